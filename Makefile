@@ -1,0 +1,47 @@
+# Kinetra: the two commands a newcomer needs are `make demo` and `make test`.
+# Everything else here is a building block of those two.
+
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+
+# Debian packages the build, the tests and the demo need. Only missing ones are installed.
+DEB_PACKAGES = cmake make g++ pkg-config \
+               libgtest-dev libgmock-dev libbenchmark-dev \
+               libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
+               libstb-dev ffmpeg
+
+.PHONY: all deps configure build test demo bench clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKNT_WERROR=ON $(CMAKE_ARGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@echo "make demo: rendering arrives with the renderer; the build is ready in $(BUILD)/."
+
+bench:
+	@echo "make bench: benchmarks arrive with the performance work."
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,137 @@
+// The lexicon: phrases and what they mean, built once from the constant tables, and the two
+// passes that open every prompt compilation (macro expansion and phrase matching).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lang/tokenizer.h"
+#include "motion/program.h"
+
+namespace knt {
+
+// What kind of item a phrase makes.
+enum class Cat : int8_t {
+  Comma = -1,  // a "," separator token (items only)
+  Stop = 0,    // filler word, ignored
+  Act,         // an operation
+  Mod,         // a modifier of operations
+  Sep,         // step separator ("rồi", "then")
+  Neg,         // negation
+  Num,         // a number word
+  UnitWord,    // a unit word
+  Prep,        // a preposition of time (every, for, after)
+  BeatIdx,     // introduces beat numbers ("on beat")
+  Edge,        // edge mode word
+  Loop,
+  Cut,         // hard cut
+  Speed,       // introduces a speed value
+  All,         // "everything"
+};
+
+enum class Prep : uint8_t { None = 0, Every, For, After };
+
+// The meaning of one phrase, filled from its tags. Numeric fields count as set when not 0.
+struct Spec {
+  Cat cat = Cat::Stop;
+  Kind kind = Kind::Zoom;
+  int8_t sign = 0;
+  Mode mode = Mode::None;
+  Shape shape = Shape::None;
+  float str = 0;       // absolute strength
+  float rel = 0;       // strength factor
+  float rate = 0;      // absolute speed
+  float relRate = 0;   // speed factor
+  int8_t build = 0;
+  bool random = false;
+  bool cont = false;
+  bool pingPong = false;
+  bool sync = false;
+  bool boost = false;  // intensifier ("rất", "very")
+  float per = 0;       // period in beats
+  uint16_t mask = 0;   // rhythm mask, bit layout as Op::mask
+  bool hasDir = false;
+  float dirX = 0;
+  float dirY = 0;
+  Axis axis = Axis::None;
+  int8_t rot = 0;      // -1 clockwise, +1 counter-clockwise
+  bool center = false;
+  bool corner = false;
+  bool hasColor = false;
+  float color[3] = {1, 1, 1};
+  int32_t edge = -1;
+  double num = 0;
+  bool hasNum = false;
+  Unit unit = Unit::None;
+  double unitScale = 1.0;  // from the word's unit to `unit` (4 for bars, 60 for minutes)
+  Prep prep = Prep::None;
+  // Matching conditions.
+  bool accOnly = false;
+  bool prevNum = false;
+  bool nextNum = false;
+  std::vector<std::string> flatPrev;
+  std::vector<std::string> flatNext;
+};
+
+// One phrase row after loading.
+struct Entry {
+  std::vector<std::string> words;
+  std::vector<std::string> accWords;  // empty without an accented phrase or on a count mismatch
+  Spec spec;
+};
+
+struct Lexicon {
+  struct Macro {
+    std::vector<std::string> words;
+    std::vector<std::string> accWords;
+    std::vector<Tok> expansion;  // tokenized once, at load
+  };
+  std::vector<Entry> entries;
+  // First word -> entry numbers, longest phrase first, ties in row order. Number patterns
+  // ("#", "#4 chieu") are filed under "#".
+  std::unordered_map<std::string, std::vector<int32_t>> index;
+  std::vector<Macro> macros;
+  std::unordered_map<std::string, std::vector<int32_t>> macroIndex;
+};
+
+// One matched phrase, bare number or separator, handed to the parser.
+struct Item {
+  int8_t cls = 0;             // a Cat value; Num for a bare number; Sep / Comma for separators
+  const Spec* spec = nullptr; // the matched phrase's meaning; null for separators, bare numbers
+  int32_t tok = 0;            // index of the item's first token in the expanded token list
+  double num = 0;
+  Unit unit = Unit::None;
+  bool ratio = false;
+  // Set by the parser.
+  Prep prep = Prep::None;
+  bool rateNum = false;
+  bool used = false;
+  uint16_t mask = 0;
+  int32_t op = -1;
+  bool negated = false;
+};
+
+// The lexicon, built on the first call (thread-safe) and read-only afterwards.
+const Lexicon& lexicon();
+
+// The kind whose tag name is `name`; unknown names give Zoom with found = false.
+Kind kindFromName(const std::string& name, bool& found);
+
+// The pieces of `text` between occurrences of `c`, empty pieces dropped.
+std::vector<std::string> split(const std::string& text, char c);
+
+// Whether token `tok` matches the phrase word `word` with accented key `acc` (null if none).
+bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, bool accOnly,
+               bool plainOnly);
+
+// First pass: cuts the prompt to 4000 bytes, tokenizes it and expands macros (at most 1200
+// tokens are kept).
+std::vector<Tok> expandMacros(const std::string& prompt);
+
+// Second pass: matches phrases over the expanded tokens. Adds the words it does not know to
+// program.unknown and the number of matched tokens to program.matchedWords.
+std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program);
+
+}  // namespace knt

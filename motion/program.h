@@ -1,0 +1,129 @@
+// The compiled motion program: what a prompt means, as plain values.
+//
+// A Program is an ordered list of Steps that play one after another and loop; each Step holds
+// the Ops that run together during it. The prompt parser is the only producer; evaluation,
+// edge coverage, the description and the plug-in only read programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace knt {
+
+// Operation kinds. The value is the index of the kind's tag name (kindName / the lexicon's "act:").
+enum class Kind : uint8_t {
+  Zoom, Pan, Scroll, Rotate, Spin, Sway, Shake, Drift, Bounce, Tilt,
+  Orbit, Flip, CardSpin, Parallax, Dolly, Squash, Breathe, Wave, Ripple, Swirl,
+  Bulge, Wobble, Heat, Kaleido, Mirror, Tile, Tunnel, Rgb, Glitch, Pixel,
+  ZoomBlur, Blur, Glow, Vhs, Scan, Flash, Strobe, Blackout, Invert, Hue,
+  Gray, Sat, Contrast, Bright, Tint, Snow, Rain, Sparkle, Leak, Sweep,
+  Vignette, Grain, Letterbox, FadeIn, FadeOut, Stutter, Hold,
+};
+constexpr int KIND_COUNT = 57;
+
+// Tag name of a kind ("zoom" ... "hold"); "?" for a value outside the enumeration.
+const char* kindName(Kind k);
+
+// Envelope, wave and easing curves. 0 means "the kind's own".
+enum class Shape : uint8_t {
+  None, Sine, Tri, Square, Saw, Punch, Smooth, Bounce, Elastic, Linear, EaseIn, EaseOut,
+};
+
+// How an op's strength moves over time. None lets evaluation decide (modeOf).
+enum class Mode : uint8_t {
+  None, Steady, Ramp, Lfo, Trigger, Alt, Stepped, Noise, Continuous,
+};
+
+// Units of numbers, shared by tokens, lexicon meanings and ops.
+enum class Unit : uint8_t { None, Factor, Pct, Deg, Turns, Count, Beats, Seconds };
+
+// Axis of a back-and-forth motion.
+enum class Axis : uint8_t { None, Horizontal, Vertical, Quad };
+
+// Edge modes: the values of Program::edge and of the plug-in's "Edges" parameter.
+enum EdgeMode : int32_t {
+  EdgeAuto = 0, EdgeFill = 1, EdgeMirror = 2, EdgeRepeat = 3, EdgeTransparent = 4,
+};
+
+// One operation. Trivially copyable, fixed size, no pointers. The defaults are those of an op
+// freshly made from an action word before any modifier reaches it.
+struct Op {
+  Kind kind = Kind::Zoom;
+  Mode mode = Mode::None;
+  Shape shape = Shape::None;
+  float amount = 1.0f;        // strength factor, 1 = the kind's standard; [0, 4]
+  float value = 0.0f;         // explicit magnitude in valueUnit; [-100000, 100000]
+  Unit valueUnit = Unit::None;  // None, Factor, Pct, Deg or Turns
+  float periodBeats = 0.0f;   // cycle length in beats, 0 = the kind's own; [0, 512]
+  float periodSeconds = 0.0f; // cycle length in seconds, used instead of periodBeats; [0, 600]
+  float delayBeats = 0.0f;    // start offset in beats; [-64, 64]
+  uint16_t mask = 0;          // rhythm over 16 sixteenths of a bar; bit 4(b-1) = beat b
+  float rate = 1.0f;          // speed factor; [0.03, 32]
+  float dirX = 0.0f;          // -1 left, +1 right
+  float dirY = 0.0f;          // +1 up, -1 down
+  int8_t sign = 0;            // +1, -1 or 0 (unset); for rotations -1 = clockwise
+  Axis axis = Axis::None;
+  int32_t count = 0;          // segments, slices, cells, waves; 0 = the kind's own, else [1, 64]
+  float color[3] = {1.0f, 1.0f, 1.0f};
+  bool hasColor = false;
+  float durBeats = 0.0f;      // duration at rate 1, beats; [0, 1024]
+  float durSeconds = 0.0f;    // duration at rate 1, seconds; [0, 600]
+  int8_t build = 0;           // +1 builds up over the step, -1 dies down
+  bool sync = false;          // locked to the beat
+  bool continuous = false;
+  bool pingPong = false;
+  bool random = false;
+  bool hasCenter = false;
+  float centerX = 0.0f;       // zoom focus, fraction of the frame from the centre; [-0.45, 0.45]
+  float centerY = 0.0f;
+  int16_t srcTok = -1;        // prompt token that produced the op; -1 when the parser added it
+};
+static_assert(std::is_trivially_copyable<Op>::value, "Op copies as raw bytes");
+
+struct Step {
+  float beats = 0.0f;    // explicit duration in beats, 0 = none; [0, 1024]
+  float seconds = 0.0f;  // explicit duration in seconds, used when beats is 0; [0, 600]
+  bool cut = false;      // entered with a hard cut instead of a blend
+  std::vector<Op> ops;
+};
+
+struct Program {
+  std::vector<Step> steps;       // at most 16, played in order and looped
+  int32_t edge = -1;             // requested edge mode, -1 = none
+  float loopBeats = 0.0f;        // loop length in beats, 0 = none, else [0.25, 1024]
+  float stutter = 0.0f;          // time quantisation in steps per beat, 0 = off, else >= 1
+  float intensity = 1.0f;        // program-wide strength multiplier
+  std::vector<std::string> unknown;  // words not understood: at most 6, each at most 24 bytes
+  std::vector<Kind> removed;     // kinds switched off by a negation, first mention order
+  int32_t matchedWords = 0;      // prompt tokens covered by lexicon phrases
+
+  Program() = default;
+  Program(const Program&) = default;
+  Program& operator=(const Program&) = default;
+  Program(Program&&) noexcept = default;
+  // Takes over the source's three vectors (leaving them empty) and copies every scalar field.
+  Program& operator=(Program&& other) noexcept;
+
+  // True when no op of any step has a kind other than Hold.
+  bool empty() const;
+
+  // Length of one pass of the program in beats at the given tempo.
+  float cycleBeats(double bpm) const;
+};
+
+// Kind traits consulted by the prompt parser.
+bool acceptsSign(Kind k);    // a sign word can reach it
+bool acceptsDir(Kind k);     // a direction word can reach it
+bool acceptsDeg(Kind k);     // takes degrees
+bool acceptsCount(Kind k);   // takes a count
+bool acceptsRot(Kind k);     // takes a clockwise / counter-clockwise word
+bool acceptsTurns(Kind k);   // takes turns
+bool takesColor(Kind k);     // takes a colour word
+bool singlePerStep(Kind k);  // at most one op of the kind per step
+
+// Rhythm mask bit of beat b (1..4) of a bar.
+constexpr uint16_t beatBit(int beat) { return static_cast<uint16_t>(1u << (4 * (beat - 1))); }
+
+}  // namespace knt
