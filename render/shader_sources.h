@@ -1,0 +1,12 @@
+// The renderer's GLSL sources ("#version 410 core"), embedded into the binary at build time
+// from render/shaders/*.glsl. Each is a nul-terminated string ready for glShaderSource.
+#pragma once
+
+namespace knt {
+
+extern const char SHADER_VERTEX[];  // shared vertex stage: full-screen quad, passes uv on
+extern const char SHADER_EFFECT[];  // the effect, driven by U, Flags and EdgeMode
+extern const char SHADER_BOX[];     // 3x3 box filter: low-resolution copy and input probe
+extern const char SHADER_PASS[];    // pass-through of the used part of the input
+
+}  // namespace knt
