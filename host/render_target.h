@@ -1,0 +1,43 @@
+// The host's output: a framebuffer with an RGBA8 colour texture of a given size, bound for
+// drawing while the effect processes a frame, then read back into an Image.
+#pragma once
+
+#include <cstdint>
+
+#include "host/image.h"
+
+namespace knt {
+
+class RenderTarget {
+ public:
+  RenderTarget() = default;
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  // (Re)creates the target at width x height with a GL context current; false when the size
+  // is below 1 or too large, or the framebuffer is incomplete.
+  bool create(int width, int height);
+  // Deletes the framebuffer and texture (their context must be current).
+  void destroy();
+
+  // Binds the framebuffer for drawing and reading and sets the viewport to the whole target.
+  void bind() const;
+  // Fills the target with one premultiplied colour (components 0..1).
+  void clear(float r, float g, float b, float a) const;
+  // Reads the target into `out` (rows from the top down), reusing its storage when the size
+  // matches. Leaves the read framebuffer binding as it found it. False when there is none.
+  bool readBack(Image& out) const;
+
+  uint32_t framebuffer() const { return fbo; }
+  uint32_t texture() const { return colour; }
+  int width() const { return w; }
+  int height() const { return h; }
+
+ private:
+  uint32_t fbo = 0;
+  uint32_t colour = 0;
+  int w = 0, h = 0;
+};
+
+}  // namespace knt
