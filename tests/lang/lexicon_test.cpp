@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace knt {
 namespace {
@@ -132,7 +133,8 @@ TEST(LexiconTags, CategoryWordsAndPrepositions) {
       {"cont", Cat::Mod},        {"per:4", Cat::Mod},       {"relrate:0.5", Cat::Mod},
       {"str:0.55", Cat::Mod},    {"axis:h", Cat::Mod},
       // Matching conditions alone do not make a modifier.
-      {"stop flatprev:tuyet,mua", Cat::Stop}, {"acconly", Cat::Stop}, {"prevnum nextnum", Cat::Stop},
+      {"stop flatprev:tuyet,mua", Cat::Stop}, {"acconly", Cat::Stop},
+      {"prevnum nextnum", Cat::Stop},
       {"", Cat::Stop},
   };
   for (const Row& row : rows) EXPECT_EQ(parseTags(row.tags).cat, row.cat) << row.tags;
@@ -443,6 +445,252 @@ TEST(LexiconMacros, PromptIsReadUpTo4000Bytes) {
   const Front f = run(prompt, fixture());
   EXPECT_EQ(f.program.unknown, std::vector<std::string>{"abcde"});
   EXPECT_EQ(f.program.matchedWords, 799);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compiled-in tables
+
+// The first use of the process-wide lexicon: threads arriving together all get the one build.
+TEST(LexiconTables, BuiltOnceForAllThreads) {
+  std::vector<const Lexicon*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < seen.size(); ++k) {
+    threads.emplace_back([&seen, k] { seen[k] = &lexicon(); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const Lexicon* lex : seen) EXPECT_EQ(lex, &lexicon());
+}
+
+TEST(LexiconTables, CategoryCountsAndEveryTagParses) {
+  ASSERT_EQ(RAW_COUNT, 1361u);
+  ASSERT_EQ(MACRO_COUNT, 43u);
+  const Lexicon& lex = lexicon();
+  ASSERT_EQ(lex.entries.size(), RAW_COUNT);
+  ASSERT_EQ(lex.macros.size(), MACRO_COUNT);
+  std::map<std::string, int> counts;
+  for (size_t r = 0; r < RAW_COUNT; ++r) {
+    std::vector<std::string> problems;
+    const Spec spec = parseTags(RAW[r].tags, &problems);
+    EXPECT_TRUE(problems.empty()) << "row " << r << ": " << problems[0];
+    ++counts[CAT_NAMES[static_cast<int>(lex.entries[r].spec.cat)]];
+    EXPECT_EQ(spec.cat, lex.entries[r].spec.cat);
+  }
+  const std::map<std::string, int> expected = {
+      {"Stop", 122}, {"Act", 595},  {"Mod", 478},   {"Sep", 18},  {"Neg", 12},
+      {"Num", 30},   {"UnitWord", 43}, {"Prep", 19}, {"BeatIdx", 9}, {"Edge", 19},
+      {"Loop", 6},   {"Cut", 3},    {"Speed", 2},   {"All", 5},
+  };
+  EXPECT_EQ(counts, expected);
+}
+
+// A phrase as the tokenizer reads it: word keys, numbers as "#" and their value.
+std::string foldedPhrase(const char* text) {
+  std::string s;
+  for (const Tok& t : tokenize(text)) {
+    if (!s.empty()) s += ' ';
+    if (t.kind == TokKind::Number) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "#%g", t.num);
+      s += buf;
+    } else {
+      s += t.key;
+    }
+  }
+  return s;
+}
+
+TEST(LexiconTables, AccentedPhrasesFoldToTheirPhrase) {
+  const Lexicon& lex = lexicon();
+  for (size_t r = 0; r < RAW_COUNT; ++r) {
+    if (!RAW[r].accented) continue;
+    EXPECT_EQ(foldedPhrase(RAW[r].accented), RAW[r].phrase) << "row " << r;
+    EXPECT_EQ(lex.entries[r].accWords.size(), lex.entries[r].words.size()) << "row " << r;
+  }
+  for (size_t m = 0; m < MACRO_COUNT; ++m) {
+    if (!MACROS[m].accented) continue;
+    EXPECT_EQ(foldedPhrase(MACROS[m].accented), MACROS[m].phrase) << "macro " << m;
+    EXPECT_EQ(lex.macros[m].accWords.size(), lex.macros[m].words.size()) << "macro " << m;
+  }
+}
+
+TEST(LexiconTables, WorkedExamples) {
+  const Lexicon& lex = lexicon();
+  Front f = run("zoom đập mạnh theo kick, rung theo nhịp, chớp trắng nhẹ nhịp 1", lex);
+  EXPECT_EQ(f.tokens.size(), 15u);
+  EXPECT_EQ(show(f, lex, RAW),
+            "Act zoom đập@0 | Mod mạnh@2 | Stop theo@3 | Mod kick@4 | ,@5 | Act rung@6 | "
+            "Mod theo nhịp@7 | ,@9 | Act chớp@10 | Mod trắng@11 | Mod nhẹ@12 | "
+            "BeatIdx nhịp@13 | #1@14");
+  EXPECT_EQ(f.program.matchedWords, 12);
+  EXPECT_TRUE(f.program.unknown.empty());
+
+  f = run("nhịp tim, viền tối", lex);
+  ASSERT_EQ(f.tokens.size(), 6u);
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(f.tokens[k].raw, "nhịp");
+  EXPECT_EQ(f.tokens[4].raw, "viền");
+  EXPECT_EQ(show(f, lex, RAW), "Act zoom đập@0 | Mod xxheart@2 | ,@3 | Act viền tối@4");
+  EXPECT_EQ(f.program.matchedWords, 5);
+}
+
+TEST(LexiconTables, MatchingEdgeCases) {
+  struct Case {
+    const char* prompt;
+    const char* items;
+  };
+  const Case cases[] = {
+      // "rơi": the filler after snow-like words, else the step separator "rồi"; marked typing
+      // skips the context condition.
+      {"tuyết rơi", "Act tuyết@0 | Stop rơi@1"},
+      {"tuyet roi", "Act tuyết@0 | Stop rơi@1"},
+      {"zoom roi xoay", "Act zoom@0 | Sep rồi@1 | Act xoay@2"},
+      {"zoom rơi", "Act zoom@0 | Stop rơi@1"},
+      // "nay": a bounce before one of its words or when typed "nảy", else the filler "này".
+      {"nay theo nhip", "Act nảy@0 | Mod theo nhịp@1"},
+      {"zoom nay", "Act zoom@0 | Stop này@1"},
+      {"nảy", "Act nảy@0"},
+      {"nháy", "Act nháy@0"},
+      {"nhay", "Act nhảy@0"},
+      // acconly rows need their marks.
+      {"xoáy", "Act xoáy@0"},
+      {"xoay", "Act xoay@0"},
+      {"tu", "Stop từ@0"},
+      {"tư", "Num tư@0"},
+      {"tu tu", "Mod từ từ@0"},
+      {"đừng", "Neg đừng@0"},
+      {"dung", "Stop dung@0"},
+      {"dừng", "Act dừng@0"},
+      {"tối", "Act tối@0"},
+      {"toi", "Stop tôi@0"},
+      {"tối lại", "Act tối lại@0"},
+      {"sáng", "Act sáng@0"},
+      {"sang", "Stop sang@0"},
+      {"sang phải", "Mod sang phải@0"},
+      // "nhịp": unit after a number, beat index before one, else sync; "theo nhịp" likewise.
+      {"2 nhịp", "#2@0 | UnitWord nhịp@1"},
+      {"nhịp 2", "BeatIdx nhịp@0 | #2@1"},
+      {"nhịp", "Mod nhịp@0"},
+      {"theo nhịp 1", "BeatIdx theo nhịp@0 | #1@2"},
+      {"zoom theo nhịp", "Act zoom@0 | Mod theo nhịp@1"},
+      {"sau 2 nhịp", "Prep sau@0 | #2@1 | UnitWord nhịp@2"},
+      {"zoom sau", "Act zoom@0 | Stop sau@1"},
+      // Number patterns take only numbers without a unit.
+      {"4 chiều", "Mod 4 chiều@0"},
+      {"4 chieu", "Mod 4 chiều@0"},
+      {"4.0 chieu", "Mod 4 chiều@0"},
+      {"4% chieu", "#4@0 | Stop chiều@1"},
+      {"bốn chiều", "Mod bốn chiều@0"},
+      {"50 %", "#50@0 | UnitWord %@1"},
+      {"gấp đôi", "Num gấp đôi@0"},
+      {"nhanh gấp đôi", "Mod nhanh gấp đôi@0"},
+      // Longest first, ties in row order; separators end phrases.
+      {"zoom vao ra", "Act zoom vào ra@0"},
+      {"zoom blur", "Act zoom blur@0"},
+      {"zoom, dap", "Act zoom@0 | ,@1 | Act đập@2"},
+      {"xoay 3d", "Act xoay 3d@0"},
+      {"xoay 3d liên tục", "Act xoay 3d liên tục@0"},
+      {"xoay quanh", "Act xoay quanh@0"},
+      {"hạt", "Act hạt@0"},
+      {"hi hat", "Mod hi hat@0"},
+      {"open hat", "Mod hat@1"},
+      {"to", "Stop to@0"},
+      // Words the tokenizer splits never reach their rows or macros.
+      {"8ths", "#8@0"},
+      {"80s", "#80@0"},
+      {"retro", "Act vhs@0 | Mod nhẹ@1"},
+      {"nhip tim", "Act zoom đập@0 | Mod xxheart@2"},
+      {"zoom 50% rồi xoay 90° > lắc, 2s",
+       "Act zoom@0 | #50@1 | Sep rồi@2 | Act xoay@3 | #90@4 | >@5 | Act lắc@6 | ,@7 | #2@8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(run(c.prompt, lexicon()), lexicon(), RAW), c.items) << c.prompt;
+  }
+
+  const Front f = run("4 chieu", lexicon());
+  ASSERT_EQ(f.items.size(), 1u);
+  EXPECT_EQ(f.items[0].spec->axis, Axis::Quad);
+}
+
+TEST(LexiconTables, UnknownWords) {
+  struct Case {
+    const char* prompt;
+    std::vector<std::string> unknown;
+  };
+  const Case cases[] = {
+      {"xoày", {"xoày"}},
+      {"% zoom", {"%"}},  // a lone "%" at the start is no unit word
+      {"8ths 16ths", {"8ths", "16ths"}},
+      {"ken burns", {}},
+      {"kén burns", {"kén", "burns"}},  // the macro has no accented form
+      {"zoom qq ww qq ee rr tt yy uu", {"qq", "ww", "ee", "rr", "tt", "yy"}},
+      {"abcdefghijklmnopqrstuvwxyz1234 zoom", {"abcdefghijklmnopqrstuvwx"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.prompt, lexicon()).program.unknown, c.unknown) << c.prompt;
+  }
+}
+
+TEST(LexiconTables, MacrosExpandWithTheTypedText) {
+  for (const char* prompt : {"drop", "the drop", "bùng nổ", "nổ tung"}) {
+    const Front f = run(prompt, lexicon());
+    ASSERT_EQ(f.tokens.size(), 13u) << prompt;
+    EXPECT_EQ(show(f, lexicon(), RAW),
+              "Act zoom đập@0 | Mod rất mạnh@2 | Act rung@4 | Mod theo nhịp@5 | "
+              "Act tách màu@7 | Mod theo nhịp@9 | Act chớp@11 | Mod xxdownbeat@12")
+        << prompt;
+    EXPECT_EQ(f.program.matchedWords, 13);
+  }
+  const std::vector<Tok> t = expandMacros("Drop, hit");
+  ASSERT_EQ(t.size(), 13u + 1 + 6);
+  for (size_t k = 0; k < 13; ++k) EXPECT_EQ(t[k].raw, "Drop");
+  for (size_t k = 14; k < t.size(); ++k) EXPECT_EQ(t[k].raw, "hit");
+}
+
+TEST(LexiconTables, LongPromptsAreReadUpTo4000Bytes) {
+  std::string prompt;
+  for (int k = 0; k < 799; ++k) prompt += "zoom ";
+  prompt += "qwertyuiop";
+  prompt.resize(5000, 'z');
+  Program program;
+  const std::vector<Tok> tokens = expandMacros(prompt);
+  const std::vector<Item> items = matchPhrases(tokens, program);
+  EXPECT_EQ(tokens.size(), 800u);
+  EXPECT_EQ(items.size(), 799u);
+  EXPECT_EQ(program.unknown, std::vector<std::string>{"qwert"});
+}
+
+TEST(LexiconTables, AnyByteStringMatchesWithinTheLimits) {
+  static const char* const PIECES[] = {
+      "zoom ", "nhịp ", "theo ", "drop ", "rồi ", "4 ", "chieu ", "%", ",", ">", " ", "1/4",
+      "\xC3\xA0", "\xCC\x81", "\xE1", "\xC3", "\x80", "\xFF", "qwertyuiopasdfghjklzxcvbnm",
+  };
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> coin(0, 2);
+  std::uniform_int_distribution<int> piece(0, std::size(PIECES) - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<size_t> shortLen(0, 200);
+  for (int n = 0; n < 2000; ++n) {
+    const size_t length = n % 50 == 0 ? 20000 : shortLen(rng);
+    std::string prompt;
+    while (prompt.size() < length) {
+      if (coin(rng) == 0)
+        prompt.push_back(static_cast<char>(byte(rng)));
+      else
+        prompt += PIECES[piece(rng)];
+    }
+    Program program;
+    const std::vector<Tok> tokens = expandMacros(prompt);
+    const std::vector<Item> items = matchPhrases(tokens, program);
+    ASSERT_LE(tokens.size(), MAX_EXPANDED_TOKENS);
+    ASSERT_LE(program.unknown.size(), MAX_UNKNOWN_WORDS);
+    for (const std::string& word : program.unknown) ASSERT_LE(word.size(), MAX_UNKNOWN_BYTES);
+    ASSERT_LE(program.matchedWords, static_cast<int32_t>(tokens.size()));
+    int32_t last = -1;
+    for (const Item& it : items) {
+      ASSERT_GT(it.tok, last);
+      ASSERT_LT(it.tok, static_cast<int32_t>(tokens.size()));
+      last = it.tok;
+    }
+  }
 }
 
 }  // namespace
