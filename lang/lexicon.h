@@ -154,9 +154,10 @@ constexpr size_t MAX_UNKNOWN_BYTES = 24;
 std::vector<Tok> expandMacros(const std::string& prompt);
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex);
 
-// Second pass: matches phrases over the expanded tokens. Adds the words it does not know to
-// program.unknown and the number of matched tokens to program.matchedWords. Item::spec points
-// into `lex`.
+// Second pass: matches phrases over the expanded tokens. Adds the raw text of the words it does
+// not know to program.unknown (first six distinct ones, each cut to at most 24 bytes at a
+// character boundary) and the number of matched tokens to program.matchedWords. Item::spec
+// points into `lex`.
 std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program);
 std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
                                const Lexicon& lex);
