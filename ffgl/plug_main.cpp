@@ -52,13 +52,17 @@ float toFloat(FFMixed m) {
   return value;
 }
 
-// The first 64 KiB of the address space are never mapped on the platforms hosts run on; a
-// "pointer" there is a small number passed by mistake and is refused like null.
-bool plausible(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer) >= 0x10000; }
+// The first 64 KiB of the address space are never mapped on the platforms hosts run on, and
+// a record is always aligned for its type: a "pointer" that fails either test is a number
+// passed by mistake (an index, FF_FAIL) and is refused like null.
+bool plausible(const void* pointer, size_t alignment = 1) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+  return address >= 0x10000 && address % alignment == 0;
+}
 
 template <typename T>
 T* recordOf(FFMixed input) {
-  return plausible(input.PointerValue) ? static_cast<T*>(input.PointerValue) : nullptr;
+  return plausible(input.PointerValue, alignof(T)) ? static_cast<T*>(input.PointerValue) : nullptr;
 }
 
 CFFGLPlugin* findLive(void* handle) {
@@ -256,7 +260,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       ThumbnailStruct* query = recordOf<ThumbnailStruct>(input);
       const CFFGLThumbnailInfo* thumbnail = GetRegisteredThumbnailInfo();
       if (query == nullptr || thumbnail == nullptr) return fail;
-      if (query->pixels != nullptr && !plausible(query->pixels)) return fail;
+      if (query->pixels != nullptr && !plausible(query->pixels, alignof(uint32_t))) return fail;
       query->width = thumbnail->GetWidth();
       query->height = thumbnail->GetHeight();
       if (query->pixels != nullptr) thumbnail->WritePixels(static_cast<uint32_t*>(query->pixels));
@@ -432,7 +436,8 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       return fromUInt(plugin->SetSampleRate(input.UIntValue));
     case FF_GET_PARAMETER_EVENTS: {
       ParamEventsQueryStruct* query = recordOf<ParamEventsQueryStruct>(input);
-      if (query == nullptr || (query->events != nullptr && !plausible(query->events)))
+      if (query == nullptr ||
+          (query->events != nullptr && !plausible(query->events, alignof(ParamEventStruct))))
         return fail;
       plugin->BeforeParamEventsQuery();
       return fromUInt(plugin->GetParamEvents(*query));
