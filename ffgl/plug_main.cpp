@@ -150,7 +150,7 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
 
   for (uint32_t i = 0; i < plugin->GetNumParams(); ++i) {
     const FFGLParamInfo* info = plugin->GetParamInfo(i);
-    const FFResult result = info->type == FF_TYPE_TEXT
+    const FFResult result = info->isText()
                                 ? plugin->SetTextParameter(i, info->defaultText.c_str())
                                 : plugin->SetFloatParameter(i, info->defaultValue);
     if (result != FF_SUCCESS) return fromUInt(FF_FAIL);
@@ -217,7 +217,7 @@ FFResult enableCap(CFFGLPlugin* plugin, uint32_t capability) {
 FFMixed getParameter(CFFGLPlugin* plugin, uint32_t index) {
   const FFGLParamInfo* info = plugin->GetParamInfo(index);
   if (info == nullptr) return fromUInt(FF_FAIL);
-  if (info->type != FF_TYPE_TEXT) return fromFloat(plugin->GetFloatParameter(index));
+  if (!info->isText()) return fromFloat(plugin->GetFloatParameter(index));
   // A host dereferences whatever comes back for a text parameter: never hand it null.
   char* text = nullptr;
   try {
@@ -230,7 +230,7 @@ FFMixed getParameter(CFFGLPlugin* plugin, uint32_t index) {
 FFResult setParameter(CFFGLPlugin* plugin, const SetParameterStruct* record) {
   const FFGLParamInfo* info = plugin->GetParamInfo(record->index);
   if (info == nullptr) return FF_FAIL;
-  if (info->type != FF_TYPE_TEXT) return plugin->SetFloatParameter(record->index, toFloat(record->value));
+  if (!info->isText()) return plugin->SetFloatParameter(record->index, toFloat(record->value));
   const char* text = static_cast<const char*>(record->value.PointerValue);
   if (text != nullptr && !plausible(text)) return FF_FAIL;
   return plugin->SetTextParameter(record->index, text);
@@ -281,7 +281,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       CFFGLPlugin* proto = prototype();
       const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
       if (info == nullptr) return fail;
-      return info->type == FF_TYPE_TEXT ? fromPointer(info->defaultText.c_str())
+      return info->isText() ? fromPointer(info->defaultText.c_str())
                                         : fromFloat(info->defaultValue);
     }
     case FF_GET_PARAMETER_TYPE: {

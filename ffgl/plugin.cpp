@@ -22,7 +22,7 @@ FFResult CFFGLPlugin::DeInitGL() { return FF_SUCCESS; }
 char* CFFGLPlugin::GetParameterDisplay(uint32_t index) {
   const FFGLParamInfo* info = GetParamInfo(index);
   if (info == nullptr) return nullptr;
-  if (info->type == FF_TYPE_TEXT) return GetTextParameter(index);
+  if (info->isText()) return GetTextParameter(index);
 
   const float value = GetFloatParameter(index);
   if (info->type == FF_TYPE_OPTION) {

@@ -22,11 +22,14 @@ struct FFGLParamInfo {
   std::string name;
   uint32_t type = FF_TYPE_STANDARD;
   float defaultValue = 0.0f;               // every type but text
-  std::string defaultText;                 // FF_TYPE_TEXT
+  std::string defaultText;                 // FF_TYPE_TEXT and FF_TYPE_FILE
   float rangeMin = 0.0f;                   // GET_RANGE answers; 0..1 unless set
   float rangeMax = 1.0f;
   std::vector<FFGLParamElement> elements;  // FF_TYPE_OPTION
   bool visible = true;
+
+  // Text and file parameters carry C strings across plugMain; every other type a float.
+  bool isText() const { return type == FF_TYPE_TEXT || type == FF_TYPE_FILE; }
 };
 
 class CFFGLPluginManager {
@@ -55,7 +58,7 @@ class CFFGLPluginManager {
   void SetMaxInputs(uint32_t count) { maxInputs = count; }
 
   // Declares parameter index (the next free index, or an existing one to redeclare it) of
-  // any type but text. A standard parameter's default is clamped into 0..1, as hosts expect
+  // any type (a text or file parameter declared here defaults to ""). A standard parameter's default is clamped into 0..1, as hosts expect
   // of a declaration; write the true default through FindParamInfo after SetParamRange.
   // A non-finite default is stored as 0. False when index would leave a gap.
   bool SetParamInfo(uint32_t index, const char* name, uint32_t type, float defaultValue);
