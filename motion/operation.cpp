@@ -88,7 +88,7 @@ Trig triggerAt(const Op& op, double beats, double period) {
   }
   trig.sinceHit = (u - hit) * 0.25 / s;
   trig.interval = (next - hit) * 0.25 / s;
-  trig.index = toIndex(bar) * n + j;
+  trig.index = toIndex(bar * n + j);
   return trig;
 }
 

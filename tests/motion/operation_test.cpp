@@ -316,5 +316,21 @@ TEST(ApplyOp, PhaseFollowsGlobalBeatsInOneStepAndStepBeatOtherwise) {
   EXPECT_NEAR(applied(op, oneStep(2)).leakPhase, 2 * PI * 0.25, 1e-6);
 }
 
+TEST(ApplyOp, AbsurdClocksStayFinite) {
+  // Trigger and noise indexes saturate instead of overflowing their integer type.
+  for (double beats : {1e30, -1e30, 1e300}) {
+    Ctx ctx = oneStep(beats);
+    ctx.seconds = beats;
+    for (Op op : {Op(OpB(Kind::Flash).sync()), Op(OpB(Kind::Pan).sync().random()), Op(OpB(Kind::Shake)),
+                  Op(OpB(Kind::Glitch)), Op(OpB(Kind::Hue).sync()), Op(OpB(Kind::Pan).mask(0x1010)),
+                  Op(OpB(Kind::Grain)), Op(OpB(Kind::Vhs))}) {
+      State s;
+      applyOp(op, ctx, s);
+      for (int i = 0; i < STATE_FIELD_COUNT; ++i)
+        EXPECT_TRUE(std::isfinite(stateField(s, i))) << kindName(op.kind) << " " << STATE_FIELDS[i].name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace knt
