@@ -65,6 +65,8 @@ void checkCases(const std::vector<Case>& cases) {
 
 TEST(Effects, CameraAndMotion) {
   const double punchTail = std::exp(-3.2);  // punch 0.55 beats after its peak (interval 1)
+  // Elastic 0.3 beats after a hit with a 1-beat interval: it rings out over 0.9 beats.
+  const double elasticDip = (2.0 / 3) * std::cos(3.5 * PI / 3) * std::exp(-4.0 / 3);
   const uint32_t shakeSeed = uint32_t(Kind::Shake) * 131 + 7, driftSeed = uint32_t(Kind::Drift) * 131 + 7;
   checkCases({
       {"zoom ramp, full progress", OpB(Kind::Zoom), inStep(4, 4), {{&State::zoom, 0.38}}},
@@ -123,6 +125,7 @@ TEST(Effects, CameraAndMotion) {
        {{&State::parallax, 1}, {&State::parallaxX, -0.05}, {&State::parallaxY, 0.05}}},
       {"dolly", OpB(Kind::Dolly), inStep(4, 4), {{&State::zoom, 0.32}, {&State::dolly, -0.5}, {&State::parallax, 1}}},
       {"squash at the hit", OpB(Kind::Squash), oneStep(0), {{&State::stretchX, 0.11}, {&State::stretchY, -0.16}}},
+      {"squash ringing back", OpB(Kind::Squash), oneStep(0.3), {{&State::stretchX, 0.11 * elasticDip}, {&State::stretchY, -0.16 * elasticDip}}},
       {"breathe out", OpB(Kind::Breathe).sign(-1), oneStep(4), {{&State::zoom, -0.075}}},
   });
 }
@@ -225,6 +228,11 @@ TEST(Effects, Image) {
       {"strobe, second half", OpB(Kind::Strobe).amount(2), oneStep(0.3), {{&State::blackout, 1}}},
       {"strobe half strength", OpB(Kind::Strobe).amount(0.5f), oneStep(0.8), {{&State::blackout, 0.5}}},
       {"blackout", OpB(Kind::Blackout), oneStep(0.035), {{&State::blackout, 0.85}}},
+      {"flash on beats 2 and 4, at beat 2", OpB(Kind::Flash).mask(0x1010), oneStep(9.035), {{&State::flash, 0.6}}},
+      // Half a beat into the bar the last hit was beat 4 of the previous bar, 1.535 beats ago;
+      // with 2 beats between hits the punch decays over 1.1 beats.
+      {"flash on beats 2 and 4, between hits", OpB(Kind::Flash).mask(0x1010), oneStep(8.535),
+       {{&State::flash, 0.6 * std::exp(-3.2 * 1.5 / 1.1)}}},
       {"invert capped at 1", OpB(Kind::Invert).amount(2), oneStep(1), {{&State::invert, 1}}},
       {"invert on the beat, first half", OpB(Kind::Invert).sync(), oneStep(0.25), {{&State::invert, 1}}},
       {"invert on the beat, second half", OpB(Kind::Invert).sync(), oneStep(0.75), {}},
@@ -277,6 +285,21 @@ TEST(Effects, RepeatedOpsAddOrKeepTheLarger) {
   applyOp(OpB(Kind::Wave).count(7), ctx, s);
   EXPECT_EQ(s.waveFreq, 7.0f);
   EXPECT_NEAR(s.waveAmpX, 0.024, 1e-6);
+}
+
+TEST(Effects, RampsHandTheirEndOnToLaterSteps) {
+  // A quarter turn clockwise in the first of three 4-beat steps: the later steps start from it.
+  const Program p = test::programOf({{OpB(Kind::Rotate).value(90, Unit::Deg)}, {OpB(Kind::Hold)}, {OpB(Kind::Sway).amount(0)}});
+  struct Row {
+    double localBeats, rotation;
+  } rows[] = {{2, -PI / 4}, {6, -PI / 2}, {10, -PI / 2}, {11.9, -PI / 2}};
+  for (const Row& r : rows) {
+    TimeCtx t;
+    t.beats = t.localBeats = r.localBeats;
+    State s;
+    evaluate(p, t, s);
+    EXPECT_NEAR(s.rotation, r.rotation, 1e-6) << r.localBeats;
+  }
 }
 
 // The cover probes read every time-dependent factor at its extremes: high in probe 1, low in
