@@ -1,0 +1,79 @@
+// Musical time for the plug-in: a monotonic wall clock, the bar counter shared by every
+// instance in the process, and the per-frame clock step that turns the host's tempo and bar
+// phase (or a manual tempo) and the timing parameters into the TimeCtx of one frame.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "motion/timeline.h"
+
+namespace knt {
+
+// Seconds since the first call, from the monotonic steady clock (or the installed virtual clock).
+double wallSeconds();
+
+// Installs a virtual clock that wallSeconds() reads instead of the steady clock; null restores
+// the steady clock. For offline rendering and tests: frame n of a render happens at exactly
+// the time the caller says. Not exported from the plug-in module.
+void setVirtualClock(double (*clock)());
+
+// Bar counter shared by all instances, so several instances fed the same reports count a bar
+// once. A bar has four beats.
+class SharedBeat {
+ public:
+  // Accepts a bar phase report (clamped to 0..1) taken at wall time `now`.
+  void report(float barPhase, double now);
+  // (bars + phase) * 4.
+  double beats() const;
+  // Forgets everything (for tests).
+  void reset();
+
+ private:
+  mutable std::mutex mutex_;
+  bool valid_ = false;
+  float phase_ = 0;
+  int64_t bars_ = 0;
+  double lastWall_ = -1;
+};
+
+extern SharedBeat g_beat;
+
+// The timing parameters of one instance as the clock reads them.
+struct ClockSettings {
+  float speedIndex = 2;     // index into SPEEDS
+  float syncMode = 0;       // 0 host tempo, 1 manual tempo
+  float manualBpm = 120;
+  float beatOffset = 0;     // beats
+  float freeze = 0;         // 0 or 1
+  float intensityPercent = 100;
+};
+
+// Speed factors of the "Speed" option: x1/4, x1/2, x1, x2, x4.
+extern const float SPEEDS[5];
+
+// Per-instance clock state. SetBeatInfo and the "Restart" setter may run on another thread
+// than the frames, so the fields they write are atomics.
+struct BeatClock {
+  double lastFrameWall = -1;  // -1: no frame yet
+  double internalBeats = 0;
+  double runSeconds = 0;
+  double restartOrigin = 0;
+  std::atomic<bool> restartPending{false};
+  double frozenBeats = 0;
+  double frozenLocalBeats = 0;
+  bool frozenValid = false;
+  std::atomic<double> lastBeatWall{-1.0};  // -1: never
+  std::atomic<float> hostBpm{0.0f};        // 0: never
+
+  // The host reports its tempo and bar phase. Reports with a non-finite value or a tempo not
+  // strictly between 1 and 1000 are dropped.
+  void setBeatInfo(SharedBeat& shared, float bpm, float barPhase);
+
+  // One frame: advances the clocks and returns the frame's time; dt receives the frame step in
+  // seconds (0..0.25).
+  TimeCtx step(const SharedBeat& shared, const ClockSettings& settings, double& dt);
+};
+
+}  // namespace knt
