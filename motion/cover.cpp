@@ -13,8 +13,6 @@ namespace {
 
 constexpr double HALF_PI = 1.57079632679489661923;
 
-double cleanBpm(double bpm) { return std::isfinite(bpm) && bpm >= 20.0 && bpm <= 999.0 ? bpm : 120.0; }
-
 bool isScreenRemap(Kind k) { return k == Kind::Kaleido || k == Kind::Tile || k == Kind::Tunnel; }
 
 // How far a program can push the camera, summed over its ops.
