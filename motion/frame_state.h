@@ -110,7 +110,7 @@ extern const StateField STATE_FIELDS[STATE_FIELD_COUNT];
 inline float& stateField(State& s, int index) {
   return *reinterpret_cast<float*>(reinterpret_cast<char*>(&s) + STATE_FIELDS[index].offset);
 }
-inline float stateField(const State& s, int index) {
+inline const float& stateField(const State& s, int index) {
   return *reinterpret_cast<const float*>(reinterpret_cast<const char*>(&s) +
                                          STATE_FIELDS[index].offset);
 }
