@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 
+#include "tests/lang/program_checks.h"
+
 namespace knt {
 namespace {
 
@@ -547,19 +549,7 @@ TEST(ParseSteps, NonFiniteAndMalformedItemsStillGiveAFinishedProgram) {
 
   Program prog = p.build();
   EXPECT_EQ(prog.stutter, 4.0f);  // an infinite rate is no rate: the standard speed
-  EXPECT_TRUE(prog.loopBeats == 0 || (prog.loopBeats >= 0.25f && prog.loopBeats <= 1024));
-  for (const Step& s : prog.steps) {
-    EXPECT_TRUE(s.beats >= 0 && s.beats <= 1024);
-    EXPECT_TRUE(s.seconds >= 0 && s.seconds <= 600);
-    for (const Op& op : s.ops) {
-      EXPECT_LT(static_cast<int>(op.kind), KIND_COUNT);
-      EXPECT_TRUE(op.amount >= 0 && op.amount <= 4);
-      EXPECT_TRUE(op.value >= -100000 && op.value <= 100000);
-      EXPECT_TRUE(op.rate >= 0.03f && op.rate <= 32);
-      EXPECT_TRUE(op.periodSeconds >= 0 && op.periodSeconds <= 600);
-      EXPECT_TRUE(op.count == 0 || (op.count >= 1 && op.count <= 64));
-    }
-  }
+  expectFinished(prog, "non-finite and malformed items");
 }
 
 }  // namespace
