@@ -10,14 +10,19 @@ namespace knt {
 
 namespace {
 
-// What "on beat" means when no beat numbers follow it: plain beat sync.
 Spec makeSyncSpec() {
   Spec s;
   s.cat = Cat::Mod;
   s.sync = true;
   return s;
 }
-const Spec SYNC_SPEC = makeSyncSpec();
+
+// What "on beat" means when no beat numbers follow it: plain beat sync. Built on first use,
+// so that it is ready even for a compilation made during static initialisation.
+const Spec& syncSpec() {
+  static const Spec SYNC_SPEC = makeSyncSpec();
+  return SYNC_SPEC;
+}
 
 using StepClauses = std::vector<Clause>;
 
@@ -67,7 +72,7 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
         i = j;
       } else {
         item.cls = static_cast<int8_t>(Cat::Mod);
-        item.spec = &SYNC_SPEC;
+        item.spec = &syncSpec();
         out.push_back(item);
         ++i;
       }
