@@ -86,8 +86,7 @@ bool isBoost(const Item& item) { return isCat(item, Cat::Mod) && phraseOf(item).
 bool boosted(const Clause& clause, size_t d) {
   const int32_t tok = clause[d].tok;
   if (d > 0 && isBoost(clause[d - 1]) && clause[d - 1].tok == tok - 1) return true;
-  if (d + 1 < clause.size() && isBoost(clause[d + 1]) && clause[d + 1].tok == tok + 1)
-    return true;
+  if (d + 1 < clause.size() && isBoost(clause[d + 1]) && clause[d + 1].tok == tok + 1) return true;
   return false;
 }
 
@@ -128,8 +127,8 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
       }
 
   const bool nearest = s.str != 0 || s.rel != 0 || s.rate != 0 || s.relRate != 0 ||
-                       s.shape != Shape::None || s.mode != Mode::None || s.cont ||
-                       s.pingPong || s.axis != Axis::None;
+                       s.shape != Shape::None || s.mode != Mode::None || s.cont || s.pingPong ||
+                       s.axis != Axis::None;
   if (nearest) {
     if (Op* op = opAt(ops, nearestAction(clause, d, ops))) {
       const bool boost = boosted(clause, d);
@@ -142,9 +141,9 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   }
 
   if (s.hasDir || s.rot != 0 || s.sign != 0 || s.center || s.corner) {
-    bool (*accepts)(Kind) = s.rot != 0                     ? acceptsRot
-                            : (s.hasDir || s.sign == 0)    ? acceptsDir
-                                                           : acceptsSign;
+    bool (*accepts)(Kind) = s.rot != 0                  ? acceptsRot
+                            : (s.hasDir || s.sign == 0) ? acceptsDir
+                                                        : acceptsSign;
     if (Op* op = opAt(ops, nearestAction(clause, d, ops, accepts)))
       applyDirection(*op, s);
     else if (s.sign != 0 && !s.hasDir)

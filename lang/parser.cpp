@@ -56,8 +56,10 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
         if (isCat(x, Cat::Stop)) {
           ++j;
         } else if (isCat(x, Cat::Comma)) {
-          if (j + 1 < n && isCat(in[j + 1], Cat::Num)) ++j;
-          else break;
+          if (j + 1 < n && isCat(in[j + 1], Cat::Num))
+            ++j;
+          else
+            break;
         } else if (isCat(x, Cat::Num) && x.unit == Unit::None && x.num >= 1 && x.num <= 4) {
           if (j + 1 < n && isCat(in[j + 1], Cat::UnitWord)) break;  // "on beat 2 bars"
           mask |= beatBit(static_cast<int>(x.num));
@@ -184,8 +186,7 @@ void negate(Program& program, Clause& clause) {
       clause[m].negated = true;
       const Kind kind = phraseOf(clause[m]).kind;
       if (static_cast<unsigned>(kind) < KIND_COUNT &&
-          std::find(program.removed.begin(), program.removed.end(), kind) ==
-              program.removed.end())
+          std::find(program.removed.begin(), program.removed.end(), kind) == program.removed.end())
         program.removed.push_back(kind);
       break;
     }
@@ -362,12 +363,10 @@ void buildProgram(std::vector<Item> items, Program& program) {
     for (Clause& clause : steps[s]) buildClause(state, clause);
     for (const Item* item : state.carry) applyStepWide(state, *item);
     Step& built = program.steps.back();
-    built.beats = static_cast<float>(std::isfinite(state.stepBeats)
-                                         ? std::clamp(state.stepBeats, 0.0, 1024.0)
-                                         : 0.0);
-    built.seconds = static_cast<float>(std::isfinite(state.stepSeconds)
-                                           ? std::clamp(state.stepSeconds, 0.0, 600.0)
-                                           : 0.0);
+    built.beats = static_cast<float>(
+        std::isfinite(state.stepBeats) ? std::clamp(state.stepBeats, 0.0, 1024.0) : 0.0);
+    built.seconds = static_cast<float>(
+        std::isfinite(state.stepSeconds) ? std::clamp(state.stepSeconds, 0.0, 600.0) : 0.0);
   }
   finish(state);
 }

@@ -464,14 +464,18 @@ TEST(Parser, EveryProgramIsFinished) {
   // Every phrase of the vocabulary alone and next to actions.
   for (const Entry& e : lexicon().entries) {
     std::string phrase;
-    for (const std::string& w : e.words)
-      phrase += (phrase.empty() ? "" : " ") + (w[0] == '#' ? (w.size() > 1 ? w.substr(1) : "3") : w);
+    for (const std::string& w : e.words) {
+      // Number patterns: "#4" is the number 4, a bare "#" any number.
+      const std::string word = w[0] != '#' ? w : w.size() > 1 ? w.substr(1) : "3";
+      phrase += (phrase.empty() ? "" : " ") + word;
+    }
     prompts.push_back(phrase);
     prompts.push_back("zoom " + phrase);
     prompts.push_back("tuyết xoay " + phrase + " 2");
     prompts.push_back(phrase + ", lia");
   }
-  for (const std::string& prompt : prompts) expectFinished(parsePrompt(prompt), prompt.substr(0, 60));
+  for (const std::string& prompt : prompts)
+    expectFinished(parsePrompt(prompt), prompt.substr(0, 60));
 
   // A few facts about the limits.
   EXPECT_EQ(parsePrompt(steps).steps.size(), 16u);

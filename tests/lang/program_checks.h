@@ -43,7 +43,9 @@ inline std::string dumpProgram(const Program& p) {
   return out;
 }
 
-inline bool within(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+inline bool within(double v, double lo, double hi) {
+  return std::isfinite(v) && v >= lo && v <= hi;
+}
 
 // Checks every invariant of a finished program; `context` names the prompt in failures.
 inline void expectFinished(const Program& p, const std::string& context) {
