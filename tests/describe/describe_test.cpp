@@ -6,6 +6,8 @@
 
 #include "describe/describe.h"
 #include "describe/describe_parts.h"
+#include "lang/parser.h"
+#include "lang/presets.h"
 
 namespace knt {
 namespace {
@@ -415,6 +417,42 @@ TEST(DescribeParts, ColorNames) {
     EXPECT_EQ(colorName(rgb, false), c.english);
     EXPECT_EQ(colorName(rgb, true), c.vietnamese);
   }
+}
+
+// Descriptions of compiled prompts.
+TEST(DescribePrompts, PresetsAreStableValidAndFit) {
+  ASSERT_FALSE(presets().empty());
+  for (const Preset& preset : presets()) {
+    const Program program = parsePrompt(preset.prompt);
+    EXPECT_TRUE(program.unknown.empty()) << preset.name;
+    for (Lang lang : {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain}) {
+      const std::string text = describe(program, lang, 480);
+      EXPECT_EQ(text, describe(parsePrompt(preset.prompt), lang, 480)) << preset.name;
+      EXPECT_FALSE(text.empty()) << preset.name;
+      EXPECT_LE(text.size(), 480u) << preset.name;
+      EXPECT_TRUE(validUtf8(text)) << preset.name;
+      if (lang == Lang::VietnamesePlain) {
+        // Every fixed word has a plain spelling: nothing is left for "?".
+        for (char c : text) ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80 && c != '?') << text;
+      }
+    }
+  }
+}
+
+TEST(DescribePrompts, ParsedPrompts) {
+  const struct {
+    const char* prompt;
+    const char* english;
+  } cases[] = {
+      {"zoom đập theo nhịp", "Zoom in · on every beat"},
+      {"xoay tròn 1 vòng mỗi 4 ô nhịp", "Spin · 1 cycle / 4 bars"},
+      {"zoom vào 2 ô nhịp rồi zoom ra 2 ô nhịp", "[1] 2 bars: Zoom in → [2] 2 bars: Zoom out"},
+      {"abc xyz", "Not understood: “abc”, “xyz” — try: zoom on beat, sway, slow spin…"},
+      {"", "No motion yet — type e.g. pulse zoom on beat, gentle sway"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(en(parsePrompt(c.prompt)), c.english) << c.prompt;
+  EXPECT_EQ(vi(parsePrompt("zoom đập theo nhịp")), "Zoom vào · theo nhịp");
+  EXPECT_EQ(plain(parsePrompt("đảo màu")), "Am ban");
 }
 
 }  // namespace
