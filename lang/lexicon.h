@@ -2,11 +2,13 @@
 // passes that open every prompt compilation (macro expansion and phrase matching).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "lang/lexicon_tables.h"
 #include "lang/tokenizer.h"
 #include "motion/program.h"
 
@@ -113,8 +115,19 @@ struct Item {
   bool negated = false;
 };
 
-// The lexicon, built on the first call (thread-safe) and read-only afterwards.
+// The lexicon of RAW and MACROS, built on the first call (thread-safe, callers arriving meanwhile
+// wait) and read-only afterwards; it is never freed, so Item::spec pointers stay valid.
 const Lexicon& lexicon();
+
+// Builds a lexicon from phrase and macro rows. Rows with an empty phrase are kept as entries but
+// filed under no first word, so they never match.
+Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
+                     size_t macroCount);
+
+// The meaning of a tag string ("act:zoom rel:1.5 sync"). Tags apply left to right; unknown keys
+// and unlisted values are ignored. When `problems` is given, every tag whose key or value is
+// not part of the tag grammar is appended to it (used to check the tables).
+Spec parseTags(const std::string& tags, std::vector<std::string>* problems = nullptr);
 
 // The kind whose tag name is `name`; unknown names give Zoom with found = false.
 Kind kindFromName(const std::string& name, bool& found);
@@ -126,12 +139,27 @@ std::vector<std::string> split(const std::string& text, char c);
 bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, bool accOnly,
                bool plainOnly);
 
-// First pass: cuts the prompt to 4000 bytes, tokenizes it and expands macros (at most 1200
-// tokens are kept).
-std::vector<Tok> expandMacros(const std::string& prompt);
+// Prompts are read up to this many bytes.
+constexpr size_t MAX_PROMPT_BYTES = 4000;
+// Macro expansion stops once the expanded list holds this many tokens; then it is cut to
+// MAX_EXPANDED_TOKENS.
+constexpr size_t EXPANSION_STOP_TOKENS = 6001;
+constexpr size_t MAX_EXPANDED_TOKENS = 1200;
+// Program::unknown holds at most this many words of at most this many bytes.
+constexpr size_t MAX_UNKNOWN_WORDS = 6;
+constexpr size_t MAX_UNKNOWN_BYTES = 24;
 
-// Second pass: matches phrases over the expanded tokens. Adds the words it does not know to
-// program.unknown and the number of matched tokens to program.matchedWords.
+// First pass: cuts the prompt to 4000 bytes, tokenizes it and expands macros (at most 1200
+// tokens are kept). Every token of an expansion carries the raw text of the macro's first word.
+std::vector<Tok> expandMacros(const std::string& prompt);
+std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex);
+
+// Second pass: matches phrases over the expanded tokens. Adds the raw text of the words it does
+// not know to program.unknown (first six distinct ones, each cut to at most 24 bytes at a
+// character boundary) and the number of matched tokens to program.matchedWords. Item::spec
+// points into `lex`.
 std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program);
+std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
+                               const Lexicon& lex);
 
 }  // namespace knt

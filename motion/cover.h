@@ -21,8 +21,9 @@ struct Cam {
 // transparent for programs that flip the card, else auto.
 int effectiveEdge(const Program& program, int requested);
 
-// Extra zoom in log2 units that keeps the frame covered (0 for mirror, repeat, transparent).
-// `intensity` is the host multiplier before the program's own; `aspect` is width / height.
+// Extra zoom in log2 units that keeps the frame covered: 0 unless `edge` is auto or fill, at most
+// log2(1.5) in auto and 2 in fill. `intensity` is the host multiplier before the program's own;
+// `aspect` is width / height (read as 16/9 outside (0.01, 100)). Costly: cache the result.
 float computeCover(const Program& program, float intensity, float aspect, int edge, double bpm);
 
 // True when, zoomed in by the linear `scale`, every probe point of the screen maps inside

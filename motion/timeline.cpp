@@ -13,8 +13,6 @@ namespace {
 // a fixed buffer on the stack.
 constexpr size_t MAX_STEPS = 16;
 
-double cleanBpm(double bpm) { return std::isfinite(bpm) && bpm >= 20.0 && bpm <= 999.0 ? bpm : 120.0; }
-
 double finiteOr0(double x) { return std::isfinite(x) ? x : 0.0; }
 
 double smootherstep(double x) { return x * x * x * (x * (6.0 * x - 15.0) + 10.0); }
@@ -163,6 +161,8 @@ void evalMultiStep(const Timeline& tl, const Ctx& ctx, State& out) {
 }
 
 }  // namespace
+
+double cleanBpm(double bpm) { return std::isfinite(bpm) && bpm >= 20.0 && bpm <= 999.0 ? bpm : 120.0; }
 
 double stepLength(const Program& program, const Step& step, double bpm) {
   if (step.beats > 0) return step.beats;

@@ -33,6 +33,9 @@ struct Ctx {
   bool settle = false;   // the step is evaluated at its end to find what it hands on
 };
 
+// The tempo evaluation works with: `bpm` when finite and within [20, 999], else 120.
+double cleanBpm(double bpm);
+
 // Fills `out` with the frame state of `program` at time `t` (out is fully overwritten).
 void evaluate(const Program& program, const TimeCtx& t, State& out);
 

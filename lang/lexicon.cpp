@@ -1,0 +1,439 @@
+#include "lang/lexicon.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace knt {
+
+Kind kindFromName(const std::string& name, bool& found) {
+  for (int k = 0; k < KIND_COUNT; ++k) {
+    if (name == kindName(static_cast<Kind>(k))) {
+      found = true;
+      return static_cast<Kind>(k);
+    }
+  }
+  found = false;
+  return Kind::Zoom;
+}
+
+std::vector<std::string> split(const std::string& text, char c) {
+  std::vector<std::string> pieces;
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    size_t end = text.find(c, begin);
+    if (end == std::string::npos) end = text.size();
+    if (end > begin) pieces.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return pieces;
+}
+
+namespace {
+
+// A decimal tag value, stored as a 32-bit float. `ok` tells whether the whole text was a number.
+float readFloat(const std::string& text, bool& ok) {
+  double value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;  // from_chars takes no leading '+'
+  const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
+  ok = result.ec == std::errc() && result.ptr == last && std::isfinite(static_cast<float>(value));
+  if (result.ec != std::errc() || result.ptr == first) return 0.0f;
+  const float f = static_cast<float>(value);
+  return std::isfinite(f) ? f : 0.0f;
+}
+
+double readDouble(const std::string& text, bool& ok) {
+  double value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
+  ok = result.ec == std::errc() && result.ptr == last;
+  return ok ? value : 0.0;
+}
+
+uint16_t readHex(const std::string& text, bool& ok) {
+  unsigned long value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto result = std::from_chars(first, last, value, 16);
+  ok = result.ec == std::errc() && result.ptr == last && value <= 0xFFFFu;
+  if (result.ec != std::errc()) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+bool isModifier(const Spec& s) {
+  return s.str != 0 || s.rel != 0 || s.rate != 0 || s.relRate != 0 || s.per != 0 ||
+         s.mask != 0 || s.build != 0 || s.sign != 0 || s.rot != 0 || s.axis != Axis::None ||
+         s.shape != Shape::None || s.mode != Mode::None || s.random || s.cont || s.pingPong ||
+         s.sync || s.boost || s.hasDir || s.center || s.corner || s.hasColor;
+}
+
+// Applies one tag. Returns false when its key or value is not part of the tag grammar; the
+// parts of the tag that come before the unlisted value have taken effect all the same.
+bool applyTag(Spec& s, const std::string& tag) {
+  const size_t colon = tag.find(':');
+  const std::string key = tag.substr(0, colon);
+  const std::string value = colon == std::string::npos ? std::string() : tag.substr(colon + 1);
+  const bool bare = colon == std::string::npos;
+  bool ok = true;
+
+  if (key == "stop") { s.cat = Cat::Stop; return bare; }
+  if (key == "sep") { s.cat = Cat::Sep; return bare; }
+  if (key == "neg") { s.cat = Cat::Neg; return bare; }
+  if (key == "beatidx") { s.cat = Cat::BeatIdx; return bare; }
+  if (key == "loop") { s.cat = Cat::Loop; return bare; }
+  if (key == "cut") { s.cat = Cat::Cut; return bare; }
+  if (key == "speed") { s.cat = Cat::Speed; return bare; }
+  if (key == "all") { s.cat = Cat::All; return bare; }
+  if (key == "act") {
+    s.cat = Cat::Act;
+    s.kind = kindFromName(value, ok);
+    return ok;
+  }
+  if (key == "num") {
+    s.cat = Cat::Num;
+    s.num = readFloat(value, ok);
+    s.hasNum = true;
+    return ok;
+  }
+  if (key == "unit") {
+    if (s.cat != Cat::Num) s.cat = Cat::UnitWord;
+    if (value == "sec") s.unit = Unit::Seconds;
+    else if (value == "min") { s.unit = Unit::Seconds; s.unitScale = 60; }
+    else if (value == "deg") s.unit = Unit::Deg;
+    else if (value == "pct") s.unit = Unit::Pct;
+    else if (value == "bars") { s.unit = Unit::Beats; s.unitScale = 4; }
+    else if (value == "beats") s.unit = Unit::Beats;
+    else if (value == "count") s.unit = Unit::Count;
+    else if (value == "turns") s.unit = Unit::Turns;
+    else if (value == "factor") s.unit = Unit::Factor;
+    else return false;
+    return true;
+  }
+  if (key == "prep") {
+    s.cat = Cat::Prep;
+    if (value == "every") s.prep = Prep::Every;
+    else if (value == "for") s.prep = Prep::For;
+    else s.prep = Prep::After;
+    return value == "every" || value == "for" || value == "after";
+  }
+  if (key == "edge") {
+    s.cat = Cat::Edge;
+    if (value == "mirror") s.edge = EdgeMirror;
+    else if (value == "repeat") s.edge = EdgeRepeat;
+    else if (value == "transparent") s.edge = EdgeTransparent;
+    else s.edge = EdgeFill;
+    return value == "fill" || value == "mirror" || value == "repeat" || value == "transparent";
+  }
+
+  if (key == "str") { s.str = readFloat(value, ok); return ok; }
+  if (key == "rel") { s.rel = readFloat(value, ok); return ok; }
+  if (key == "rate") { s.rate = readFloat(value, ok); return ok; }
+  if (key == "relrate") { s.relRate = readFloat(value, ok); return ok; }
+  if (key == "per") { s.per = readFloat(value, ok); return ok; }
+  if (key == "mask") { s.mask = readHex(value, ok); return ok; }
+  if (key == "sign") { s.sign = value == "-" ? -1 : 1; return value == "-" || value == "+"; }
+  if (key == "rot") { s.rot = value == "cw" ? -1 : 1; return value == "cw" || value == "ccw"; }
+  if (key == "dir") {
+    s.hasDir = true;
+    if (value == "l") s.dirX = -1;
+    else if (value == "r") s.dirX = 1;
+    else if (value == "u") s.dirY = 1;
+    else if (value == "d") s.dirY = -1;
+    else if (value == "ul") { s.dirX = -1; s.dirY = 1; }
+    else if (value == "ur" || value == "diag") { s.dirX = 1; s.dirY = 1; }
+    else if (value == "dl") { s.dirX = -1; s.dirY = -1; }
+    else if (value == "dr") { s.dirX = 1; s.dirY = -1; }
+    else return false;
+    return true;
+  }
+  if (key == "axis") {
+    if (value == "h") s.axis = Axis::Horizontal;
+    else if (value == "v") s.axis = Axis::Vertical;
+    else s.axis = Axis::Quad;
+    return value == "h" || value == "v" || value == "q";
+  }
+  if (key == "shape") {
+    static const struct { const char* name; Shape shape; } SHAPES[] = {
+        {"tri", Shape::Tri},         {"square", Shape::Square},   {"saw", Shape::Saw},
+        {"punch", Shape::Punch},     {"smooth", Shape::Smooth},   {"elastic", Shape::Elastic},
+        {"linear", Shape::Linear},   {"easein", Shape::EaseIn},   {"easeout", Shape::EaseOut},
+    };
+    for (const auto& row : SHAPES) {
+      if (value == row.name) {
+        s.shape = row.shape;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (key == "mode") {
+    if (value == "lfo") s.mode = Mode::Lfo;
+    else if (value == "trigger") s.mode = Mode::Trigger;
+    else if (value == "alt") s.mode = Mode::Alt;
+    else s.mode = Mode::None;
+    return value == "lfo" || value == "trigger" || value == "alt";
+  }
+  if (key == "col") {
+    // Exactly three comma-separated decimals; anything else leaves the colour alone.
+    float rgb[3];
+    size_t begin = 0;
+    for (int c = 0; c < 3; ++c) {
+      size_t end = value.find(',', begin);
+      if ((c < 2) != (end != std::string::npos)) return false;
+      if (end == std::string::npos) end = value.size();
+      rgb[c] = readFloat(value.substr(begin, end - begin), ok);
+      if (!ok) return false;
+      begin = end + 1;
+    }
+    s.hasColor = true;
+    std::copy(rgb, rgb + 3, s.color);
+    return true;
+  }
+  if (key == "build") {
+    s.build = readFloat(value, ok) > 0 ? 1 : -1;
+    return ok;
+  }
+  if (key == "sync") { s.sync = true; return bare; }
+  if (key == "cont") { s.cont = true; return bare; }
+  if (key == "pp") { s.pingPong = true; return bare; }
+  if (key == "boost") { s.boost = true; return bare; }
+  if (key == "random") { s.random = true; return bare; }
+  if (key == "center") { s.center = true; return bare; }
+  if (key == "corner") { s.corner = true; return bare; }
+  if (key == "acconly") { s.accOnly = true; return bare; }
+  if (key == "prevnum") { s.prevNum = true; return bare; }
+  if (key == "nextnum") { s.nextNum = true; return bare; }
+  if (key == "flatprev") { s.flatPrev = split(value, ','); return !s.flatPrev.empty(); }
+  if (key == "flatnext") { s.flatNext = split(value, ','); return !s.flatNext.empty(); }
+  return false;  // unknown key: ignored
+}
+
+void sortLongestFirst(std::unordered_map<std::string, std::vector<int32_t>>& index,
+                      const std::vector<size_t>& wordCounts) {
+  for (auto& bucket : index) {
+    std::stable_sort(bucket.second.begin(), bucket.second.end(), [&](int32_t a, int32_t b) {
+      return wordCounts[static_cast<size_t>(a)] > wordCounts[static_cast<size_t>(b)];
+    });
+  }
+}
+
+// The phrase's words and, when it has an accented form with as many words, their accented keys.
+void loadWords(const char* phrase, const char* accented, std::vector<std::string>& words,
+               std::vector<std::string>& accWords) {
+  words = split(phrase ? phrase : "", ' ');
+  accWords.clear();
+  if (accented) {
+    accWords = split(accKey(accented), ' ');
+    if (!accWords.empty() && accWords.size() != words.size()) accWords.clear();
+  }
+}
+
+}  // namespace
+
+Spec parseTags(const std::string& tags, std::vector<std::string>* problems) {
+  Spec spec;
+  for (const std::string& tag : split(tags, ' ')) {
+    if (!applyTag(spec, tag) && problems) problems->push_back(tag);
+  }
+  if (spec.cat == Cat::Stop && isModifier(spec)) spec.cat = Cat::Mod;
+  return spec;
+}
+
+Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
+                     size_t macroCount) {
+  Lexicon lex;
+  lex.entries.resize(rowCount);
+  std::vector<size_t> counts(rowCount);
+  for (size_t r = 0; r < rowCount; ++r) {
+    Entry& e = lex.entries[r];
+    loadWords(rows[r].phrase, rows[r].accented, e.words, e.accWords);
+    e.spec = parseTags(rows[r].tags ? rows[r].tags : "");
+    counts[r] = e.words.size();
+    if (e.words.empty()) continue;
+    const std::string& first = e.words[0];
+    lex.index[first[0] == '#' ? std::string("#") : first].push_back(static_cast<int32_t>(r));
+  }
+  sortLongestFirst(lex.index, counts);
+
+  lex.macros.resize(macroCount);
+  counts.assign(macroCount, 0);
+  for (size_t r = 0; r < macroCount; ++r) {
+    Lexicon::Macro& m = lex.macros[r];
+    loadWords(macros[r].phrase, macros[r].accented, m.words, m.accWords);
+    m.expansion = tokenize(macros[r].expansion ? macros[r].expansion : "");
+    counts[r] = m.words.size();
+    if (!m.words.empty()) lex.macroIndex[m.words[0]].push_back(static_cast<int32_t>(r));
+  }
+  sortLongestFirst(lex.macroIndex, counts);
+  return lex;
+}
+
+bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, bool accOnly,
+               bool plainOnly) {
+  if (!word.empty() && word[0] == '#') {
+    // Number pattern: "#" takes any number, "#4" the number 4 without a unit.
+    if (tok.kind != TokKind::Number) return false;
+    if (word.size() == 1) return true;
+    bool ok = false;
+    const double want = readDouble(word.substr(1), ok);
+    return ok && std::fabs(tok.num - want) < 0.000001 && tok.unit == Unit::None;
+  }
+  if (tok.kind != TokKind::Word || tok.key != word) return false;
+  const bool unmarked = tok.acc == tok.key;
+  if (plainOnly) return unmarked;
+  if (!acc) return true;
+  if (unmarked) return !(accOnly && *acc != word);
+  return tok.acc == *acc;
+}
+
+std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
+  const std::vector<Tok> tokens =
+      tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt);
+  std::vector<Tok> out;
+  out.reserve(std::min(tokens.size(), EXPANSION_STOP_TOKENS));
+  const size_t count = tokens.size();
+  size_t i = 0;
+  while (i < count && out.size() < EXPANSION_STOP_TOKENS) {
+    const Tok& t = tokens[i];
+    const Lexicon::Macro* fit = nullptr;
+    if (t.kind == TokKind::Word) {
+      const auto found = lex.macroIndex.find(t.key);
+      if (found != lex.macroIndex.end()) {
+        for (int32_t number : found->second) {
+          const Lexicon::Macro& m = lex.macros[static_cast<size_t>(number)];
+          const size_t n = m.words.size();
+          if (i + n > count) continue;
+          const bool plain = m.accWords.empty();
+          bool all = true;
+          for (size_t j = 0; j < n && all; ++j)
+            all = wordMatch(tokens[i + j], m.words[j], plain ? nullptr : &m.accWords[j], false,
+                            plain);
+          if (all) {
+            fit = &m;
+            break;
+          }
+        }
+      }
+    }
+    if (fit) {
+      for (const Tok& e : fit->expansion) {
+        out.push_back(e);
+        out.back().raw = t.raw;
+      }
+      i += fit->words.size();
+    } else {
+      out.push_back(t);
+      ++i;
+    }
+  }
+  if (out.size() > MAX_EXPANDED_TOKENS) out.resize(MAX_EXPANDED_TOKENS);
+  return out;
+}
+
+namespace {
+
+bool contains(const std::vector<std::string>& list, const std::string& s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// Whether entry `e` matches at position i of `tokens`, phrase words and context conditions.
+bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
+  const size_t n = e.words.size();
+  const size_t count = tokens.size();
+  if (n == 0 || i + n > count) return false;
+  const Spec& s = e.spec;
+  const bool hasAcc = !e.accWords.empty();
+  for (size_t j = 0; j < n; ++j) {
+    const std::string& word = e.words[j];
+    const bool plain = !hasAcc && word[0] != '#';
+    if (!wordMatch(tokens[i + j], word, hasAcc ? &e.accWords[j] : nullptr, s.accOnly, plain))
+      return false;
+  }
+  if (s.prevNum && (i == 0 || tokens[i - 1].kind != TokKind::Number)) return false;
+  if (s.nextNum && (i + n >= count || tokens[i + n].kind != TokKind::Number)) return false;
+  if (!s.flatPrev.empty() || !s.flatNext.empty()) {
+    // Context words only decide for unmarked typing; marked typing already picked its word.
+    bool marked = false;
+    for (size_t j = i; j < i + n; ++j) marked = marked || tokens[j].acc != tokens[j].key;
+    if (!marked) {
+      if (!s.flatPrev.empty() && (i == 0 || tokens[i - 1].kind != TokKind::Word ||
+                                  !contains(s.flatPrev, tokens[i - 1].key)))
+        return false;
+      if (!s.flatNext.empty() && (i + n >= count || tokens[i + n].kind != TokKind::Word ||
+                                  !contains(s.flatNext, tokens[i + n].key)))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The first `limit` bytes of `text`, cut back to a character boundary so that a stored word
+// stays valid UTF-8.
+std::string truncateUtf8(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
+                               const Lexicon& lex) {
+  std::vector<Item> items;
+  const size_t count = tokens.size();
+  size_t i = 0;
+  while (i < count) {
+    const Tok& t = tokens[i];
+    Item item;
+    item.tok = static_cast<int32_t>(i);
+    if (t.kind == TokKind::Sep) {
+      item.cls = static_cast<int8_t>(t.sep == '>' ? Cat::Sep : Cat::Comma);
+      items.push_back(item);
+      ++i;
+      continue;
+    }
+    const auto found = lex.index.find(t.kind == TokKind::Number ? std::string("#") : t.key);
+    const Entry* winner = nullptr;
+    if (found != lex.index.end()) {
+      for (int32_t number : found->second) {
+        const Entry& e = lex.entries[static_cast<size_t>(number)];
+        if (entryMatches(e, tokens, i)) {
+          winner = &e;
+          break;
+        }
+      }
+    }
+    if (winner) {
+      item.cls = static_cast<int8_t>(winner->spec.cat);
+      item.spec = &winner->spec;
+      if (winner->spec.cat == Cat::Num) {
+        item.num = winner->spec.num;
+        item.unit = winner->spec.unit;
+      }
+      items.push_back(item);
+      program.matchedWords += static_cast<int32_t>(winner->words.size());
+      i += winner->words.size();
+    } else if (t.kind == TokKind::Number) {
+      item.cls = static_cast<int8_t>(Cat::Num);
+      item.num = t.num;
+      item.unit = t.unit;
+      item.ratio = t.ratio;
+      items.push_back(item);
+      ++i;
+    } else {
+      if (!t.raw.empty() && program.unknown.size() < MAX_UNKNOWN_WORDS) {
+        std::string word = truncateUtf8(t.raw, MAX_UNKNOWN_BYTES);
+        if (!word.empty() && !contains(program.unknown, word))
+          program.unknown.push_back(std::move(word));
+      }
+      ++i;
+    }
+  }
+  return items;
+}
+
+}  // namespace knt

@@ -1,0 +1,374 @@
+// The structure of a prompt: items are normalised, split into steps and clauses, turned into
+// ops with their modifiers, and the program is finished and clamped.
+#include <algorithm>
+#include <cmath>
+
+#include "lang/parse_state.h"
+#include "lang/parse_steps.h"
+
+namespace knt {
+
+namespace {
+
+Spec makeSyncSpec() {
+  Spec s;
+  s.cat = Cat::Mod;
+  s.sync = true;
+  return s;
+}
+
+// What "on beat" means when no beat numbers follow it: plain beat sync. Built on first use,
+// so that it is ready even for a compilation made during static initialisation.
+const Spec& syncSpec() {
+  static const Spec SYNC_SPEC = makeSyncSpec();
+  return SYNC_SPEC;
+}
+
+using StepClauses = std::vector<Clause>;
+
+// --- Normalisation ---------------------------------------------------------------------
+
+void takeUnit(Item& number, const Item& unitWord) {
+  const Spec& u = phraseOf(unitWord);
+  number.unit = u.unit;
+  number.num *= u.unitScale;
+}
+
+bool isHalf(const Item& item) {
+  return isCat(item, Cat::Num) && item.spec != nullptr && item.spec->num == 0.5;
+}
+
+// Joins numbers with their units, halves, speed words and prepositions, and folds the beat
+// numbers after a beat-index phrase into its mask.
+std::vector<Item> normalize(const std::vector<Item>& in) {
+  std::vector<Item> out;
+  out.reserve(in.size());
+  const size_t n = in.size();
+  size_t i = 0;
+  while (i < n) {
+    Item item = in[i];
+
+    if (isCat(item, Cat::BeatIdx)) {
+      uint16_t mask = 0;
+      size_t j = i + 1;
+      while (j < n) {
+        const Item& x = in[j];
+        if (isCat(x, Cat::Stop)) {
+          ++j;
+        } else if (isCat(x, Cat::Comma)) {
+          if (j + 1 < n && isCat(in[j + 1], Cat::Num))
+            ++j;
+          else
+            break;
+        } else if (isCat(x, Cat::Num) && x.unit == Unit::None && x.num >= 1 && x.num <= 4) {
+          if (j + 1 < n && isCat(in[j + 1], Cat::UnitWord)) break;  // "on beat 2 bars"
+          mask |= beatBit(static_cast<int>(x.num));
+          ++j;
+        } else {
+          break;
+        }
+      }
+      if (mask != 0) {
+        item.mask = mask;
+        out.push_back(item);
+        i = j;
+      } else {
+        item.cls = static_cast<int8_t>(Cat::Mod);
+        item.spec = &syncSpec();
+        out.push_back(item);
+        ++i;
+      }
+      continue;
+    }
+
+    if (!isCat(item, Cat::Num)) {
+      out.push_back(item);
+      ++i;
+      continue;
+    }
+
+    // A factor sign written apart just before the number ("x 3").
+    if (!out.empty() && isCat(out.back(), Cat::UnitWord) &&
+        phraseOf(out.back()).unit == Unit::Factor && out.back().tok == item.tok - 1 &&
+        item.unit == Unit::None) {
+      out.pop_back();
+      item.unit = Unit::Factor;
+    }
+    size_t j = i + 1;
+    if (j < n && isCat(in[j], Cat::UnitWord) && item.unit == Unit::None) {
+      takeUnit(item, in[j]);  // "2 ô nhịp" is 8 beats
+      ++j;
+    } else if (item.spec != nullptr && item.spec->unit != Unit::None) {
+      item.num *= item.spec->unitScale;
+    }
+    // "2 rưỡi": two and a half.
+    if (j < n && isHalf(in[j]) && in[j].tok == item.tok + 1 && item.num >= 1 && !item.ratio) {
+      item.num += 0.5;
+      ++j;
+      if (j < n && isCat(in[j], Cat::UnitWord) && item.unit == Unit::None) {
+        takeUnit(item, in[j]);
+        ++j;
+      }
+    }
+    // What governs the number: a speed word, a rate modifier or a preposition just before it.
+    for (size_t k = 0; k < 3 && k < out.size(); ++k) {
+      Item& before = out[out.size() - 1 - k];
+      if (isCat(before, Cat::Stop)) continue;
+      if (isCat(before, Cat::Mod)) {
+        const Spec& s = phraseOf(before);
+        if ((s.rate != 0 || s.relRate != 0) && item.unit == Unit::Factor) item.rateNum = true;
+      } else if (isCat(before, Cat::Speed)) {
+        item.rateNum = true;
+        if (item.unit == Unit::None) item.unit = Unit::Factor;
+      } else if (isCat(before, Cat::Prep) && !before.used) {
+        item.prep = phraseOf(before).prep;
+        before.used = true;
+      }
+      break;
+    }
+    out.push_back(item);
+    i = j;
+  }
+  return out;
+}
+
+// --- Steps and clauses -----------------------------------------------------------------
+
+bool holdsItem(const StepClauses& step) {
+  for (const Clause& c : step)
+    if (!c.empty()) return true;
+  return false;
+}
+
+void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
+                std::vector<bool>& cutFlags) {
+  steps.assign(1, StepClauses(1));
+  cutFlags.assign(1, false);
+  bool pendingCut = false;
+  for (const Item& item : items) {
+    if (isCat(item, Cat::Sep)) {
+      // Separators never make empty steps.
+      if (holdsItem(steps.back())) {
+        steps.emplace_back();
+        cutFlags.push_back(pendingCut);
+        pendingCut = false;
+      }
+      steps.back().assign(1, Clause());
+    } else if (isCat(item, Cat::Comma)) {
+      if (!steps.back().back().empty()) steps.back().emplace_back();
+    } else if (isCat(item, Cat::Cut)) {
+      // Marks the step it stands in (when it is not the first) and the next one.
+      pendingCut = true;
+      if (steps.size() >= 2) cutFlags.back() = true;
+    } else if (!isCat(item, Cat::Stop)) {
+      steps.back().back().push_back(item);
+    }
+  }
+  if (steps.size() > MAX_STEPS) {
+    steps.resize(MAX_STEPS);
+    cutFlags.resize(MAX_STEPS);
+  }
+}
+
+void setLoop(Program& program, double beats) {
+  if (std::isfinite(beats)) program.loopBeats = static_cast<float>(std::clamp(beats, 0.25, 1024.0));
+}
+
+bool loopNumber(const Item& item) {
+  return isCat(item, Cat::Num) && (item.unit == Unit::None || item.unit == Unit::Beats);
+}
+
+void negate(Program& program, Clause& clause) {
+  for (size_t k = 0; k < clause.size(); ++k) {
+    if (!isCat(clause[k], Cat::Neg)) continue;
+    for (size_t m = k + 1; m <= k + 4 && m < clause.size(); ++m) {
+      if (!isCat(clause[m], Cat::Act)) continue;
+      clause[m].negated = true;
+      const Kind kind = phraseOf(clause[m]).kind;
+      if (static_cast<unsigned>(kind) < KIND_COUNT &&
+          std::find(program.removed.begin(), program.removed.end(), kind) == program.removed.end())
+        program.removed.push_back(kind);
+      break;
+    }
+  }
+}
+
+// A clause without a valid action: its modifiers go to the whole step, or to the whole
+// program when it holds an "all" word.
+void modifierClause(ParseState& state, const Clause& clause) {
+  bool hasAll = false;
+  for (const Item& it : clause) {
+    if (isCat(it, Cat::All)) hasAll = true;
+    if (isCat(it, Cat::Mod) || isCat(it, Cat::Num) || isCat(it, Cat::BeatIdx))
+      state.looseMods = true;
+  }
+
+  for (size_t k = 0; k < clause.size(); ++k) {
+    const Item& item = clause[k];
+    const Spec& s = phraseOf(item);
+    if (isCat(item, Cat::Mod) && s.hasColor && !s.hasDir && state.opCount() < MAX_OPS) {
+      addTint(state, item);  // a colour alone tints the step
+      continue;
+    }
+    if (isCat(item, Cat::Edge)) {
+      state.program.edge = s.edge;
+      continue;
+    }
+    if (isCat(item, Cat::Loop)) {
+      if (k + 1 < clause.size() && loopNumber(clause[k + 1])) {
+        setLoop(state.program, clause[k + 1].num);
+        ++k;
+      }
+      continue;
+    }
+    // An action word that made no op (negated, or past the op limit) lends its built-in
+    // settings to nothing: "xoay, không chấn động" must not make the rotation violent.
+    if (isCat(item, Cat::Act)) continue;
+    if (isCat(item, Cat::Num) && (item.unit == Unit::Beats || item.unit == Unit::Seconds) &&
+        item.prep != Prep::Every && item.prep != Prep::After)
+      setStepDuration(state, item.unit, item.num);
+
+    if (hasAll)
+      state.globalMods.push_back(item);
+    else
+      state.carry.push_back(&item);
+    if (item.spec != nullptr) {
+      if (s.sync) state.syncSeen = true;
+      if ((s.str != 0 && s.str < 1) || (s.rate != 0 && s.rate < 1)) state.softSeen = true;
+    }
+  }
+
+  // A direction alone ("sang trái") moves the picture that way.
+  if (hasAll || !state.step().ops.empty()) return;
+  const Item* lastDir = nullptr;
+  bool plainDir = false;
+  for (const Item& it : clause) {
+    if (!isCat(it, Cat::Mod) || !phraseOf(it).hasDir) continue;
+    lastDir = &it;
+    if (!phraseOf(it).corner) plainDir = true;
+  }
+  if (!plainDir) return;
+  Op pan;
+  pan.kind = Kind::Pan;
+  pan.dirX = phraseOf(*lastDir).dirX;
+  pan.dirY = phraseOf(*lastDir).dirY;
+  state.step().ops.push_back(pan);
+}
+
+void buildClause(ParseState& state, Clause& clause) {
+  negate(state.program, clause);
+  createOps(state, clause);
+  if (std::none_of(clause.begin(), clause.end(), validAction)) {
+    modifierClause(state, clause);
+    return;
+  }
+  attachClauseItems(state, clause);
+  for (size_t k = 0; k + 1 < clause.size(); ++k)
+    if (isCat(clause[k], Cat::Loop) && loopNumber(clause[k + 1]))
+      setLoop(state.program, clause[k + 1].num);
+}
+
+float clampField(float v, float fallback, float lo, float hi) {
+  if (!std::isfinite(v)) v = fallback;
+  return std::clamp(v, lo, hi);
+}
+
+// --- Finishing -------------------------------------------------------------------------
+
+void finish(ParseState& state) {
+  Program& program = state.program;
+
+  for (const Item& item : state.globalMods) applyProgramWide(program, item);
+
+  auto isRemoved = [&](const Op& op) {
+    return std::find(program.removed.begin(), program.removed.end(), op.kind) !=
+           program.removed.end();
+  };
+  for (Step& step : program.steps)
+    step.ops.erase(std::remove_if(step.ops.begin(), step.ops.end(), isRemoved), step.ops.end());
+
+  program.steps.erase(std::remove_if(program.steps.begin(), program.steps.end(),
+                                     [](const Step& s) {
+                                       return s.ops.empty() && !(s.beats > 0) && !(s.seconds > 0);
+                                     }),
+                      program.steps.end());
+
+  // Stutter quantises the whole program: four steps per beat at rate 1. The rate is taken
+  // as it will be after clamping, so the result is always finite.
+  for (const Step& step : program.steps)
+    for (const Op& op : step.ops)
+      if (op.kind == Kind::Stutter)
+        program.stutter =
+            std::max(program.stutter, std::max(1.0f, 4 * clampField(op.rate, 1, 0.03f, 32)));
+
+  for (Step& step : program.steps) {
+    std::vector<Op> kept;
+    kept.reserve(step.ops.size());
+    for (const Op& op : step.ops) {
+      auto first = singlePerStep(op.kind)
+                       ? std::find_if(kept.begin(), kept.end(),
+                                      [&](const Op& k) { return k.kind == op.kind; })
+                       : kept.end();
+      if (first == kept.end())
+        kept.push_back(op);
+      else
+        first->amount = std::max(first->amount, op.amount);
+    }
+    step.ops.swap(kept);
+  }
+
+  // Only modifiers were understood: give them something to move.
+  const bool anyOp = std::any_of(program.steps.begin(), program.steps.end(),
+                                 [](const Step& s) { return !s.ops.empty(); });
+  if (!anyOp && state.looseMods && program.removed.empty()) {
+    Op op;
+    op.kind = state.syncSeen ? Kind::Zoom : Kind::Drift;
+    op.amount = state.softSeen ? 0.6f : 1.0f;
+    op.sync = state.syncSeen;
+    program.steps.assign(1, Step{});
+    program.steps[0].ops.push_back(op);
+  }
+
+  for (Step& step : program.steps)
+    for (Op& op : step.ops) {
+      op.amount = clampField(op.amount, 1, 0, 4);
+      op.value = clampField(op.value, 0, -100000, 100000);
+      op.periodBeats = clampField(op.periodBeats, 0, 0, 512);
+      op.periodSeconds = clampField(op.periodSeconds, 0, 0, 600);
+      op.delayBeats = clampField(op.delayBeats, 0, -64, 64);
+      op.rate = clampField(op.rate, 1, 0.03f, 32);
+      op.durBeats = clampField(op.durBeats, 0, 0, 1024);
+      op.durSeconds = clampField(op.durSeconds, 0, 0, 600);
+      op.centerX = clampField(op.centerX, 0, -0.45f, 0.45f);
+      op.centerY = clampField(op.centerY, 0, -0.45f, 0.45f);
+      if (op.count != 0) op.count = std::clamp(op.count, 1, 64);
+    }
+}
+
+}  // namespace
+
+void buildProgram(std::vector<Item> items, Program& program) {
+  std::vector<StepClauses> steps;
+  std::vector<bool> cutFlags;
+  splitSteps(normalize(items), steps, cutFlags);
+  items.clear();
+
+  ParseState state(program);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    Step step;
+    step.cut = s < cutFlags.size() && cutFlags[s];
+    program.steps.push_back(step);
+    state.stepBeats = state.stepSeconds = 0;
+    state.carry.clear();
+    for (Clause& clause : steps[s]) buildClause(state, clause);
+    for (const Item* item : state.carry) applyStepWide(state, *item);
+    Step& built = program.steps.back();
+    built.beats = static_cast<float>(
+        std::isfinite(state.stepBeats) ? std::clamp(state.stepBeats, 0.0, 1024.0) : 0.0);
+    built.seconds = static_cast<float>(
+        std::isfinite(state.stepSeconds) ? std::clamp(state.stepSeconds, 0.0, 600.0) : 0.0);
+  }
+  finish(state);
+}
+
+}  // namespace knt

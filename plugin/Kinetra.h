@@ -1,0 +1,163 @@
+// The Kinetra effect: one instance per use of the effect in a host.
+//
+// An instance owns its prompt, the compiled program in force (`current`) and the one being
+// faded out after a prompt change (`previous`), the host parameter values, its musical
+// clock, its GL objects and the uniform block of the effect shader. Parameter calls and
+// frame calls may come from different host threads: the prompt, the programs, the fade and
+// the cover caches are guarded by `programMutex`; the parameter values are single atomic
+// floats that the frame reads without a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "ffgl/gl.h"
+#include "ffgl/plugin.h"
+#include "ffgl/screen_quad.h"
+#include "motion/frame_state.h"
+#include "motion/program.h"
+#include "plugin/beat_clock.h"
+
+namespace knt {
+
+struct Programs;  // shaders shared by the instances drawing in one GL context
+
+// Host parameters, by index.
+enum Param : uint32_t {
+  PARAM_PROMPT = 0,
+  PARAM_AI_READ,
+  PARAM_PRESET,
+  PARAM_INTENSITY,
+  PARAM_SPEED,
+  PARAM_SYNC,
+  PARAM_MANUAL_BPM,
+  PARAM_BEAT_OFFSET,
+  PARAM_SMOOTH,
+  PARAM_EDGES,
+  PARAM_MIX,
+  PARAM_RESTART,
+  PARAM_FREEZE,
+  PARAM_QUALITY,
+  PARAM_LANGUAGE,
+  PARAM_COUNT,
+};
+
+// The prompt a new instance starts with (the "Prompt" default).
+extern const char* const DEFAULT_PROMPT;
+
+// Bytes of a prompt that are compiled and kept.
+constexpr size_t MAX_PROMPT_BYTES = 4000;
+// Byte limit of the "AI Read" text.
+constexpr size_t AI_READ_LIMIT = 480;
+// Intensity steps at which the cover of a program is cached: 0, 0.05, ... 2.
+constexpr int COVER_STEPS = 41;
+
+// Cover values of one program slot, keyed by program generation, edge mode and aspect.
+struct CoverCache {
+  uint64_t generation = ~uint64_t(0);  // never filled
+  int32_t edge = -1;
+  float aspect = 0;
+  float values[COVER_STEPS] = {};
+  uint8_t valid[COVER_STEPS] = {};
+};
+
+class Kinetra : public CFFGLPlugin {
+ public:
+  Kinetra();
+  ~Kinetra() override;
+
+  void BeforeParamEventsQuery() override;
+  FFResult InitGL(const FFGLViewportStruct* viewport) override;
+  FFResult DeInitGL() override;
+  FFResult SetFloatParameter(uint32_t index, float value) override;
+  FFResult SetTextParameter(uint32_t index, const char* text) override;
+  float GetFloatParameter(uint32_t index) override;
+  char* GetTextParameter(uint32_t index) override;
+  FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+  void SetBeatInfo(float bpm, float barPhase) override;
+
+  // Compiles `text` (its first 4000 bytes) outside the lock and installs it; with keepOld
+  // the program in force fades out instead of being cut.
+  void applyPrompt(const std::string& text, bool keepOld);
+  // Recomputes the "AI Read" text and raises a value event when it changed.
+  void refreshInfo();
+
+  // For tests and tools: a consistent copy of the prompt, the program in force and the
+  // fade progress.
+  std::string promptCopy();
+  Program currentCopy();
+  float blendProgress();
+  uint64_t framesDrawn() const { return framesRendered.load(); }
+  bool glIsReady() const { return glReady.load(); }
+  const std::string& aiRead() const { return aiReadText; }
+
+ private:
+  // The clock settings as the frame sees them now.
+  ClockSettings clockSettings() const;
+  // True when a prompt change should fade instead of cut.
+  bool fadeOnChange() const { return framesRendered.load() > 0 && glReady.load(); }
+
+  // Frame pipeline and GL resources (frame_pipeline.cpp, gl_resources.cpp).
+  float coverFor(const Program& program, int32_t edge, float aspect);
+  bool ensureLow(int32_t width, int32_t height);
+  void drawLowPass(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, GLuint hostFramebuffer,
+                   const GLint viewport[4]);
+  void drawEffect(const FFGLTextureStruct& input, bool lowReady, int32_t edgeMode);
+  void drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY);
+  void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, GLuint hostFramebuffer,
+                  const GLint viewport[4]);
+  void freeProbe();
+
+  // Text parameters; touched only by parameter calls, except promptText (under programMutex).
+  std::string promptText;
+  std::string aiReadText;
+  std::string textReturn;
+
+  // Parameter values, stored as tabled after clamping and rounding.
+  std::atomic<float> presetValue{0};
+  std::atomic<float> intensityPercent{100};
+  std::atomic<float> speedIndex{2};
+  std::atomic<float> syncMode{0};
+  std::atomic<float> manualBpm{120};
+  std::atomic<float> beatOffset{0};
+  std::atomic<float> smooth{0.25f};
+  std::atomic<float> edges{0};
+  std::atomic<float> mix{1};
+  std::atomic<float> restart{0};
+  std::atomic<float> freeze{0};
+  std::atomic<float> quality{0};
+  std::atomic<float> language{0};
+
+  // Guarded by programMutex.
+  std::mutex programMutex;
+  Program current;
+  Program previous;
+  uint64_t programGeneration = 0;
+  float blend = 1.0f;  // fade progress from previous to current; 1 = no fade
+  CoverCache coverCurrent;
+  CoverCache coverPrevious;
+  uint64_t previousGeneration = 0;
+
+  BeatClock clock;
+
+  // GL side; only the rendering thread touches it.
+  Programs* programs = nullptr;
+  FFGLScreenQuad quad;
+  GLuint sampler = 0;
+  GLuint lowTexture = 0, lowFramebuffer = 0;
+  GLuint probeTexture = 0, probeFramebuffer = 0, probeBuffer = 0;
+  GLsync probeFence = nullptr;
+  int32_t probeCountdown = 0, probeStreak = 0;
+  bool transparentInput = false;
+  int32_t probedWidth = 0, probedHeight = 0;
+  float smoothedCover = -1.0f;
+  int32_t lowWidth = 0, lowHeight = 0;
+  std::atomic<bool> glReady{false};
+  std::atomic<uint64_t> framesRendered{0};
+  float uniforms[29][4] = {};
+  int32_t flags = 0;
+};
+
+}  // namespace knt
