@@ -6,7 +6,7 @@
 //   kinetra words [GROUP] [--markdown]
 //
 // Exit code 0 on success, 2 on a usage error (one line on stderr).
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -58,10 +58,10 @@ const char* const EVAL_HELP =
     "  --intensity I  strength multiplier, 1 = as written (default 1)\n";
 
 const char* const PRESETS_HELP =
-    "Usage: kinetra presets\n"
+    "Usage: kinetra presets [--markdown]\n"
     "\n"
     "Lists the presets: the number to choose it by (the plug-in's \"Preset\" value), its name,\n"
-    "its prompt and what it does in English.\n";
+    "its prompt and what it does in English. --markdown prints a Markdown table.\n";
 
 std::string wordsHelp() {
   std::string text = "Usage: kinetra words [GROUP] [--markdown]\n\nPrints the vocabulary, grouped by what each phrase does. Groups:";
@@ -133,19 +133,26 @@ int cmdEval(const std::vector<std::string>& args) {
   for (int i = 0; i < STATE_FIELD_COUNT; ++i) {
     JsonWriter number(false);
     number.value(stateField(state, i));
-    std::printf("%-16s %s\n", STATE_FIELDS[i].name, number.str().c_str());
+    std::string name = STATE_FIELDS[i].name;
+    name.resize(std::max<size_t>(name.size() + 1, 17), ' ');
+    std::cout << name << number.str() << "\n";
   }
   return 0;
 }
 
 int cmdPresets(const std::vector<std::string>& args) {
-  const CommandLine cl(args, {}, {});
+  const CommandLine cl(args, {}, {"markdown"});
   if (!cl.words().empty()) throw UsageError("presets takes no prompt");
+  if (cl.flag("markdown")) {
+    std::cout << presetsMarkdown();
+    return 0;
+  }
   const std::vector<Preset>& list = presets();
   for (size_t i = 0; i < list.size(); ++i) {
-    const Program program = parsePrompt(list[i].prompt);
-    std::printf("%2zu  %-16s %s\n    %s\n", i + 1, list[i].name, list[i].prompt,
-                describe(program, Lang::English, AI_READ_LIMIT).c_str());
+    std::string name = list[i].name;
+    name.resize(std::max<size_t>(name.size() + 1, 17), ' ');
+    std::cout << (i + 1 < 10 ? " " : "") << i + 1 << "  " << name << list[i].prompt << "\n    "
+              << describe(parsePrompt(list[i].prompt), Lang::English, AI_READ_LIMIT) << "\n";
   }
   return 0;
 }
@@ -174,6 +181,15 @@ const Command COMMANDS[] = {
 };
 
 }  // namespace
+
+std::string presetsMarkdown() {
+  std::string text = "| # | name | prompt | what it does |\n|---|---|---|---|\n";
+  const std::vector<Preset>& list = presets();
+  for (size_t i = 0; i < list.size(); ++i)
+    text += "| " + std::to_string(i + 1) + " | " + list[i].name + " | " + list[i].prompt + " | " +
+            describe(parsePrompt(list[i].prompt), Lang::English, AI_READ_LIMIT) + " |\n";
+  return text;
+}
 
 int runTool(const std::vector<std::string>& argv) {
   try {

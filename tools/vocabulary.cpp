@@ -96,10 +96,11 @@ std::vector<Line> linesOf(const std::string& group) {
         lines.push_back({kindName(static_cast<Kind>(kind.first)), meaning.second, meaning.first});
     return lines;
   }
-  // Other groups: consecutive rows with the same meaning share a line.
+  // Other groups: consecutive rows with the same meaning share a line. Internal words that
+  // only macro expansions use ("xx...") are left out.
   for (size_t i = 0; i < RAW_COUNT; ++i) {
     const Spec& s = lex.entries[i].spec;
-    if (group != groupOf(s)) continue;
+    if (group != groupOf(s) || std::string(RAW[i].phrase).compare(0, 2, "xx") == 0) continue;
     const std::string meaning = specSummary(s);
     const std::string phrase = display(RAW[i].phrase, RAW[i].accented);
     if (!lines.empty() && lines.back().meaning == meaning)
