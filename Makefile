@@ -12,7 +12,7 @@ DEB_PACKAGES = cmake make g++ pkg-config \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
                libstb-dev ffmpeg
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo bench docs clean
 
 all: build
 
@@ -42,6 +42,18 @@ demo: build
 
 bench:
 	@echo "make bench: benchmarks arrive with the performance work."
+
+# Refreshes the generated tables of the prompt-language guide from the code.
+docs: build
+	@$(BUILD)/kinetra presets --markdown > $(BUILD)/presets.md
+	@$(BUILD)/kinetra words --markdown > $(BUILD)/vocabulary.md
+	@awk -v presets=$(BUILD)/presets.md -v vocabulary=$(BUILD)/vocabulary.md ' \
+	  /<!-- (presets|vocabulary): end -->/ { skip = 0 } \
+	  !skip { print } \
+	  /<!-- presets: begin -->/ { while ((getline line < presets) > 0) print line; skip = 1 } \
+	  /<!-- vocabulary: begin -->/ { while ((getline line < vocabulary) > 0) print line; skip = 1 } \
+	' docs/prompt-language.md > $(BUILD)/prompt-language.md && mv $(BUILD)/prompt-language.md docs/prompt-language.md
+	@echo "docs/prompt-language.md refreshed"
 
 clean:
 	rm -rf $(BUILD)

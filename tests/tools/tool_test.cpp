@@ -1,0 +1,196 @@
+// The kinetra tool as a user meets it: arguments, exit codes, text and JSON output.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "describe/describe.h"
+#include "lang/parser.h"
+#include "lang/presets.h"
+#include "motion/timeline.h"
+#include "tests/tools/json_reader.h"
+#include "tools/commands.h"
+#include "tools/vocabulary.h"
+
+namespace knt {
+namespace {
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+ToolRun run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+  const int code = runTool(args);
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return {code, out.str(), err.str()};
+}
+
+TEST(Tool, ReadPrintsTheAiReadText) {
+  EXPECT_EQ(run({"read", "--lang", "en", "zoom đập theo nhịp"}).out, "Zoom in · on every beat\n");
+  // Several arguments are joined with single spaces; options may follow the words.
+  EXPECT_EQ(run({"read", "zoom", "đập", "theo", "nhịp", "--lang=en"}).out, "Zoom in · on every beat\n");
+  EXPECT_EQ(run({"read", "zoom đập theo nhịp"}).out, "Zoom vào · theo nhịp\n");
+  EXPECT_EQ(run({"read", "--lang", "plain", "zoom đập theo nhịp"}).out, "Zoom vao - theo nhip\n");
+  // Unknown words never make reading fail.
+  const ToolRun unknown = run({"read", "--lang", "en", "blorp"});
+  EXPECT_EQ(unknown.code, 0);
+  EXPECT_NE(unknown.out.find("blorp"), std::string::npos);
+  // A prompt that starts like an arrow is prompt text, not an option.
+  EXPECT_EQ(run({"read", "->", "zoom"}).code, 0);
+}
+
+TEST(Tool, UsageErrorsExitWithTwoAndOneLine) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"bogus"},
+      {"read"},
+      {"read", "--nope", "zoom"},
+      {"read", "--lang", "xx", "zoom"},
+      {"read", "--lang"},
+      {"read", "--json=yes", "zoom"},
+      {"eval", "--beats", "abc", "zoom"},
+      {"eval", "--bpm", "inf", "zoom"},
+      {"eval", "--beats", "1"},
+      {"presets", "extra"},
+      {"words", "nosuchgroup"},
+      {"words", "actions", "modifiers"},
+  };
+  for (const auto& args : bad) {
+    const ToolRun r = run(args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(r.code, 2) << joined;
+    EXPECT_EQ(r.out, "") << joined;
+    EXPECT_EQ(r.err.rfind("kinetra: ", 0), 0u) << joined;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined;
+  }
+}
+
+TEST(Tool, HelpForTheToolAndEveryCommand) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"read", "--help"}, {"eval", "-h"}, {"presets", "--help"}, {"words", "--help"}}) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.code, 0) << args[0];
+    EXPECT_EQ(r.out.rfind("Usage", 0) == 0 || r.out.rfind("kinetra", 0) == 0, true) << r.out;
+  }
+}
+
+TEST(Tool, ReadJsonHoldsTheWholeProgram) {
+  const std::string prompt = "zoom 150 mỗi 2 nhịp, xoay 2 vòng, tuyết đỏ rồi không rung, blorp";
+  const ToolRun r = run({"read", "--json", prompt});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const JsonValue json = JsonReader::parse(r.out);
+  const Program p = parsePrompt(prompt);
+  EXPECT_EQ(json["prompt"].text, prompt);
+  EXPECT_EQ(json["aiRead"]["en"].text, describe(p, Lang::English, 480));
+  EXPECT_EQ(json["aiRead"]["vi"].text, describe(p, Lang::Vietnamese, 480));
+  EXPECT_EQ(json["aiRead"]["plain"].text, describe(p, Lang::VietnamesePlain, 480));
+
+  const JsonValue& program = json["program"];
+  ASSERT_EQ(program["steps"].items.size(), p.steps.size());
+  EXPECT_EQ(program["edge"].number, p.edge);
+  EXPECT_EQ(program["matchedWords"].number, p.matchedWords);
+  ASSERT_EQ(program["unknown"].items.size(), 1u);
+  EXPECT_EQ(program["unknown"][0].text, "blorp");
+  ASSERT_EQ(program["removed"].items.size(), 1u);
+  EXPECT_EQ(program["removed"][0].text, "shake");
+  for (size_t s = 0; s < p.steps.size(); ++s) {
+    const JsonValue& step = program["steps"][s];
+    ASSERT_EQ(step["ops"].items.size(), p.steps[s].ops.size());
+    for (size_t o = 0; o < p.steps[s].ops.size(); ++o) {
+      const Op& op = p.steps[s].ops[o];
+      const JsonValue& j = step["ops"][o];
+      EXPECT_EQ(j["kind"].text, kindName(op.kind));
+      // Floats read back to exactly the same value.
+      EXPECT_EQ(static_cast<float>(j["amount"].number), op.amount);
+      EXPECT_EQ(static_cast<float>(j["value"].number), op.value);
+      EXPECT_EQ(static_cast<float>(j["rate"].number), op.rate);
+      EXPECT_EQ(static_cast<float>(j["periodBeats"].number), op.periodBeats);
+      EXPECT_EQ(j["valueUnit"].number, static_cast<int>(op.valueUnit));
+      EXPECT_EQ(j["mask"].number, op.mask);
+      EXPECT_EQ(j["sync"].boolean, op.sync);
+      ASSERT_EQ(j["color"].items.size(), 3u);
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(static_cast<float>(j["color"][c].number), op.color[c]);
+      EXPECT_EQ(j["srcTok"].number, op.srcTok);
+    }
+  }
+}
+
+TEST(Tool, EvalPrintsTheFrameState) {
+  const ToolRun json = run({"eval", "--beats", "0.02", "--bpm", "128", "--json", "zoom đập theo nhịp, tuyết đỏ"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const JsonValue v = JsonReader::parse(json.out);
+  TimeCtx t;
+  t.beats = t.localBeats = 0.02;
+  t.bpm = 128;
+  State s;
+  evaluate(parsePrompt("zoom đập theo nhịp, tuyết đỏ"), t, s);
+  EXPECT_GT(s.zoom, 0.0f);
+  EXPECT_EQ(static_cast<float>(v["state"]["zoom"].number), s.zoom);
+  EXPECT_EQ(static_cast<float>(v["state"]["snow"].number), s.snow);
+  ASSERT_EQ(v["state"]["tintColor"].items.size(), 3u);
+  EXPECT_EQ(static_cast<float>(v["state"]["tintColor"][1].number), s.tintColor[1]);
+  EXPECT_EQ(v["state"].members.size(), 84u - 4u);  // two colours of three fields each
+  EXPECT_EQ(v["time"]["localBeats"].number, 0.02);
+
+  const ToolRun text = run({"eval", "--beats", "0.02", "--bpm", "128", "zoom đập theo nhịp"});
+  std::istringstream lines(text.out);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) ++count;
+  EXPECT_EQ(count, STATE_FIELD_COUNT);
+  EXPECT_EQ(text.out.rfind("zoom ", 0), 0u);
+}
+
+TEST(Tool, PresetsListsEveryPresetWithItsEnglishDescription) {
+  const ToolRun r = run({"presets"});
+  ASSERT_EQ(r.code, 0);
+  const std::vector<Preset>& list = presets();
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_NE(r.out.find(list[i].name), std::string::npos) << list[i].name;
+    EXPECT_NE(r.out.find(describe(parsePrompt(list[i].prompt), Lang::English, 480)), std::string::npos);
+  }
+  EXPECT_EQ(r.out.rfind(" 1  Beat Zoom", 0), 0u);
+}
+
+TEST(Tool, WordsComeFromTheLexicon) {
+  const ToolRun all = run({"words"});
+  ASSERT_EQ(all.code, 0);
+  for (const char* phrase : {"zoom đập", "lắc lư", "nghịch phách", "rồi", "phim cũ", "4 chiều"})
+    EXPECT_NE(all.out.find(phrase), std::string::npos) << phrase;
+  EXPECT_EQ(all.out.find("\n  xxheart"), std::string::npos);  // internal words stay hidden
+  const ToolRun macros = run({"words", "macros"});
+  EXPECT_NE(macros.out.find("hat phim vien toi nhat mau rung rat nhe"), std::string::npos);
+  EXPECT_EQ(macros.out.find("Actions"), std::string::npos);
+}
+
+// The prompt-language guide embeds the preset and vocabulary tables generated by the tool
+// (`make docs`); they must match what the code says today.
+TEST(Tool, PromptLanguageGuideMatchesTheCode) {
+  std::ifstream file(KNT_SOURCE_DIR "/docs/prompt-language.md");
+  ASSERT_TRUE(file) << "docs/prompt-language.md is missing";
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  const std::string doc = buffer.str();
+  auto block = [&doc](const std::string& name) {
+    const std::string begin = "<!-- " + name + ": begin -->\n", end = "<!-- " + name + ": end -->";
+    const size_t b = doc.find(begin), e = doc.find(end);
+    if (b == std::string::npos || e == std::string::npos || e < b) return std::string("(missing)");
+    return doc.substr(b + begin.size(), e - b - begin.size());
+  };
+  std::string vocabulary;
+  ASSERT_TRUE(vocabularyText("", true, vocabulary));
+  EXPECT_TRUE(block("vocabulary") == vocabulary) << "regenerate the tables with: make docs";
+  EXPECT_TRUE(block("presets") == presetsMarkdown()) << "regenerate the tables with: make docs";
+}
+
+}  // namespace
+}  // namespace knt

@@ -1,0 +1,44 @@
+// Command-line parsing for the kinetra tool: "--name value" options, "--flag" switches and
+// the prompt words. A usage error is thrown as UsageError and ends the tool with exit code 2.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace knt {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class CommandLine {
+ public:
+  // `valued` lists the options that take a value, `flags` those that do not (without "--").
+  // Everything else that does not start with "--" is a prompt word; "--" ends the options.
+  CommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+              const std::vector<std::string>& flags);
+
+  bool has(const std::string& name) const { return values_.count(name) != 0; }
+  bool flag(const std::string& name) const { return flags_.count(name) != 0; }
+  std::string text(const std::string& name, const std::string& fallback) const;
+  // A finite decimal number; anything else is a usage error.
+  double number(const std::string& name, double fallback) const;
+  // A whole number within [lo, hi].
+  long integer(const std::string& name, long fallback, long lo, long hi) const;
+
+  // The prompt words joined with single spaces; a usage error when there are none.
+  std::string prompt() const;
+  const std::vector<std::string>& words() const { return words_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::map<std::string, bool> flags_;
+  std::vector<std::string> words_;
+};
+
+// Parses a finite decimal number; false when `text` is not one.
+bool parseNumber(const std::string& text, double& out);
+
+}  // namespace knt

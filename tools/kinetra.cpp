@@ -1,0 +1,220 @@
+// kinetra: see what a prompt means without a VJ host.
+//
+//   kinetra read [--lang vi|en|plain] [--json] PROMPT...
+//   kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity I] [--json] PROMPT...
+//   kinetra presets
+//   kinetra words [GROUP] [--markdown]
+//
+// Exit code 0 on success, 2 on a usage error (one line on stderr).
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "describe/describe.h"
+#include "lang/parser.h"
+#include "lang/presets.h"
+#include "motion/timeline.h"
+#include "tools/cli.h"
+#include "tools/commands.h"
+#include "tools/program_json.h"
+#include "tools/vocabulary.h"
+
+namespace knt {
+namespace {
+
+// The length limit the plug-in passes when it describes a program.
+constexpr size_t AI_READ_LIMIT = 480;
+
+const char* const TOOL_HELP =
+    "kinetra: see what a Kinetra prompt means without a VJ host.\n"
+    "\n"
+    "Usage: kinetra COMMAND [OPTIONS] PROMPT...\n"
+    "\n"
+    "Commands:\n"
+    "  read      print the \"AI Read\" text of a prompt (or the compiled program as JSON)\n"
+    "  eval      evaluate a prompt at a point in musical time and print the frame state\n"
+    "  presets   list the presets\n"
+    "  words     print the vocabulary of the prompt language\n"
+    "\n"
+    "Several prompt words are joined with single spaces. 'kinetra COMMAND --help' for details.\n";
+
+const char* const READ_HELP =
+    "Usage: kinetra read [--lang vi|en|plain] [--json] PROMPT...\n"
+    "\n"
+    "Prints the \"AI Read\" text exactly as the plug-in shows it (Vietnamese by default,\n"
+    "English, or Vietnamese without diacritics). With --json, prints one JSON object with the\n"
+    "prompt, the text in all three languages and the compiled program.\n";
+
+const char* const EVAL_HELP =
+    "Usage: kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity I]\n"
+    "                    [--json] PROMPT...\n"
+    "\n"
+    "Compiles the prompt, evaluates it at that time and prints the 84 frame-state fields.\n"
+    "  --beats B      musical position in beats (default 0)\n"
+    "  --local L      beats since the last restart (default: the same as --beats)\n"
+    "  --seconds S    running time in seconds (default 0)\n"
+    "  --bpm T        tempo (default 120)\n"
+    "  --intensity I  strength multiplier, 1 = as written (default 1)\n";
+
+const char* const PRESETS_HELP =
+    "Usage: kinetra presets [--markdown]\n"
+    "\n"
+    "Lists the presets: the number to choose it by (the plug-in's \"Preset\" value), its name,\n"
+    "its prompt and what it does in English. --markdown prints a Markdown table.\n";
+
+std::string wordsHelp() {
+  std::string text = "Usage: kinetra words [GROUP] [--markdown]\n\nPrints the vocabulary, grouped by what each phrase does. Groups:";
+  for (const std::string& g : vocabularyGroups()) text += " " + g;
+  return text + ".\n--markdown prints Markdown tables (as in docs/prompt-language.md).\n";
+}
+
+bool wantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+Lang parseLang(const std::string& name) {
+  if (name == "vi") return Lang::Vietnamese;
+  if (name == "en") return Lang::English;
+  if (name == "plain") return Lang::VietnamesePlain;
+  throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
+}
+
+int cmdRead(const std::vector<std::string>& args) {
+  const CommandLine cl(args, {"lang"}, {"json"});
+  const Lang lang = parseLang(cl.text("lang", "vi"));
+  const std::string prompt = cl.prompt();
+  const Program program = parsePrompt(prompt);
+  if (!cl.flag("json")) {
+    std::cout << describe(program, lang, AI_READ_LIMIT) << "\n";
+    return 0;
+  }
+  JsonWriter json;
+  json.beginObject();
+  json.key("prompt").value(prompt);
+  json.key("aiRead").beginObject();
+  json.key("vi").value(describe(program, Lang::Vietnamese, AI_READ_LIMIT));
+  json.key("en").value(describe(program, Lang::English, AI_READ_LIMIT));
+  json.key("plain").value(describe(program, Lang::VietnamesePlain, AI_READ_LIMIT));
+  json.endObject();
+  json.key("program");
+  writeProgram(json, program);
+  json.endObject();
+  std::cout << json.str() << "\n";
+  return 0;
+}
+
+int cmdEval(const std::vector<std::string>& args) {
+  const CommandLine cl(args, {"beats", "local", "seconds", "bpm", "intensity"}, {"json"});
+  TimeCtx t;
+  t.beats = cl.number("beats", 0.0);
+  t.localBeats = cl.number("local", t.beats);
+  t.seconds = cl.number("seconds", 0.0);
+  t.bpm = cl.number("bpm", 120.0);
+  t.intensity = static_cast<float>(cl.number("intensity", 1.0));
+  const std::string prompt = cl.prompt();
+  const Program program = parsePrompt(prompt);
+  State state;
+  evaluate(program, t, state);
+  if (cl.flag("json")) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("prompt").value(prompt);
+    json.key("time");
+    writeTime(json, t);
+    json.key("state");
+    writeState(json, state);
+    json.endObject();
+    std::cout << json.str() << "\n";
+    return 0;
+  }
+  for (int i = 0; i < STATE_FIELD_COUNT; ++i) {
+    JsonWriter number(false);
+    number.value(stateField(state, i));
+    std::string name = STATE_FIELDS[i].name;
+    name.resize(std::max<size_t>(name.size() + 1, 17), ' ');
+    std::cout << name << number.str() << "\n";
+  }
+  return 0;
+}
+
+int cmdPresets(const std::vector<std::string>& args) {
+  const CommandLine cl(args, {}, {"markdown"});
+  if (!cl.words().empty()) throw UsageError("presets takes no prompt");
+  if (cl.flag("markdown")) {
+    std::cout << presetsMarkdown();
+    return 0;
+  }
+  const std::vector<Preset>& list = presets();
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string name = list[i].name;
+    name.resize(std::max<size_t>(name.size() + 1, 17), ' ');
+    std::cout << (i + 1 < 10 ? " " : "") << i + 1 << "  " << name << list[i].prompt << "\n    "
+              << describe(parsePrompt(list[i].prompt), Lang::English, AI_READ_LIMIT) << "\n";
+  }
+  return 0;
+}
+
+int cmdWords(const std::vector<std::string>& args) {
+  const CommandLine cl(args, {}, {"markdown"});
+  if (cl.words().size() > 1) throw UsageError("words takes at most one group");
+  const std::string group = cl.words().empty() ? "" : cl.words()[0];
+  std::string text;
+  if (!vocabularyText(group, cl.flag("markdown"), text)) throw UsageError("unknown group \"" + group + "\"");
+  std::cout << text;
+  return 0;
+}
+
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>&);
+  std::string (*help)();
+};
+
+const Command COMMANDS[] = {
+    {"read", cmdRead, [] { return std::string(READ_HELP); }},
+    {"eval", cmdEval, [] { return std::string(EVAL_HELP); }},
+    {"presets", cmdPresets, [] { return std::string(PRESETS_HELP); }},
+    {"words", cmdWords, wordsHelp},
+};
+
+}  // namespace
+
+std::string presetsMarkdown() {
+  std::string text = "| # | name | prompt | what it does |\n|---|---|---|---|\n";
+  const std::vector<Preset>& list = presets();
+  for (size_t i = 0; i < list.size(); ++i)
+    text += "| " + std::to_string(i + 1) + " | " + list[i].name + " | " + list[i].prompt + " | " +
+            describe(parsePrompt(list[i].prompt), Lang::English, AI_READ_LIMIT) + " |\n";
+  return text;
+}
+
+int runTool(const std::vector<std::string>& argv) {
+  try {
+    if (argv.empty()) throw UsageError("missing command (try kinetra --help)");
+    if (argv[0] == "--help" || argv[0] == "-h" || argv[0] == "help") {
+      std::cout << TOOL_HELP;
+      return 0;
+    }
+    const std::vector<std::string> rest(argv.begin() + 1, argv.end());
+    for (const Command& c : COMMANDS) {
+      if (argv[0] != c.name) continue;
+      if (wantsHelp(rest)) {
+        std::cout << c.help();
+        return 0;
+      }
+      return c.run(rest);
+    }
+    throw UsageError("unknown command \"" + argv[0] + "\" (try kinetra --help)");
+  } catch (const UsageError& e) {
+    std::cerr << "kinetra: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "kinetra: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace knt
