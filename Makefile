@@ -40,8 +40,24 @@ test: build
 demo: build
 	@echo "make demo: rendering arrives with the renderer; the build is ready in $(BUILD)/."
 
-bench:
-	@echo "make bench: benchmarks arrive with the performance work."
+# Benchmarks: a Release build of its own (build-release) with the benchmark programs, then
+# every program in turn. Each prints one row per benchmark (the median of the repetitions)
+# and the budgets with their verdicts; the full figures go to build-release/bench/*.json.
+# BENCH_ARGS passes Google Benchmark flags, e.g. BENCH_ARGS=--benchmark_filter=parse/.
+BENCH_BUILD ?= build-release
+BENCH_PROGRAMS ?= lang motion memory plugin
+BENCH_ARGS ?=
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knt_benches
+	@for b in $(BENCH_PROGRAMS); do \
+	  echo; echo "== bench_$$b"; \
+	  $(BENCH_BUILD)/bench/bench_$$b --benchmark_repetitions=5 --benchmark_min_time=0.1 \
+	    --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true \
+	    --benchmark_out=$(BENCH_BUILD)/bench/bench_$$b.json --benchmark_out_format=json \
+	    $(BENCH_ARGS) || exit 1; \
+	done
 
 # Refreshes the generated tables of the prompt-language guide from the code.
 docs: build
