@@ -296,7 +296,11 @@ std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
   out.reserve(std::min(tokens.size(), EXPANSION_STOP_TOKENS));
   const size_t count = tokens.size();
   size_t i = 0;
-  while (i < count && out.size() < EXPANSION_STOP_TOKENS) {
+  // Only the first MAX_EXPANDED_TOKENS tokens are kept, and an expansion never changes the
+  // tokens before it, so stopping as soon as they exist gives the same list as expanding on
+  // to EXPANSION_STOP_TOKENS and cutting, without building thousands of tokens to drop.
+  const size_t stop = std::min(EXPANSION_STOP_TOKENS, MAX_EXPANDED_TOKENS);
+  while (i < count && out.size() < stop) {
     const Tok& t = tokens[i];
     const Lexicon::Macro* fit = nullptr;
     if (t.kind == TokKind::Word) {
