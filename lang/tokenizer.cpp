@@ -306,8 +306,11 @@ void Reader::emitWord(std::string& k, std::string& a) {
 
 std::vector<Tok> tokenize(const std::string& text) {
   std::vector<Tok> tokens;
-  Reader reader(tokens);
   const size_t size = text.size();
+  // A token takes at least one byte of text (separators and spaces between words more), so
+  // this holds the tokens without the vector growing (and copying itself) step by step.
+  tokens.reserve(std::min(size + 1, MAX_TOKENS));
+  Reader reader(tokens);
   size_t pos = 0;
   char out = 0;
   std::string marks;
