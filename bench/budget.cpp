@@ -51,7 +51,7 @@ class BudgetReporter : public benchmark::ConsoleReporter {
     std::FILE* out = stdout;
     std::fflush(out);
     std::fprintf(out, "\nBudgets (medians; the worst benchmark of each budget is shown)\n");
-    std::fprintf(out, "%-58s %-44s %12s %12s  %s\n", "budget", "worst benchmark", "median", "limit", "verdict");
+    std::fprintf(out, "%-58s %-44s %16s %16s  %s\n", "budget", "worst benchmark", "median", "limit", "verdict");
     for (const Budget& b : budgets()) {
       const std::string* worstName = nullptr;
       double worst = 0;
@@ -73,13 +73,13 @@ class BudgetReporter : public benchmark::ConsoleReporter {
         }
       }
       if (!worstName) {
-        std::fprintf(out, "%-58s %-44s %12s %12s  %s\n", b.title.c_str(), "(not run)", "-", "-", "-");
+        std::fprintf(out, "%-58s %-44s %16s %16s  %s\n", b.title.c_str(), "(not run)", "-", "-", "-");
         continue;
       }
       char shown[32], limit[32];
       std::snprintf(shown, sizeof shown, "%.3g %s", worst / b.scale, b.unit.c_str());
       std::snprintf(limit, sizeof limit, "%.3g %s", b.limit / b.scale, b.unit.c_str());
-      std::fprintf(out, "%-58s %-44s %12s %12s  %s\n", b.title.c_str(), worstName->c_str(), shown, limit,
+      std::fprintf(out, "%-58s %-44s %16s %16s  %s\n", b.title.c_str(), worstName->c_str(), shown, limit,
                    worst <= b.limit ? "met" : "MISSED");
     }
     std::fflush(out);

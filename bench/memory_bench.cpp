@@ -96,8 +96,8 @@ void instanceMemory(benchmark::State& state) {
 }
 
 void registerAll() {
-  benchmark::RegisterBenchmark("memory/lexicon", lexiconMemory)->Iterations(1);
-  benchmark::RegisterBenchmark("memory/instance_without_gl", instanceMemory)->Iterations(1);
+  benchmark::RegisterBenchmark("memory/lexicon", lexiconMemory)->Iterations(1)->Repetitions(1);
+  benchmark::RegisterBenchmark("memory/instance_without_gl", instanceMemory)->Iterations(1)->Repetitions(1);
 
   const double MiB = 1024.0 * 1024.0, KiB = 1024.0;
   addBudget({"lexicon under 2 MiB resident", "memory/lexicon", Measure::Counter, "rss_growth", 2 * MiB, MiB, "MiB"});

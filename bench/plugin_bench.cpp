@@ -3,14 +3,16 @@
 // Each "rig" is one host: its own GL context, the test card as input texture, an output
 // framebuffer of the same size, and one Kinetra instance called directly (the calls plugMain
 // would make). Times are taken with the GL pipeline drained (glFinish) before the call:
-//   frame/cpu/...            the ProcessOpenGL call alone, its GL work finished outside the
-//                            timed span: what the host's render thread pays per frame
+//   frame/cpu/...            the ProcessOpenGL call alone at 16 x 16, its GL work finished
+//                            outside the timed span: the frame's own CPU work and its GL calls,
+//                            with next to nothing for the rasteriser to do
 //   frame/first_after_prompt the same call on the first frame after a prompt change, which
 //                            computes the two cover values of the new program
 //   render/...               a whole frame, call and glFinish, of the effect and, in the same
 //                            iteration, of the plug-in's pass-through path (an instance whose
 //                            effect shader failed to build draws the input unchanged through
-//                            the same ProcessOpenGL), and their ratio
+//                            the same ProcessOpenGL), and their ratio; effect_call_us is the
+//                            effect's ProcessOpenGL call alone at that size
 //   render/neutral_const_flags/...
 //                            the same for the neutral state with an effect shader whose Flags
 //                            is the constant 0 instead of a uniform, so that the compiler drops
@@ -46,9 +48,17 @@ namespace {
 double g_seconds = 0;
 double virtualSeconds() { return g_seconds; }
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
-// Frames drawn after a prompt is installed before timing starts: past the cross-fade (0.34 s
-// at the default "Smooth"), with every cover value of the program cached.
-constexpr int WARM_UP_FRAMES = 30;
+// Frames drawn after a prompt is installed before timing starts; the first of them comes a
+// second after the change, past the cross-fade (0.34 s at the default "Smooth") and the cover
+// easing, so the timed frames show the program alone with its cover values cached.
+constexpr int WARM_UP_FRAMES = 3;
+// A software rasteriser takes up to a few hundred milliseconds for a full-HD frame: the
+// benchmarks that draw such frames run a fixed number of frames, three times.
+constexpr int GL_FRAMES = 10;
+constexpr int GL_REPETITIONS = 3;
+// Frames per repetition of the small-frame benchmarks, whose timed part is a small share of
+// each iteration (the glFinish and the prompt change are not timed).
+constexpr int SMALL_FRAMES = 300;
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t0, Clock::time_point t1) { return std::chrono::duration<double>(t1 - t0).count(); }
@@ -105,6 +115,7 @@ class Rig {
   void settle(const std::string& prompt) {
     makeCurrent();
     setPrompt(prompt);
+    g_seconds += 1.0;
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
   }
 
@@ -194,16 +205,18 @@ void firstFrameAfterPrompt(benchmark::State& state, Rig* rig, const std::string&
 void renderRatio(benchmark::State& state, Rig* pass, Rig* effect, const std::string& prompt) {
   pass->settle(prompt);
   effect->settle(prompt);
-  double passTime = 0, effectTime = 0;
+  double passTime = 0, effectTime = 0, effectCall = 0;
   for (auto _ : state) {
     pass->makeCurrent();
     passTime += pass->frame().whole;
     effect->makeCurrent();
-    const double e = effect->frame().whole;
-    effectTime += e;
-    state.SetIterationTime(e);
+    const Rig::Times e = effect->frame();
+    effectTime += e.whole;
+    effectCall += e.call;
+    state.SetIterationTime(e.whole);
   }
   const double n = static_cast<double>(state.iterations());
+  state.counters["effect_call_us"] = effectCall / n * 1e6;
   state.counters["pass_ms"] = passTime / n * 1e3;
   state.counters["effect_ms"] = effectTime / n * 1e3;
   state.counters["pass_fps"] = n / passTime;
@@ -301,32 +314,38 @@ void registerAll() {
   for (const PromptCase& c : presetCases()) states.push_back({c.name, c.prompt});
   auto group = [](const NamedPrompt& s) { return s.name == NEUTRAL.name ? std::string("neutral/") : std::string("preset/"); };
 
-  Rig* big = g_rigs.effect["1920x1080"].get();
-  for (Rig* rig : {g_rigs.tiny.get(), big})
-    for (const NamedPrompt& s : states)
-      benchmark::RegisterBenchmark(("frame/cpu/" + rig->size() + "/" + s.name).c_str(), frameCpu, rig, s.prompt)
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
-
-  for (size_t i = 1; i < states.size(); ++i)
-    benchmark::RegisterBenchmark(("frame/first_after_prompt/" + big->size() + "/" + states[i].name).c_str(),
-                                 firstFrameAfterPrompt, big, states[i].prompt)
+  Rig* tiny = g_rigs.tiny.get();
+  for (const NamedPrompt& s : states)
+    benchmark::RegisterBenchmark(("frame/cpu/" + tiny->size() + "/" + s.name).c_str(), frameCpu, tiny, s.prompt)
         ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(SMALL_FRAMES);
+
+  // Drawn small: what matters here is the CPU work of the call (the cover search).
+  for (size_t i = 1; i < states.size(); ++i)
+    benchmark::RegisterBenchmark(("frame/first_after_prompt/" + tiny->size() + "/" + states[i].name).c_str(),
+                                 firstFrameAfterPrompt, tiny, states[i].prompt)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(SMALL_FRAMES);
 
   for (const auto& entry : g_rigs.effect) {
     for (const NamedPrompt& s : states)
       benchmark::RegisterBenchmark(("render/" + group(s) + entry.first + "/" + s.name).c_str(), renderRatio,
                                    g_rigs.pass[entry.first].get(), entry.second.get(), s.prompt)
           ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(GL_FRAMES)
+          ->Repetitions(GL_REPETITIONS);
     benchmark::RegisterBenchmark(("render/neutral_const_flags/" + entry.first).c_str(), renderRatio,
                                  g_rigs.pass[entry.first].get(), g_rigs.constFlags[entry.first].get(), NEUTRAL.prompt)
         ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(GL_FRAMES)
+        ->Repetitions(GL_REPETITIONS);
   }
 
-  benchmark::RegisterBenchmark("memory/gl_objects/1920x1080", glMemory)->Iterations(1);
+  benchmark::RegisterBenchmark("memory/gl_objects/1920x1080", glMemory)->Iterations(1)->Repetitions(1);
 
   addBudget({"the neutral state renders within 1.25x of the pass-through", "render/neutral/", Measure::Counter,
              "ratio", 1.25, 1, "x"});
@@ -337,6 +356,8 @@ void registerAll() {
 
 int main(int argc, char** argv) {
   knt::setVirtualClock(knt::virtualSeconds);
+  std::fprintf(stderr, "bench_plugin: the pass-through instances are built from an effect source that does not "
+                       "compile; the compiler errors that follow are expected.\n");
   std::string error;
   if (!knt::createRigs(error)) {
     std::fprintf(stderr, "bench_plugin: no OpenGL 4.1 core context for the plug-in: %s\n", error.c_str());
