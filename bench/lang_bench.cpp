@@ -16,26 +16,31 @@ namespace {
 // Byte limit of the plug-in's "AI Read" text.
 constexpr size_t AI_READ_LIMIT = 480;
 
+// The benchmarks below call the measured function exactly once per iteration and nowhere else,
+// so that with --benchmark_min_time=0 (one iteration) callgrind, collecting inside the
+// benchmark function only, counts the instructions of one call.
+
 void lexiconBuild(benchmark::State& state) {
+  std::unique_ptr<Lexicon> lex;
   for (auto _ : state) {
-    auto lex = std::make_unique<Lexicon>(buildLexicon(RAW, RAW_COUNT, MACROS, MACRO_COUNT));
-    benchmark::DoNotOptimize(lex.get());
-    // Freeing it is not part of a build (the process-wide lexicon is never freed).
+    // Freeing the previous one is not part of a build (the process-wide lexicon is never
+    // freed).
     state.PauseTiming();
     lex.reset();
     state.ResumeTiming();
+    lex = std::make_unique<Lexicon>(buildLexicon(RAW, RAW_COUNT, MACROS, MACRO_COUNT));
+    benchmark::DoNotOptimize(lex.get());
   }
-  const Lexicon lex = buildLexicon(RAW, RAW_COUNT, MACROS, MACRO_COUNT);
-  state.counters["entries"] = static_cast<double>(lex.entries.size());
-  state.counters["macros"] = static_cast<double>(lex.macros.size());
+  state.counters["entries"] = static_cast<double>(lex->entries.size());
+  state.counters["macros"] = static_cast<double>(lex->macros.size());
 }
 
 void parse(benchmark::State& state, const std::string& prompt) {
+  Program p;
   for (auto _ : state) {
-    Program p = parsePrompt(prompt);
+    p = parsePrompt(prompt);
     benchmark::DoNotOptimize(p.steps.data());
   }
-  const Program p = parsePrompt(prompt);
   state.counters["bytes"] = static_cast<double>(prompt.size());
   state.counters["steps"] = static_cast<double>(p.steps.size());
   state.counters["ops"] = static_cast<double>(opCount(p));
@@ -43,11 +48,12 @@ void parse(benchmark::State& state, const std::string& prompt) {
 }
 
 void describeProgram(benchmark::State& state, const Program& program, Lang lang) {
+  std::string text;
   for (auto _ : state) {
-    std::string text = describe(program, lang, AI_READ_LIMIT);
+    text = describe(program, lang, AI_READ_LIMIT);
     benchmark::DoNotOptimize(text.data());
   }
-  state.counters["bytes"] = static_cast<double>(describe(program, lang, AI_READ_LIMIT).size());
+  state.counters["bytes"] = static_cast<double>(text.size());
 }
 
 void registerAll() {
@@ -87,7 +93,9 @@ void registerAll() {
 }  // namespace knt
 
 int main(int argc, char** argv) {
-  knt::lexicon();  // built once, as in the plug-in; its cost is measured by lexicon/build
+  // Built once, as in the plug-in (lexicon/build measures the cost), together with what the
+  // compiler builds on its first use: every benchmark sees the steady state.
+  knt::parsePrompt(knt::BENCH_DEFAULT_PROMPT);
   knt::registerAll();
   return knt::runBenchmarks(argc, argv);
 }

@@ -49,15 +49,18 @@ void evaluateAt(benchmark::State& state, const Program& program, const std::vect
   state.counters["ops"] = static_cast<double>(opCount(program));
 }
 
-// One cover value per iteration, walking through the 41 intensity steps the plug-in caches.
+// One cover value per iteration, walking through the 41 intensity steps the plug-in caches
+// (from intensity 1, the plug-in's default, so that a single iteration measures that one).
 void coverValue(benchmark::State& state, const Program& program, int edge) {
-  int i = 0;
+  int i = 20;
+  float first = -1;
   for (auto _ : state) {
     float cover = computeCover(program, static_cast<float>(i) / 20.0f, 16.0f / 9.0f, edge, BPM);
     benchmark::DoNotOptimize(cover);
+    if (first < 0) first = cover;
     if (++i == 41) i = 0;
   }
-  state.counters["cover@1"] = computeCover(program, 1.0f, 16.0f / 9.0f, edge, BPM);
+  state.counters["cover@1"] = first;
 }
 
 void registerAll() {
