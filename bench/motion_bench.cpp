@@ -1,5 +1,6 @@
 // The motion engine: evaluation of a program at a point in musical time (once per frame, and
-// it must allocate nothing) and the edge-coverage search (once per cached value).
+// it must allocate nothing), the rest of a frame's GL-free work (sanitizing and packing the
+// uniforms) and the edge-coverage search (once per cached value).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "lang/parser.h"
 #include "motion/cover.h"
 #include "motion/timeline.h"
+#include "render/uniforms.h"
 
 namespace knt {
 namespace {
@@ -63,11 +65,34 @@ void coverValue(benchmark::State& state, const Program& program, int edge) {
   state.counters["cover@1"] = first;
 }
 
+// The per-frame work after evaluation that needs no GL: sanitizing the state and packing the
+// effect shader's uniforms (1920 x 1080 output, "Quality" Auto, "Mix" 1).
+void packFrame(benchmark::State& state, const Program& program, const std::vector<TimeCtx>& times) {
+  std::vector<State> states(times.size());
+  for (size_t k = 0; k < times.size(); ++k) evaluate(program, times[k], states[k]);
+  Uniforms u;
+  size_t i = 0;
+  const uint64_t before = allocationCount();
+  for (auto _ : state) {
+    State s = states[i];
+    sanitizeState(s);
+    packUniforms(s, 16.0f / 9.0f, 1920, 1080, 1, 1, 1, usesLowRes(s), 1, 9, 0, 1, u);
+    benchmark::DoNotOptimize(u);
+    if (++i == states.size()) i = 0;
+  }
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
 void registerAll() {
   const std::vector<PromptCase> presets = presetCases();
   for (const PromptCase& c : presets) {
     const Program p = parsePrompt(c.prompt);
     benchmark::RegisterBenchmark(("evaluate/preset/" + c.name).c_str(), evaluateAt, p, framesOfOneCycle(p));
+  }
+  for (const PromptCase& c : presets) {
+    const Program p = parsePrompt(c.prompt);
+    benchmark::RegisterBenchmark(("pack/preset/" + c.name).c_str(), packFrame, p, framesOfOneCycle(p));
   }
   const Program def = parsePrompt(BENCH_DEFAULT_PROMPT);
   benchmark::RegisterBenchmark("evaluate/default", evaluateAt, def, framesOfOneCycle(def));
