@@ -73,6 +73,11 @@ class Rig {
   // effectSource: the effect fragment shader to build (null: the real one); a source that
   // does not compile leaves the instance with the pass-through only.
   bool create(int w, int h, const char* effectSource, std::string& error) {
+    return createHost(w, h, error) && createInstance(effectSource, error);
+  }
+
+  // The host's side: context, input texture, output framebuffer.
+  bool createHost(int w, int h, std::string& error) {
     width = w;
     height = h;
     if (!context.create(error)) return false;
@@ -80,6 +85,12 @@ class Rig {
       error = "input texture or output framebuffer";
       return false;
     }
+    return true;
+  }
+
+  // The instance, with its GL side initialised.
+  bool createInstance(const char* effectSource, std::string& error) {
+    const int w = width, h = height;
     setEffectSourceForTesting(effectSource);
     kinetra = std::make_unique<Kinetra>();
     target.bind();
@@ -246,9 +257,10 @@ bool hasGlExtension(const char* name) {
 // The GL objects one instance owns at 1920 x 1080 once every one of them exists (the
 // low-resolution copy with its mipmaps, the probe's texture and read-back buffer, the quad's
 // vertex buffer), from their sizes; the shader set is shared by all instances of a context and
-// is not counted. Also the growth of the resident set around creating and running such an
-// instance on this driver (llvmpipe keeps textures and compiled shaders in system memory),
-// and the driver's own figure where it offers a memory query.
+// is not counted. Also the growth of the resident set on this driver (llvmpipe keeps textures
+// and compiled shaders in system memory) around InitGL of the first instance of a context,
+// which builds the shader set, and around its first frames, which make the low-resolution
+// copy and the probe; and the driver's own figure where it offers a memory query.
 void glMemory(benchmark::State& state) {
   constexpr int W = 1920, H = 1080;
   int lw = 0, lh = 0;
@@ -260,27 +272,32 @@ void glMemory(benchmark::State& state) {
   }
   const double probeTexture = 8 * 8 * 4, probeBuffer = 256, quad = 6 * 4 * sizeof(float);
 
-  const double rss0 = residentBytes();
+  auto bytes = [](double v) {
+    return benchmark::Counter(v, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  };
   GLint freeBefore = -1, freeAfter = -1;
   {
     Rig rig;
     std::string error;
-    if (!rig.create(W, H, nullptr, error)) {
+    if (!rig.createHost(W, H, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
+    const double rss0 = residentBytes();
+    if (!rig.createInstance(nullptr, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const double rss1 = residentBytes();
     // 0x9049: GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, in KiB.
     const bool query = hasGlExtension("GL_NVX_gpu_memory_info");
     if (query) glGetIntegerv(0x9049, &freeBefore);
     rig.settle("trôi bồng bềnh, phát sáng nhẹ");  // glow: the low-resolution copy is made
     if (query) glGetIntegerv(0x9049, &freeAfter);
     for (auto _ : state) benchmark::DoNotOptimize(rig.frame());
-    state.counters["rss_growth_llvmpipe"] =
-        benchmark::Counter(residentBytes() - rss0, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["rss_init_gl"] = bytes(rss1 - rss0);
+    state.counters["rss_first_frames"] = bytes(residentBytes() - rss1);
   }
-  auto bytes = [](double v) {
-    return benchmark::Counter(v, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-  };
   state.counters["low_copy"] = bytes(low);
   state.counters["probe"] = bytes(probeTexture + probeBuffer);
   state.counters["quad"] = bytes(quad);
