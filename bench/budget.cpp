@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace knt {
@@ -94,8 +95,19 @@ class BudgetReporter : public benchmark::ConsoleReporter {
 void addBudget(const Budget& budget) { budgets().push_back(budget); }
 
 int runBenchmarks(int argc, char** argv) {
+  // JSON or CSV on the standard output asked for: Google Benchmark's own reporter, no verdicts.
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!console) {
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+  }
   BudgetReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printVerdicts();

@@ -28,7 +28,8 @@ void addBudget(const Budget& budget);
 // Runs the registered benchmarks (command-line flags as Google Benchmark reads them), prints
 // the console tables and then, for every budget, the worst median among its benchmarks and
 // whether the budget is met. Returns 0 unless the flags were wrong; a missed budget is
-// reported, not an error, so one run shows every figure.
+// reported, not an error, so one run shows every figure. With --benchmark_format=json or csv
+// the standard output carries that format alone.
 int runBenchmarks(int argc, char** argv);
 
 // A benchmark name part made of `text`: spaces and slashes become underscores.
