@@ -6,13 +6,27 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
+# Sanitized builds live beside the normal one and never share its cache.
+ASAN_BUILD   ?= build-asan
+TSAN_BUILD   ?= build-tsan
+FUZZ_BUILD   ?= build-fuzz
+SANITIZERS   ?= address,undefined,float-cast-overflow
+FUZZ_SECONDS ?= 60
+FUZZ_CC      ?= clang-14
+FUZZ_CXX     ?= clang++-14
+# Any sanitizer report fails the test that caused it; leaks count as failures.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
 # Debian packages the build, the tests and the demo need. Only missing ones are installed.
 DEB_PACKAGES = cmake make g++ pkg-config \
                libgtest-dev libgmock-dev libbenchmark-dev \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
-               libstb-dev ffmpeg
+               libstb-dev ffmpeg \
+               clang-14 libclang-rt-14-dev
 
-.PHONY: all deps configure build test demo bench docs clean
+.PHONY: all deps configure build test demo bench docs clean sanitize tsan fuzz
 
 all: build
 
@@ -37,6 +51,35 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
+	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
+	  -DKNT_SANITIZE=thread $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target knt_concurrency_tests
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -L concurrency
+
+# libFuzzer targets (fuzz/), each run for FUZZ_SECONDS from its seed corpus. New inputs go to
+# $(FUZZ_BUILD)/corpus/<target>; crashes to $(FUZZ_BUILD)/crashes/.
+fuzz: deps
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKNT_BUILD_TESTS=OFF -DKNT_FUZZ=ON -DKNT_SANITIZE=address,undefined $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target knt_fuzz_targets
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@set -e; for t in $$(cat $(FUZZ_BUILD)/fuzz/targets.txt); do \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $$([ $$t = plug_main ] || echo -dict=fuzz/prompt.dict) \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
+	done
+
 demo: build
 	@echo "make demo: rendering arrives with the renderer; the build is ready in $(BUILD)/."
 
@@ -56,4 +99,4 @@ docs: build
 	@echo "docs/prompt-language.md refreshed"
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
