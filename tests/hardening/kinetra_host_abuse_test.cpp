@@ -261,6 +261,7 @@ TEST_F(KinetraHostAbuse, PromptsAHostMightSendStillDescribeSafely) {
   std::string huge(100000, 'a');
   const std::string prompts[] = {
       "\xFF\xFE\xFD", "\xC3", "zoom \xE1\xBB", std::string("zo\0om", 5), ",,,,>>>>,,,", huge,
+      "\xC1\x81\xC1\xA1 zo\xC1\xAFm \xE0\x83\xA0",  // overlong forms, quoted back as unknown words
       std::string(5000, '>'), "1e308 1e-308 -0 nan inf 99999999999999999999 %%%",
   };
   for (uint32_t lang = 0; lang < 3; ++lang) {
