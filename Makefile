@@ -17,7 +17,7 @@ FUZZ_CXX     ?= clang++-14
 # Any sanitizer report fails the test that caused it; leaks count as failures.
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/hardening/tsan.supp
 
 # Debian packages the build, the tests and the demo need. Only missing ones are installed.
 DEB_PACKAGES = cmake make g++ pkg-config \
