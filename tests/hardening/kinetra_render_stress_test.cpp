@@ -21,6 +21,7 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/Kinetra.h"
+#include "plugin/gl_resources.h"
 #include "tests/hardening/stored_values.h"
 #include "tests/support/utf8.h"
 
@@ -130,6 +131,64 @@ TEST(KinetraRenderStress, FramesOnOneThreadParametersOnAnother) {
 
   host.deinstantiate();
   host.deinitialise();
+}
+
+// Two render threads, each with its own GL context and instance, drawing at the same time
+// while the test thread changes both instances' prompts: the shader sets are one per context,
+// and when both instances are gone no set is left.
+TEST(KinetraRenderStress, TwoContextsOnTwoThreads) {
+  std::atomic<int> ready{0}, finished{0};
+  std::atomic<bool> stop{false};
+  void* instances[2] = {nullptr, nullptr};
+  long frames[2] = {0, 0}, failed[2] = {0, 0};
+  std::string errors[2], glIssues[2];
+
+  auto render = [&](int k) {
+    GlContext gl;
+    HeadlessHost host;
+    const Image card = makeTestCard(W, H);
+    if (!gl.create(errors[k]) || !host.attach(plugMain, SetLogCallback, errors[k]) ||
+        !host.initialise(errors[k]) || !host.instantiate(W, H, errors[k])) {
+      ++ready;
+      return;
+    }
+    instances[k] = host.instance();
+    ++ready;
+    for (double seconds = 0; !stop.load(); seconds += 1.0 / 30) {
+      if (!host.processFrame(card, seconds)) ++failed[k];
+      if (glIssues[k].empty()) glIssues[k] = host.glStateIssues();
+      ++frames[k];
+    }
+    host.deinstantiate();  // with this thread's context current
+    ++finished;
+    while (finished.load() < 2) std::this_thread::yield();  // no DEINITIALISE while the other draws
+  };
+  std::thread a(render, 0), b(render, 1);
+  while (ready.load() < 2) std::this_thread::yield();
+
+  const char* prompts[] = {"zoom đập theo nhịp", "xoay chậm, mờ nhẹ", "kính vạn hoa > đường hầm", "lật 3d"};
+  const auto end = std::chrono::steady_clock::now() + RUN_TIME;
+  for (uint32_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
+    for (void* instance : instances) {
+      if (!instance) continue;
+      const SetParameterStruct record{PARAM_PROMPT, fromPointer(prompts[i % 4])};
+      plugMain(FF_SET_PARAMETER, fromPointer(&record), instance);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  a.join();
+  b.join();
+
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(errors[k], "");
+    EXPECT_NE(instances[k], nullptr);
+    EXPECT_GT(frames[k], 0);
+    EXPECT_EQ(failed[k], 0);
+    EXPECT_EQ(glIssues[k], "");
+  }
+  EXPECT_EQ(sharedShaderSetCount(), 0u);
 }
 
 }  // namespace
