@@ -169,8 +169,16 @@ class Session {
                                   : fromFloat(floatValue(in));
         sets.push_back({i, value});
         const uint32_t result = plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&sets.back()), target).UIntValue;
-        if (!isLive(target) || nullRecord || i >= PARAM_COUNT)
+        if (!isLive(target) || nullRecord || i >= PARAM_COUNT) {
           fuzzCheck(result == FF_FAIL, "a set without instance, record or parameter succeeded", input);
+        } else if (i == PARAM_PROMPT) {
+          // The prompt in force is the text sent, cut to the bytes that are kept.
+          fuzzCheck(result == FF_SUCCESS, "a prompt was refused", input);
+          const char* sent = static_cast<const char*>(value.PointerValue);
+          const char* kept = static_cast<const char*>(plugMain(FF_GET_PARAMETER, fromUInt(PARAM_PROMPT), target).PointerValue);
+          fuzzCheck(kept != nullptr && std::string(kept) == std::string(sent ? sent : "").substr(0, MAX_PROMPT_BYTES),
+                    "the prompt read back differs from the one set", input);
+        }
         return;
       }
       case FF_GET_PARAMETER: {
