@@ -178,7 +178,6 @@ TEST_F(KinetraHostAbuse, WrongTypesNonFiniteFloatsAndMissingIndexes) {
   ASSERT_NE(instance, nullptr);
   std::vector<float> before(PARAM_COUNT);
   for (uint32_t i = 0; i < PARAM_COUNT; ++i) before[i] = host.getFloat(instance, i);
-  const std::string aiRead = host.getText(instance, PARAM_AI_READ);
 
   // Non-finite floats: refused, nothing stored.
   for (uint32_t i = PARAM_PRESET; i < PARAM_COUNT; ++i)
@@ -194,6 +193,7 @@ TEST_F(KinetraHostAbuse, WrongTypesNonFiniteFloatsAndMissingIndexes) {
     EXPECT_TRUE(storedValueOk(i, host.getFloat(instance, i))) << i;
   }
   // Null where a text belongs counts as an empty text; the AI Read stays the object's own.
+  const std::string aiRead = host.getText(instance, PARAM_AI_READ);  // in whatever language now
   EXPECT_EQ(host.set(instance, PARAM_AI_READ, fromPointer(nullptr)), FF_SUCCESS);
   EXPECT_EQ(host.set(instance, PARAM_AI_READ, fromPointer("mine now")), FF_SUCCESS);
   EXPECT_EQ(host.getText(instance, PARAM_AI_READ), aiRead);
