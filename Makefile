@@ -10,9 +10,15 @@ CMAKE_ARGS ?=
 DEB_PACKAGES = cmake make g++ pkg-config \
                libgtest-dev libgmock-dev libbenchmark-dev \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
-               libstb-dev ffmpeg
+               libstb-dev ffmpeg \
+               $(WINDOWS_PACKAGES)
 
-.PHONY: all deps configure build test demo bench docs clean
+# The mingw-w64 cross compiler for the Windows plug-in. It is part of DEB_PACKAGES because
+# `make test` cross-compiles Kinetra.dll and checks its exports and imports.
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix
+WINDOWS_BUILD   ?= build-windows
+
+.PHONY: all deps configure build test demo bench docs windows clean
 
 all: build
 
@@ -55,5 +61,10 @@ docs: build
 	' docs/prompt-language.md > $(BUILD)/prompt-language.md && mv $(BUILD)/prompt-language.md docs/prompt-language.md
 	@echo "docs/prompt-language.md refreshed"
 
+# Kinetra.dll for 64-bit Windows, cross-compiled into $(WINDOWS_BUILD)/, then checked: it
+# exports exactly plugMain and SetLogCallback and imports only Windows DLLs.
+windows: deps
+	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)
