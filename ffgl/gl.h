@@ -2,7 +2,9 @@
 #pragma once
 
 #if defined(__APPLE__)
-#define GL_SILENCE_DEPRECATION 1
+#ifndef GL_SILENCE_DEPRECATION
+#define GL_SILENCE_DEPRECATION 1  // OpenGL is marked deprecated on macOS, and still works
+#endif
 #include <OpenGL/gl3.h>
 #elif defined(_WIN32)
 #include "ffgl/gl_loader.h"  // our own loader of the functions beyond OpenGL 1.1
