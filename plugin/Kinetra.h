@@ -19,10 +19,12 @@
 #include "motion/frame_state.h"
 #include "motion/program.h"
 #include "plugin/beat_clock.h"
+#include "render/uniforms.h"
 
 namespace knt {
 
-struct Programs;  // shaders shared by the instances drawing in one GL context
+struct Programs;    // shaders shared by the instances drawing in one GL context
+struct HostTarget;  // the host's framebuffer bindings and viewport during a frame
 
 // Host parameters, by index.
 enum Param : uint32_t {
@@ -91,6 +93,10 @@ class Kinetra : public CFFGLPlugin {
   float blendProgress();
   uint64_t framesDrawn() const { return framesRendered.load(); }
   bool glIsReady() const { return glReady.load(); }
+  // The probe's verdict on the input's border and the uniforms of the last effect frame
+  // (render thread only).
+  bool inputLooksTransparent() const { return transparentInput; }
+  const Uniforms& lastUniforms() const { return uniforms; }
   const std::string& aiRead() const { return aiReadText; }
 
  private:
@@ -102,12 +108,10 @@ class Kinetra : public CFFGLPlugin {
   // Frame pipeline and GL resources (frame_pipeline.cpp, gl_resources.cpp).
   float coverFor(const Program& program, int32_t edge, float aspect);
   bool ensureLow(int32_t width, int32_t height);
-  void drawLowPass(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, GLuint hostFramebuffer,
-                   const GLint viewport[4]);
+  void drawLowPass(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
   void drawEffect(const FFGLTextureStruct& input, bool lowReady, int32_t edgeMode);
   void drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY);
-  void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, GLuint hostFramebuffer,
-                  const GLint viewport[4]);
+  void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
   void freeProbe();
 
   // Text parameters; touched only by parameter calls, except promptText (under programMutex).
@@ -156,8 +160,7 @@ class Kinetra : public CFFGLPlugin {
   int32_t lowWidth = 0, lowHeight = 0;
   std::atomic<bool> glReady{false};
   std::atomic<uint64_t> framesRendered{0};
-  float uniforms[29][4] = {};
-  int32_t flags = 0;
+  Uniforms uniforms;  // the `U` array and `Flags` of the effect shader
 };
 
 }  // namespace knt

@@ -1,8 +1,145 @@
-// The per-frame pipeline. Until the renderer lands no frame is drawn.
+// One frame: clock, evaluation (and the cross-fade), cover, edge mode, the optional probe and
+// low-resolution pass, uniform packing and the draw.
+#include <algorithm>
+#include <cmath>
+
+#include "motion/cover.h"
+#include "motion/timeline.h"
 #include "plugin/Kinetra.h"
+#include "plugin/gl_resources.h"
 
 namespace knt {
 
-FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct*) { return FF_FAIL; }
+namespace {
+
+// The edge mode of the effect shader (0 clamp, 1 mirror, 2 repeat, 3 transparent) for an
+// edge mode of the program and the state of the frame.
+int32_t shaderEdgeMode(int32_t edge, const State& s) {
+  if (s.tunnel > 0.01f) return 1;
+  if (s.scrollOn > 0.5f) {
+    switch (edge) {
+      case EdgeFill: return 2;
+      case EdgeMirror: return 1;
+      case EdgeRepeat: return 2;
+      case EdgeTransparent: return 2;
+      default: return 1;
+    }
+  }
+  switch (edge) {
+    case EdgeFill: return 0;
+    case EdgeMirror: return 1;
+    case EdgeRepeat: return 2;
+    case EdgeTransparent: return 3;
+    default: return 1;  // auto without a verdict on the input
+  }
+}
+
+// Used fraction of an allocated texture side; a host that reports no (or a smaller)
+// allocated size is taken to use all of it.
+float usedFraction(uint32_t size, uint32_t allocated) {
+  return allocated >= size ? static_cast<float>(size) / static_cast<float>(allocated) : 1.0f;
+}
+
+}  // namespace
+
+float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
+  const bool isCurrent = &program == &current;
+  CoverCache& cache = isCurrent ? coverCurrent : coverPrevious;
+  const uint64_t generation = isCurrent ? programGeneration : previousGeneration;
+  if (cache.generation != generation || cache.edge != edge || std::fabs(cache.aspect - aspect) > 0.001f) {
+    cache.generation = generation;
+    cache.edge = edge;
+    cache.aspect = aspect;
+    std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
+  }
+
+  const float d = std::min(2.0f, std::max(0.0f, intensityPercent.load() / 100.0f)) * 20.0f;
+  const int i0 = std::min(40, std::max(0, static_cast<int>(std::floor(d))));
+  const int i1 = std::min(39, std::max(0, static_cast<int>(std::floor(d)))) + 1;
+  const float hostBpm = clock.hostBpm.load();
+  const double bpm = hostBpm > 1.0f ? hostBpm : manualBpm.load();
+  for (int i : {i0, i1}) {
+    if (!cache.valid[i]) {
+      cache.values[i] = computeCover(program, static_cast<float>(i) / 20.0f, aspect, edge, bpm);
+      cache.valid[i] = 1;
+    }
+  }
+  return cache.values[i0] + (cache.values[i1] - cache.values[i0]) * (d - static_cast<float>(i0));
+}
+
+FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0] ||
+      !glReady || !programs)
+    return FF_FAIL;
+  const FFGLTextureStruct& input = *frame->inputTextures[0];
+  if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return FF_FAIL;
+
+  const HostTarget host = HostTarget::current();
+  const float vpW = host.viewport[2] < 2 ? 1.0f : static_cast<float>(host.viewport[2]);
+  const float vpH = host.viewport[3] < 2 ? 1.0f : static_cast<float>(host.viewport[3]);
+  const float aspect = vpW / vpH;
+
+  double dt = 0;
+  const TimeCtx time = clock.step(g_beat, clockSettings(), dt);
+  const int32_t requestedEdge = static_cast<int32_t>(edges.load());
+
+  State state;
+  int32_t edge;
+  {
+    std::lock_guard<std::mutex> lock(programMutex);
+    auto edgeOf = [&](const Program& p) {
+      const int32_t e = effectiveEdge(p, requestedEdge);
+      return e == EdgeAuto && transparentInput ? EdgeTransparent : e;
+    };
+    edge = edgeOf(current);
+    evaluate(current, time, state);
+    state.cover = coverFor(current, edge, aspect);
+
+    if (blend < 1.0f) {
+      blend = std::min(1.0f, blend + static_cast<float>(dt / (smooth.load() * 1.2 + 0.04)));
+      if (blend < 1.0f) {
+        State old;
+        evaluate(previous, time, old);
+        old.cover = coverFor(previous, edgeOf(previous), aspect);
+        const float s = blend * blend * (3.0f - 2.0f * blend);
+        lerpState(old, state, s, state);
+      } else {
+        previous = Program();  // the fade is over: release the old program
+      }
+    }
+  }
+
+  // Ease the cover so a prompt change does not jump the framing (time constant ~1/6 s).
+  float cover = state.cover;
+  if (smoothedCover >= 0.0f && dt > 0) cover = smoothedCover + std::min(6.0f * static_cast<float>(dt), 1.0f) * (cover - smoothedCover);
+  smoothedCover = cover;
+  state.cover = cover;
+  sanitizeState(state);
+
+  const int32_t edgeMode = shaderEdgeMode(edge, state);
+  const float uvMaxX = usedFraction(input.Width, input.HardwareWidth);
+  const float uvMaxY = usedFraction(input.Height, input.HardwareHeight);
+
+  if (!programs->mainOk) {
+    drawPassThrough(input, uvMaxX, uvMaxY);
+    return FF_SUCCESS;
+  }
+  if (requestedEdge == EdgeAuto) probeInput(input, uvMaxX, uvMaxY, host);
+
+  bool lowReady = false;
+  float lowLod = 0, lowMax = 0;
+  if (usesLowRes(state) && ensureLow(static_cast<int32_t>(input.Width), static_cast<int32_t>(input.Height))) {
+    drawLowPass(input, uvMaxX, uvMaxY, host);
+    lowLod = static_cast<float>(std::log2(std::max(static_cast<double>(input.Height) / lowHeight, 1.0)));
+    lowMax = static_cast<float>(std::floor(std::log2(std::max(lowWidth, lowHeight))));
+    lowReady = true;
+  }
+
+  packUniforms(state, aspect, vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, quality.load(),
+               mix.load(), uniforms);
+  ++framesRendered;
+  drawEffect(input, lowReady, edgeMode);
+  return FF_SUCCESS;
+}
 
 }  // namespace knt

@@ -1,0 +1,262 @@
+// The Kinetra plug-in drawing real frames in the headless host, driven through plugMain as a
+// host drives it, on a virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ffgl/log.h"
+#include "ffgl/plug_main.h"
+#include "host/host.h"
+#include "host/test_card.h"
+#include "lang/parser.h"
+#include "lang/presets.h"
+#include "motion/timeline.h"
+#include "plugin/Kinetra.h"
+#include "plugin/beat_clock.h"
+#include "plugin/gl_resources.h"
+#include "shader_harness.h"
+
+namespace knt {
+namespace {
+
+double g_seconds = 0;
+double virtualSeconds() { return g_seconds; }
+
+constexpr int W = 96, H = 54;
+
+// Largest difference of any channel of any pixel.
+int maxDifference(const Image& a, const Image& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+  return worst;
+}
+
+double meanDifference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return sum / a.pixels.size();
+}
+
+// A black picture with one white dot.
+Image markedCard(int w, int h, int x, int y) {
+  Image img(w, h);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      uint8_t* p = img.at(i, j);
+      const bool dot = std::abs(i - x) <= 1 && std::abs(j - y) <= 1;
+      p[0] = p[1] = p[2] = dot ? 255 : 0;
+      p[3] = 255;
+    }
+  return img;
+}
+
+// Centre of the bright pixels of a picture.
+bool brightCentroid(const Image& img, double& cx, double& cy) {
+  double sx = 0, sy = 0, n = 0;
+  for (int j = 0; j < img.height; ++j)
+    for (int i = 0; i < img.width; ++i)
+      if (img.at(i, j)[0] > 128) {
+        sx += i;
+        sy += j;
+        ++n;
+      }
+  if (n == 0) return false;
+  cx = sx / n;
+  cy = sy / n;
+  return true;
+}
+
+class PluginRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_NE(sharedHarness(error), nullptr) << "no OpenGL 4.1 core context: " << error;
+    g_seconds = 0;
+    setVirtualClock(virtualSeconds);
+    g_beat.reset();
+    HeadlessHost::takeLog();
+    ASSERT_TRUE(host.attach(plugMain, SetLogCallback, error)) << error;
+    ASSERT_TRUE(host.initialise(error)) << error;
+  }
+
+  void TearDown() override {
+    host.deinstantiate();
+    host.deinitialise();
+    setVirtualClock(nullptr);
+    setEffectSourceForTesting(nullptr);
+    EXPECT_EQ(sharedShaderSetCount(), 0u);
+  }
+
+  void start(int w = W, int h = H) {
+    std::string error;
+    ASSERT_TRUE(host.instantiate(w, h, error)) << error;
+    kinetra = dynamic_cast<Kinetra*>(ffglFindInstance(host.instance()));
+    ASSERT_NE(kinetra, nullptr);
+  }
+
+  // One frame at `seconds` of virtual time; checks that the call left the GL state as found.
+  Image frame(const Image& input, double seconds) {
+    g_seconds = seconds;
+    Image out;
+    EXPECT_TRUE(host.processFrame(input, seconds, &out));
+    EXPECT_EQ(host.glStateIssues(), "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return out;
+  }
+
+  HeadlessHost host;
+  Kinetra* kinetra = nullptr;
+};
+
+TEST_F(PluginRender, APromptThatHoldsStillLeavesTheInputUnchanged) {
+  start();
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "giữ nguyên"));
+  const Image card = makeTestCard(W, H);
+  for (double t : {0.0, 0.4, 1.3}) EXPECT_LE(maxDifference(frame(card, t), card), 1) << t;
+  EXPECT_EQ(kinetra->framesDrawn(), 3u);
+}
+
+TEST_F(PluginRender, APanMovesTheCardByTheEvaluatedAmount) {
+  start();
+  ASSERT_TRUE(host.setParameter(PARAM_EDGES, 2));  // mirror: no cover zoom
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "lia sang phải 50%"));
+  const Image card = markedCard(W, H, W / 2, H / 2);
+  // 120 bpm: 7.5 s is beat 15 of the 16-beat loop, near the end of the move. Frames come
+  // often enough for the bar counter to follow the host's bar phase.
+  const double seconds = 7.5;
+  for (double t = 0; t < seconds; t += 0.25) frame(card, t);
+  const Image out = frame(card, seconds);
+  TimeCtx t;
+  t.beats = t.localBeats = seconds * 2.0;
+  State s;
+  evaluate(parsePrompt("lia sang phải 50%"), t, s);
+  ASSERT_GT(s.panX, 0.1f);
+  double cx, cy;
+  ASSERT_TRUE(brightCentroid(out, cx, cy));
+  // The camera moves right, so the picture moves left by the pan in frame widths.
+  EXPECT_NEAR(cx, W / 2 - s.panX * W, 1.0);
+  EXPECT_NEAR(cy, H / 2, 1.0);
+}
+
+TEST_F(PluginRender, EdgeSettingsReachTheShader) {
+  // A zoom out shows the border of the picture.
+  const Image card = makeTestCard(W, H);
+  struct Case {
+    float edges;
+    bool cornerTransparent;
+  } cases[] = {{4, true}, {3, false}, {2, false}, {1, false}, {0, false}};
+  for (const Case& c : cases) {
+    start();
+    ASSERT_TRUE(host.setParameter(PARAM_EDGES, c.edges));
+    ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "thu nhỏ 50%"));
+    for (double t = 0; t < 7.9; t += 0.25) frame(card, t);
+    const Image out = frame(card, 7.9);
+    EXPECT_EQ(out.at(0, 0)[3] < 128, c.cornerTransparent) << "Edges " << c.edges;
+    EXPECT_GT(out.at(W / 2, H / 2)[3], 200) << "Edges " << c.edges;
+    host.deinstantiate();
+  }
+}
+
+TEST_F(PluginRender, AutoEdgesFollowTheInputBorderAfterTwoAgreeingProbes) {
+  start();
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "thu nhỏ 50%"));  // auto edges
+  const Image opaque = makeTestCard(W, H);
+  const Image bordered = makeTestCard(W, H, 12);
+  double t = 0;
+  for (int i = 0; i < 5; ++i) frame(opaque, t += 0.02);
+  ASSERT_FALSE(kinetra->inputLooksTransparent());
+
+  // The border turns transparent: one probe is not trusted, the next one (45 frames on) is.
+  int switchedAt = -1;
+  for (int i = 0; i < 120 && switchedAt < 0; ++i) {
+    frame(bordered, t += 0.02);
+    if (kinetra->inputLooksTransparent()) switchedAt = i;
+  }
+  EXPECT_GT(switchedAt, 40);
+  EXPECT_LT(switchedAt, 100);
+  // With the verdict, auto draws with transparent edges: the zoomed-out corner is empty.
+  while (t < 7.9) frame(bordered, t += 0.25);
+  EXPECT_EQ(frame(bordered, t).at(0, 0)[3], 0);
+
+  // A new size is judged at once: an opaque input of another size switches back within two
+  // frames (one to start the probe, one to read it).
+  const Image bigger = makeTestCard(W + 10, H + 6);
+  frame(bigger, t += 0.02);
+  frame(bigger, t += 0.02);
+  EXPECT_FALSE(kinetra->inputLooksTransparent());
+}
+
+TEST_F(PluginRender, InstancesInOneContextShareOneShaderSet) {
+  const FFGLViewportStruct viewport{0, 0, W, H};
+  Kinetra a, b;
+  ASSERT_EQ(a.InitGL(&viewport), FF_SUCCESS);
+  ASSERT_EQ(b.InitGL(&viewport), FF_SUCCESS);
+  ASSERT_EQ(sharedShaderSetCount(), 1u);
+  {
+    std::lock_guard<std::mutex> lock(g_progMx);
+    EXPECT_EQ(g_programs[0]->refs, 2);
+  }
+  a.DeInitGL();
+  EXPECT_EQ(sharedShaderSetCount(), 1u);
+  b.DeInitGL();
+  EXPECT_EQ(sharedShaderSetCount(), 0u);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PluginRender, ABrokenEffectShaderFallsBackToPassThrough) {
+  setEffectSourceForTesting("#version 410 core\nthis does not compile\n");
+  start();
+  const std::vector<std::string> log = HeadlessHost::takeLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Kinetra: main shader failed to compile - running as pass-through"),
+            log.end());
+  const Image card = makeTestCard(W, H);
+  EXPECT_LE(maxDifference(frame(card, 0.5), card), 1);
+  EXPECT_EQ(kinetra->framesDrawn(), 0u);  // pass-through frames are not effect frames
+}
+
+TEST_F(PluginRender, APromptChangeCrossFadesOverTheSmoothTime) {
+  start();
+  const Image card = makeTestCard(W, H);
+  double t = 0;
+  frame(card, t);
+  ASSERT_EQ(kinetra->blendProgress(), 1.0f);
+  ASSERT_TRUE(host.setParameter(PARAM_SMOOTH, 0.25f));  // 0.25 x 1.2 + 0.04 = 0.34 s
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm"));
+  EXPECT_EQ(kinetra->blendProgress(), 0.0f);
+  for (int i = 0; i < 16; ++i) frame(card, t += 0.02);
+  EXPECT_NEAR(kinetra->blendProgress(), 16 * 0.02 / 0.34, 1e-4);
+  frame(card, t += 0.02);
+  frame(card, t += 0.02);
+  EXPECT_EQ(kinetra->blendProgress(), 1.0f);
+}
+
+TEST_F(PluginRender, EveryPresetMovesThePictureWithoutGarbage) {
+  start(64, 36);
+  const Image card = makeTestCard(64, 36);
+  const size_t count = presets().size();
+  double t = 0;
+  for (size_t i = 1; i <= count; ++i) {
+    ASSERT_TRUE(host.setParameter(PARAM_PRESET, static_cast<float>(i)));
+    double moved = 0;
+    for (int f = 0; f < 24; ++f) {
+      const Image out = frame(card, t += 0.17);
+      moved = std::max(moved, meanDifference(out, card));
+      // A flat frame (one colour everywhere) where a picture is expected means a broken
+      // state; blackouts, full flashes and faded-out frames are meant to be flat.
+      const Uniforms& u = kinetra->lastUniforms();
+      const bool meantFlat = slotValue(u, BLACK) > 0.5f || slotValue(u, FLASH) > 0.5f || slotValue(u, ALPHA) < 0.5f;
+      bool flat = true;
+      for (size_t p = 4; p < out.pixels.size() && flat; ++p) flat = out.pixels[p] == out.pixels[p % 4];
+      EXPECT_TRUE(!flat || meantFlat) << presets()[i - 1].name << " frame " << f;
+    }
+    EXPECT_GT(moved, 2.0) << presets()[i - 1].name;
+  }
+}
+
+}  // namespace
+}  // namespace knt
