@@ -13,9 +13,10 @@ DEB_PACKAGES = cmake make g++ pkg-config \
                libstb-dev ffmpeg \
                $(WINDOWS_PACKAGES)
 
-# The mingw-w64 cross compiler for the Windows plug-in. It is part of DEB_PACKAGES because
-# `make test` cross-compiles Kinetra.dll and checks its exports and imports.
-WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix
+# The Windows plug-in: the mingw-w64 cross compiler, and Wine with a headless X server to load
+# the DLL in a small Windows host. Part of DEB_PACKAGES because `make test` cross-compiles
+# Kinetra.dll, checks its exports and imports, and draws frames with it under Wine.
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
 .PHONY: all deps configure build test demo bench docs windows clean
@@ -62,7 +63,7 @@ docs: build
 	@echo "docs/prompt-language.md refreshed"
 
 # Kinetra.dll for 64-bit Windows, cross-compiled into $(WINDOWS_BUILD)/, then checked: it
-# exports exactly plugMain and SetLogCallback and imports only Windows DLLs.
+# exports exactly plugMain and SetLogCallback, imports only Windows DLLs, and draws under Wine.
 windows: deps
 	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
 

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows plug-in (Kinetra.dll) with mingw-w64 and checks what a host's
 # loader sees of it: exactly the two entry points exported, by their plain names, and only
-# DLLs of Windows itself imported (the C++ runtime and winpthreads are linked in).
+# DLLs of Windows itself imported (the C++ runtime and winpthreads are linked in). Then, with
+# Wine and Xvfb installed, a small Windows host (smoke_host.cpp) loads the DLL and draws a
+# few frames in an OpenGL 4.1 core context, so the GL loader runs for real.
 #
 #   check_dll.sh <source dir> <build dir>
 #
 # The build directory is configured on first use and rebuilt incrementally after. Exit 0:
 # the DLL passes; 1: it does not, or the build failed; 77: no cross compiler here (a skip,
 # except under CI, where the compiler is always installed and its absence is a failure).
+# Without Wine or Xvfb the run is left out with a message, and under CI that is a failure.
 set -euo pipefail
 
 source_dir=$(cd "$1" && pwd)
-build_dir=$2
+mkdir -p "$2"
+build_dir=$(cd "$2" && pwd)
 jobs=${KNT_CHECK_JOBS:-3}
 
 cxx=x86_64-w64-mingw32-g++-posix
@@ -65,3 +69,48 @@ fi
 
 if [ "$failed" -ne 0 ]; then exit 1; fi
 echo "check_dll: $dll exports plugMain and SetLogCallback and imports only Windows DLLs"
+
+# The run under Wine. Debian's wine64 package keeps its loader out of PATH.
+wine=$(command -v wine64 || true)
+if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64; fi
+if [ -z "$wine" ] || ! command -v Xvfb >/dev/null; then
+  echo "check_dll: the DLL was not run: wine64 or Xvfb is not installed (Debian: wine64 xvfb)"
+  if [ -n "${CI:-}" ]; then exit 1; fi
+  exit 0
+fi
+
+host="$build_dir/smoke_host.exe"
+"$cxx" -std=c++17 -O1 -Wall -Wextra -Werror -I"$source_dir" \
+  "$source_dir/tests/windows/smoke_host.cpp" -o "$host" -static -lopengl32 -lgdi32 -luser32
+
+# A private X server on a free display, and a Wine prefix kept in the build directory (its
+# first creation takes a few seconds).
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+prefix="$build_dir/wine-prefix"
+cleanup() {
+  WINEPREFIX="$prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+if [ ! -s "$display_file" ]; then
+  echo "check_dll: FAIL: Xvfb did not start"
+  exit 1
+fi
+
+echo "check_dll: running the DLL in a Windows host under Wine"
+# Wine's drive Z: is the root of the Linux file system. Without its debugger (winedbg.exe
+# disabled) a crash ends the run at once instead of waiting for someone to debug it.
+windows_dll="Z:${dll//\//\\}"
+DISPLAY=":$(head -n1 "$display_file")" WINEPREFIX="$prefix" WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" timeout 120 "$wine" "$host" "$windows_dll" ||
+  {
+    echo "check_dll: FAIL: the Windows host did not pass (exit status $?)"
+    exit 1
+  }
