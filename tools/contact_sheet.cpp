@@ -12,7 +12,7 @@ namespace {
 
 constexpr int COLUMNS = 4;
 constexpr int MAX_THUMB_WIDTH = 320;
-constexpr int GAP = 8;           // between thumbnails and around the sheet
+constexpr int GAP = 8;            // between thumbnails and around the sheet
 constexpr int LABEL_PADDING = 4;  // above and below a label
 constexpr int GLYPH_W = 5, GLYPH_H = 7, GLYPH_ADVANCE = 6;
 const uint8_t BACKGROUND[3] = {24, 24, 28};

@@ -52,8 +52,8 @@ bool PendingFile::create(const std::string& finalPath, std::string& error) {
   const std::string dir = slash == std::string::npos ? "./" : finalPath.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = dir + "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
-                                  std::to_string(g_pendingCounter.fetch_add(1));
+    const std::string candidate =
+        dir + "." + name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_pendingCounter.fetch_add(1));
     // The mode is the usual 0666 less the user's umask, as for any file the user creates.
     const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -369,9 +369,8 @@ class SheetSink : public FrameSink {
 std::string fallbackDirectory(const std::string& videoPath) {
   const size_t slash = videoPath.find_last_of('/');
   const size_t dot = videoPath.find_last_of('.');
-  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                               ? videoPath.substr(0, dot)
-                               : videoPath;
+  const std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? videoPath.substr(0, dot) : videoPath;
   return stem + "-frames/";
 }
 
@@ -382,8 +381,10 @@ std::vector<std::unique_ptr<FrameSink>> makeSinks(const RenderOptions& o, const 
   switch (o.outKind) {
     case OutputKind::Mp4:
     case OutputKind::Gif:
-      if (!framesInstead.empty()) sinks.push_back(std::make_unique<FramesSink>(framesInstead));
-      else sinks.push_back(std::make_unique<VideoSink>(o, o.outPath, o.outKind == OutputKind::Gif));
+      if (!framesInstead.empty())
+        sinks.push_back(std::make_unique<FramesSink>(framesInstead));
+      else
+        sinks.push_back(std::make_unique<VideoSink>(o, o.outPath, o.outKind == OutputKind::Gif));
       break;
     case OutputKind::Sheet:
       sinks.push_back(std::make_unique<SheetSink>(o, o.outPath));
@@ -404,8 +405,8 @@ uint32_t parameterNamed(HeadlessHost& host, const std::string& name) {
 
 // One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
 // to every sink. Returns the "AI Read" text in the chosen language.
-std::string renderClip(const RenderOptions& o, InputSource& input,
-                       const std::vector<std::unique_ptr<FrameSink>>& sinks, Progress& progress) {
+std::string renderClip(const RenderOptions& o, InputSource& input, const std::vector<std::unique_ptr<FrameSink>>& sinks,
+                       Progress& progress) {
   std::string error;
   GlContext gl;
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);

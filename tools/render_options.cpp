@@ -53,8 +53,8 @@ const Range RANGES[] = {
 };
 
 // The host table order, so settings reach the plug-in as a host would list them.
-const char* const PARAMETER_ORDER[] = {"Intensity %", "Speed", "Sync", "Manual BPM", "Beat Offset", "Smooth",
-                                       "Edges", "Mix", "Freeze", "Quality"};
+const char* const PARAMETER_ORDER[] = {"Intensity %", "Speed", "Sync", "Manual BPM", "Beat Offset",
+                                       "Smooth",      "Edges", "Mix",  "Freeze",     "Quality"};
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,14 +79,14 @@ std::string numberText(double v) {
 double numberIn(const CommandLine& cl, const char* name, double fallback, double lo, double hi) {
   const double v = cl.number(name, fallback);
   if (v < lo || v > hi)
-    throw UsageError(std::string("--") + name + " must be from " + numberText(lo) + " to " + numberText(hi) +
-                     ", not " + cl.text(name, ""));
+    throw UsageError(std::string("--") + name + " must be from " + numberText(lo) + " to " + numberText(hi) + ", not " +
+                     cl.text(name, ""));
   return v;
 }
 
 std::vector<std::string> valuedOptions() {
-  std::vector<std::string> names = {"out",  "sheet", "input",  "size",     "fps",    "bars",  "seconds",
-                                    "bpm",  "preset", "language", "module", "ffmpeg"};
+  std::vector<std::string> names = {"out",     "sheet", "input",  "size",     "fps",    "bars",
+                                    "seconds", "bpm",   "preset", "language", "module", "ffmpeg"};
   for (const Choice& c : choices()) names.push_back(c.option);
   for (const Range& r : RANGES) names.push_back(r.option);
   return names;
@@ -122,17 +122,17 @@ std::string lengthText(const RenderOptions& o) {
   return numberText(o.lengthSeconds) + " s";
 }
 
-int RenderOptions::frameCount() const {
-  return std::max(1, static_cast<int>(std::lround(lengthSeconds * fps)));
-}
+int RenderOptions::frameCount() const { return std::max(1, static_cast<int>(std::lround(lengthSeconds * fps))); }
 
 RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   const CommandLine cl(args, valuedOptions(), {});
   RenderOptions o;
 
   if (cl.has("preset")) o.preset = static_cast<int>(cl.integer("preset", 0, 1, static_cast<long>(presets().size())));
-  if (!cl.words().empty()) o.prompt = cl.prompt();
-  else if (o.preset == 0) throw UsageError("missing prompt (or --preset N)");
+  if (!cl.words().empty())
+    o.prompt = cl.prompt();
+  else if (o.preset == 0)
+    throw UsageError("missing prompt (or --preset N)");
 
   o.outPath = cl.text("out", o.outPath);
   o.outKind = outputKindFor(o.outPath);
@@ -163,12 +163,14 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
       throw UsageError("--seconds must be above 0 and at most 3600, not " + cl.text("seconds", ""));
   } else {
     o.bars = cl.number("bars", o.bars);
-    if (!(o.bars > 0) || o.bars > 1000) throw UsageError("--bars must be above 0 and at most 1000, not " + cl.text("bars", ""));
+    if (!(o.bars > 0) || o.bars > 1000)
+      throw UsageError("--bars must be above 0 and at most 1000, not " + cl.text("bars", ""));
     o.lengthSeconds = o.bars * 240.0 / o.bpm;  // four beats to a bar
   }
 
   for (const Range& r : RANGES)
-    if (cl.has(r.option)) o.settings.push_back({r.parameter, static_cast<float>(numberIn(cl, r.option, 0, r.lo, r.hi))});
+    if (cl.has(r.option))
+      o.settings.push_back({r.parameter, static_cast<float>(numberIn(cl, r.option, 0, r.lo, r.hi))});
   for (const Choice& c : choices()) {
     if (!cl.has(c.option)) continue;
     const std::string value = lowerCase(cl.text(c.option, ""));
@@ -184,7 +186,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   std::stable_sort(o.settings.begin(), o.settings.end(), [](const PluginSetting& a, const PluginSetting& b) {
     auto rank = [](const std::string& name) {
       return std::find_if(std::begin(PARAMETER_ORDER), std::end(PARAMETER_ORDER),
-                          [&](const char* n) { return name == n; }) - std::begin(PARAMETER_ORDER);
+                          [&](const char* n) { return name == n; }) -
+             std::begin(PARAMETER_ORDER);
     };
     return rank(a.name) < rank(b.name);
   });

@@ -31,8 +31,8 @@ struct RenderOptions {
   int width = 1280, height = 720;
   int fps = 30;
   double bpm = 128;
-  double bars = 4;             // the length in bars, unless lengthInBars is false
-  double lengthSeconds = 0;    // the length in seconds (always set)
+  double bars = 4;           // the length in bars, unless lengthInBars is false
+  double lengthSeconds = 0;  // the length in seconds (always set)
   bool lengthInBars = true;
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
   std::string language = "en";          // language of the "AI Read" line that ends the run

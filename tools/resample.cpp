@@ -83,8 +83,10 @@ Image fillTo(const Image& source, int width, int height) {
   if (source.empty() || width <= 0 || height <= 0) return Image();
   const double wanted = double(width) / height, have = double(source.width) / source.height;
   double w = source.width, h = source.height;
-  if (have > wanted) w = h * wanted;  // too wide: crop the sides
-  else h = w / wanted;                // too tall: crop top and bottom
+  if (have > wanted)
+    w = h * wanted;  // too wide: crop the sides
+  else
+    h = w / wanted;  // too tall: crop top and bottom
   return resizeSpan(source, (source.width - w) * 0.5, (source.height - h) * 0.5, w, h, width, height);
 }
 

@@ -13,8 +13,8 @@ std::vector<std::string> quietFfmpeg(const std::string& program) {
 
 }  // namespace
 
-std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, bool gif,
-                                          int width, int height, int fps) {
+std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, bool gif, int width,
+                                          int height, int fps) {
   std::vector<std::string> a = quietFfmpeg(program);
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   for (const char* s : {"-f", "rawvideo", "-pix_fmt", "rgba", "-s"}) a.push_back(s);
@@ -30,8 +30,8 @@ std::vector<std::string> encoderArguments(const std::string& program, const std:
                           "-loop", "0", "-f", "gif"})
       a.push_back(s);
   } else {
-    for (const char* s : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                          "-movflags", "+faststart", "-f", "mp4"})
+    for (const char* s : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
+                          "+faststart", "-f", "mp4"})
       a.push_back(s);
   }
   a.push_back("-y");  // the output is our own fresh temporary file
@@ -39,8 +39,8 @@ std::vector<std::string> encoderArguments(const std::string& program, const std:
   return a;
 }
 
-std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width,
-                                          int height, int fps) {
+std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width, int height,
+                                          int fps) {
   std::vector<std::string> a = quietFfmpeg(program);
   const std::string w = std::to_string(width), h = std::to_string(height);
   for (const char* s : {"-i"}) a.push_back(s);

@@ -18,14 +18,14 @@ std::string ffmpegFileName(const std::string& path);
 // to `path`: H.264 in MP4 (yuv420p, which most players need), or, with gif, an animated GIF
 // with one palette made for the whole clip (palettegen and paletteuse in one filter graph).
 // Alpha is not used: the frames are premultiplied, so their colours are the picture over black.
-std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, bool gif,
-                                          int width, int height, int fps);
+std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, bool gif, int width,
+                                          int height, int fps);
 
 // The ffmpeg command that decodes `path` (video only, no audio), resamples it to `fps`, scales
 // it to fill width x height keeping its aspect (centre kept, the overflow cropped) and writes
 // raw RGBA frames to stdout.
-std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width,
-                                          int height, int fps);
+std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width, int height,
+                                          int fps);
 
 // Feeds frames to an ffmpeg encoder. Hold a SigpipeIgnored while it runs.
 class VideoWriter {

@@ -1,7 +1,8 @@
 // Contact sheets and the picture scaling under them.
+#include "tools/contact_sheet.h"
+
 #include <gtest/gtest.h>
 
-#include "tools/contact_sheet.h"
 #include "tools/resample.h"
 
 namespace knt {
@@ -19,7 +20,8 @@ Image filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
 }
 
 TEST(ContactSheet, PicksEvenlySpacedFramesFromTheFirst) {
-  EXPECT_EQ(ContactSheet(225, 64, 36).frames(), (std::vector<int>{0, 18, 37, 56, 75, 93, 112, 131, 150, 168, 187, 206}));
+  EXPECT_EQ(ContactSheet(225, 64, 36).frames(),
+            (std::vector<int>{0, 18, 37, 56, 75, 93, 112, 131, 150, 168, 187, 206}));
   EXPECT_EQ(ContactSheet(5, 64, 36).frames(), (std::vector<int>{0, 1, 2, 3, 4}));
   ContactSheet sheet(24, 64, 36);
   EXPECT_TRUE(sheet.wants(22));
@@ -36,7 +38,7 @@ TEST(ContactSheet, ThumbnailsOverTheBackgroundWithLabelsBelow) {
   const int labelHeight = 7 * 2 + 8;
   ASSERT_EQ(out.width, 8 + 4 * (320 + 8));
   ASSERT_EQ(out.height, 8 + 2 * (180 + labelHeight + 8));
-  EXPECT_EQ(out.at(8 + 160, 8 + 90)[1], 200);  // first thumbnail
+  EXPECT_EQ(out.at(8 + 160, 8 + 90)[1], 200);                            // first thumbnail
   EXPECT_EQ(out.at(4, 4)[1], out.at(out.width - 1, out.height - 1)[1]);  // background
   // The transparent fifth frame shows the background; the sixth to eighth places are empty.
   const int row2 = 8 + 180 + labelHeight + 8;

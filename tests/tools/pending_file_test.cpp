@@ -1,10 +1,11 @@
 // Outputs appear under their name only when complete.
+#include "tools/pending_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tests/tools/tool_run.h"
-#include "tools/pending_file.h"
 
 namespace knt {
 namespace {

@@ -1,4 +1,6 @@
 // The command line of `kinetra render`: every value checked before anything is rendered.
+#include "tools/render_options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "tests/tools/tool_run.h"
 #include "tools/cli.h"
-#include "tools/render_options.h"
 
 namespace knt {
 namespace {
@@ -39,9 +40,10 @@ TEST(RenderOptions, DefaultsAndTheClipLength) {
 }
 
 TEST(RenderOptions, PluginParametersBecomeHostValues) {
-  const RenderOptions o = parseRenderOptions(
-      {"--intensity", "150", "--speed", "x1/2", "--sync", "manual", "--manual-bpm", "90", "--beat-offset", "-0.5",
-       "--smooth", "0", "--edges", "Transparent", "--mix", "0.5", "--quality", "fast", "--freeze", "on", "zoom"});
+  const RenderOptions o =
+      parseRenderOptions({"--intensity",   "150",  "--speed",  "x1/2", "--sync",  "manual",      "--manual-bpm", "90",
+                          "--beat-offset", "-0.5", "--smooth", "0",    "--edges", "Transparent", "--mix",        "0.5",
+                          "--quality",     "fast", "--freeze", "on",   "zoom"});
   EXPECT_EQ(setting(o, "Intensity %"), 150);
   EXPECT_EQ(setting(o, "Speed"), 1);
   EXPECT_EQ(setting(o, "Sync"), 1);
@@ -75,8 +77,8 @@ TEST(RenderOptions, OutputKindBySizeAndPath) {
   EXPECT_TRUE(parseSize("16x8192", w, h));
   EXPECT_EQ(w, 16);
   EXPECT_EQ(h, 8192);
-  for (const char* bad : {"0x0", "100000x10", "abc", "64x", "x36", "64x36x2", "-64x36", "64 x36", "15x36", "64X36",
-                          "8193x16"})
+  for (const char* bad :
+       {"0x0", "100000x10", "abc", "64x", "x36", "64x36x2", "-64x36", "64 x36", "15x36", "64X36", "8193x16"})
     EXPECT_FALSE(parseSize(bad, w, h)) << bad;
 }
 

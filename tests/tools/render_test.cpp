@@ -1,6 +1,5 @@
 // `kinetra render` end to end: the real plug-in in the headless host, tiny clips, files on disk.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -44,7 +43,8 @@ Image frameAt(const ScratchDir& dir, const std::string& sub, int n) {
 
 // Temporary files are dotted names beside their final name; none may survive a run.
 bool hasTemporaryFiles(const std::vector<std::string>& names) {
-  return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.find(".tmp-") != std::string::npos; });
+  return std::any_of(names.begin(), names.end(),
+                     [](const std::string& n) { return n.find(".tmp-") != std::string::npos; });
 }
 
 // Sets an environment variable for the lifetime of the object.
@@ -57,8 +57,10 @@ class ScopedEnv {
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (hadOld) setenv(key, oldValue.c_str(), 1);
-    else unsetenv(key);
+    if (hadOld)
+      setenv(key, oldValue.c_str(), 1);
+    else
+      unsetenv(key);
   }
 
  private:
@@ -70,8 +72,8 @@ class ScopedEnv {
 TEST(Render, TheSameCommandGivesTheSamePixels) {
   ScratchDir dir;
   for (const char* sub : {"a/", "b/"}) {
-    const ToolRun r = runKinetra({"render", "--size", "64x36", "--bars", "1", "--out", dir / sub,
-                                  "zoom nhẹ theo nhịp, trôi nhẹ, xoay chậm"});
+    const ToolRun r = runKinetra(
+        {"render", "--size", "64x36", "--bars", "1", "--out", dir / sub, "zoom nhẹ theo nhịp, trôi nhẹ, xoay chậm"});
     ASSERT_EQ(r.code, 0) << r.err;
   }
   const std::vector<std::string> frames = dir.entries("a");
@@ -84,10 +86,11 @@ TEST(Render, TheSameCommandGivesTheSamePixels) {
 TEST(Render, APresetClipMovesOnTheBeat) {
   ScratchDir dir;
   // 120 bpm at 30 fps: a beat every 15 frames; two bars are 120 frames.
-  const ToolRun r = runKinetra(
-      {"render", "--preset", "1", "--size", "64x36", "--fps", "30", "--bpm", "120", "--bars", "2", "--out", dir / "f/"});
+  const ToolRun r = runKinetra({"render", "--preset", "1", "--size", "64x36", "--fps", "30", "--bpm", "120", "--bars",
+                                "2", "--out", dir / "f/"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("wrote " + dir / "f/" + " (120 frames, 64x36, 2 bars at 120 bpm): Zoom in · on every beat", 0), 0u)
+  EXPECT_EQ(r.out.rfind("wrote " + dir / "f/" + " (120 frames, 64x36, 2 bars at 120 bpm): Zoom in · on every beat", 0),
+            0u)
       << r.out;
   const std::vector<std::string> frames = dir.entries("f");
   ASSERT_EQ(frames.size(), 120u);
@@ -124,8 +127,8 @@ TEST(Render, AMissingFfmpegKeepsTheFramesAsPng) {
   ToolRun r;
   {
     ScopedEnv path("PATH", emptyPath.path);
-    r = runKinetra({"render", "--size", "64x36", "--bars", "1", "--out", dir / "clip.mp4", "--sheet", dir / "s.png",
-                    "zoom"});
+    r = runKinetra(
+        {"render", "--size", "64x36", "--bars", "1", "--out", dir / "clip.mp4", "--sheet", dir / "s.png", "zoom"});
   }
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot run \"ffmpeg\""), std::string::npos) << r.err;
@@ -158,8 +161,10 @@ TEST(Render, AnMp4ThatFfprobeReads) {
       runKinetra({"render", "--size", "64x36", "--fps", "24", "--seconds", "1.5", "--out", dir / "clip.mp4", "zoom"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"clip.mp4"});
-  const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                              "stream=width,height,nb_read_frames -of csv=p=0 '" + dir / "clip.mp4" + "'";
+  const std::string command =
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=width,height,nb_read_frames -of csv=p=0 '" +
+      dir / "clip.mp4" + "'";
   FILE* probe = popen(command.c_str(), "r");
   ASSERT_NE(probe, nullptr);
   char line[128] = {};
@@ -184,8 +189,8 @@ TEST(Render, AStillInputFillsTheFrame) {
       p[3] = 255;
     }
   ASSERT_TRUE(savePng(dir / "wide.png", wide));
-  const ToolRun r = runKinetra({"render", "--input", dir / "wide.png", "--size", "64x36", "--seconds", "0.1",
-                                "--out", dir / "f/", "giữ nguyên"});
+  const ToolRun r = runKinetra({"render", "--input", dir / "wide.png", "--size", "64x36", "--seconds", "0.1", "--out",
+                                dir / "f/", "giữ nguyên"});
   ASSERT_EQ(r.code, 0) << r.err;
   const Image out = frameAt(dir, "f", 0);
   for (int x : {2, 12, 51, 61}) EXPECT_GT(out.at(x, 18)[0], 200) << x;
@@ -213,10 +218,10 @@ TEST(Render, AVideoInputLoopsWhenShorterThanTheClip) {
 
 TEST(Render, NothingTemporaryIsLeftBehind) {
   ScratchDir dir;
-  ASSERT_EQ(runKinetra({"render", "--size", "64x36", "--bars", "1", "--out", dir / "a.gif", "--sheet", dir / "a.png",
-                        "snow"})
-                .code,
-            0);
+  ASSERT_EQ(
+      runKinetra({"render", "--size", "64x36", "--bars", "1", "--out", dir / "a.gif", "--sheet", dir / "a.png", "snow"})
+          .code,
+      0);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.gif", "a.png"}));
   EXPECT_FALSE(hasTemporaryFiles(dir.entries()));
 }

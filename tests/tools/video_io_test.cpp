@@ -1,5 +1,7 @@
 // ffmpeg as the tool runs it: argument vectors that no file name can subvert, and child
 // processes that fail without taking the tool down.
+#include "tools/video_io.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "tools/subprocess.h"
-#include "tools/video_io.h"
 
 namespace knt {
 namespace {
@@ -75,13 +76,14 @@ TEST(VideoIo, TheReaderPremultipliesWhatTheDecoderGives) {
   VideoReader reader;
   std::string error;
   // Two 2 x 1 frames: (200, 100, 50, 128) and opaque white; then the stream ends.
-  ASSERT_TRUE(reader.open({"printf", "\\310\\144\\062\\200\\310\\144\\062\\200\\377\\377\\377\\377\\377\\377\\377\\377"}, 2, 1,
-                          error))
+  ASSERT_TRUE(reader.open(
+      {"printf", "\\310\\144\\062\\200\\310\\144\\062\\200\\377\\377\\377\\377\\377\\377\\377\\377"}, 2, 1, error))
       << error;
   Image frame;
   ASSERT_TRUE(reader.read(frame, error)) << error;
   EXPECT_EQ(frame.width, 2);
-  EXPECT_EQ((std::vector<uint8_t>(frame.pixels.begin(), frame.pixels.begin() + 4)), (std::vector<uint8_t>{100, 50, 25, 128}));
+  EXPECT_EQ((std::vector<uint8_t>(frame.pixels.begin(), frame.pixels.begin() + 4)),
+            (std::vector<uint8_t>{100, 50, 25, 128}));
   ASSERT_TRUE(reader.read(frame, error));
   EXPECT_EQ(frame.pixels[0], 255);
   EXPECT_FALSE(reader.read(frame, error));
