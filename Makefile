@@ -44,8 +44,12 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The default prompt on the built-in test card: a 4-bar clip at 128 bpm and its contact sheet.
+DEMO_PROMPT ?= zoom nhẹ theo nhịp, trôi nhẹ
+DEMO_ARGS   ?= --size 1280x720 --bars 4 --bpm 128
+
 demo: build
-	@echo "make demo: rendering arrives with the renderer; the build is ready in $(BUILD)/."
+	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
 
 bench:
 	@echo "make bench: benchmarks arrive with the performance work."
