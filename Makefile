@@ -24,9 +24,16 @@ DEB_PACKAGES = cmake make g++ pkg-config \
                libgtest-dev libgmock-dev libbenchmark-dev \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
                libstb-dev ffmpeg \
-               clang-14 libclang-rt-14-dev
+               clang-14 libclang-rt-14-dev \
+               $(WINDOWS_PACKAGES)
 
-.PHONY: all deps configure build test demo bench docs clean sanitize tsan fuzz
+# The Windows plug-in: the mingw-w64 cross compiler, and Wine with a headless X server to load
+# the DLL in a small Windows host. Part of DEB_PACKAGES because `make test` cross-compiles
+# Kinetra.dll, checks its exports and imports, and draws frames with it under Wine.
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
+WINDOWS_BUILD   ?= build-windows
+
+.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz
 
 all: build
 
@@ -51,12 +58,13 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
+# Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
+# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
 	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^windows_dll_check$$'
 
 # The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
 tsan: deps
@@ -80,8 +88,12 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
+# The default prompt on the built-in test card: a 4-bar clip at 128 bpm and its contact sheet.
+DEMO_PROMPT ?= zoom nhẹ theo nhịp, trôi nhẹ
+DEMO_ARGS   ?= --size 1280x720 --bars 4 --bpm 128
+
 demo: build
-	@echo "make demo: rendering arrives with the renderer; the build is ready in $(BUILD)/."
+	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
 
 bench:
 	@echo "make bench: benchmarks arrive with the performance work."
@@ -98,5 +110,10 @@ docs: build
 	' docs/prompt-language.md > $(BUILD)/prompt-language.md && mv $(BUILD)/prompt-language.md docs/prompt-language.md
 	@echo "docs/prompt-language.md refreshed"
 
+# Kinetra.dll for 64-bit Windows, cross-compiled into $(WINDOWS_BUILD)/, then checked: it
+# exports exactly plugMain and SetLogCallback, imports only Windows DLLs, and draws under Wine.
+windows: deps
+	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,8 +1,8 @@
 #include "lang/tokenizer.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "lang/decimal.h"
 #include "lang/fold.h"
 
 namespace knt {
@@ -108,8 +108,7 @@ double toNum(const std::string& s, size_t begin, size_t end) {
   constexpr double kMax = 1000000.0;
   double value = 0;
   const char* first = s.data() + begin;
-  const auto result = std::from_chars(first, s.data() + end, value, std::chars_format::fixed);
-  if (result.ec != std::errc() || result.ptr == first || !(value <= kMax)) return kMax;
+  if (readDecimal(first, s.data() + end, value) == first || !(value <= kMax)) return kMax;
   return value;
 }
 
