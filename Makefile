@@ -6,13 +6,34 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
+# Sanitized builds live beside the normal one and never share its cache.
+ASAN_BUILD   ?= build-asan
+TSAN_BUILD   ?= build-tsan
+FUZZ_BUILD   ?= build-fuzz
+SANITIZERS   ?= address,undefined,float-cast-overflow
+FUZZ_SECONDS ?= 60
+FUZZ_CC      ?= clang-14
+FUZZ_CXX     ?= clang++-14
+# Any sanitizer report fails the test that caused it; leaks count as failures.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/hardening/tsan.supp
+
 # Debian packages the build, the tests and the demo need. Only missing ones are installed.
 DEB_PACKAGES = cmake make g++ pkg-config \
                libgtest-dev libgmock-dev libbenchmark-dev \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
-               libstb-dev ffmpeg
+               libstb-dev ffmpeg \
+               clang-14 libclang-rt-14-dev \
+               $(WINDOWS_PACKAGES)
 
-.PHONY: all deps configure build test demo bench docs clean
+# The Windows plug-in: the mingw-w64 cross compiler, and Wine with a headless X server to load
+# the DLL in a small Windows host. Part of DEB_PACKAGES because `make test` cross-compiles
+# Kinetra.dll, checks its exports and imports, and draws frames with it under Wine.
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
+WINDOWS_BUILD   ?= build-windows
+
+.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz
 
 all: build
 
@@ -37,8 +58,42 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
+# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches.
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
+	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^windows_dll_check$$'
+
+# The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
+	  -DKNT_SANITIZE=thread $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target knt_concurrency_tests
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -L concurrency
+
+# libFuzzer targets (fuzz/), each run for FUZZ_SECONDS from its seed corpus. New inputs go to
+# $(FUZZ_BUILD)/corpus/<target>; crashes to $(FUZZ_BUILD)/crashes/.
+fuzz: deps
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKNT_BUILD_TESTS=OFF -DKNT_FUZZ=ON -DKNT_SANITIZE=address,undefined $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target knt_fuzz_targets
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@set -e; for t in $$(cat $(FUZZ_BUILD)/fuzz/targets.txt); do \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- $$([ $$t = plug_main ] || echo -dict=fuzz/prompt.dict) \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
+	done
+
+# The default prompt on the built-in test card: a 4-bar clip at 128 bpm and its contact sheet.
+DEMO_PROMPT ?= zoom nhẹ theo nhịp, trôi nhẹ
+DEMO_ARGS   ?= --size 1280x720 --bars 4 --bpm 128
+
 demo: build
-	@echo "make demo: rendering arrives with the renderer; the build is ready in $(BUILD)/."
+	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
 
 # Benchmarks: a Release build of its own (build-release) with the benchmark programs, then
 # every program in turn. Each prints one row per benchmark (the median of the repetitions)
@@ -71,5 +126,10 @@ docs: build
 	' docs/prompt-language.md > $(BUILD)/prompt-language.md && mv $(BUILD)/prompt-language.md docs/prompt-language.md
 	@echo "docs/prompt-language.md refreshed"
 
+# Kinetra.dll for 64-bit Windows, cross-compiled into $(WINDOWS_BUILD)/, then checked: it
+# exports exactly plugMain and SetLogCallback, imports only Windows DLLs, and draws under Wine.
+windows: deps
+	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

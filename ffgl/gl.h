@@ -2,13 +2,21 @@
 #pragma once
 
 #if defined(__APPLE__)
-#define GL_SILENCE_DEPRECATION 1
+#ifndef GL_SILENCE_DEPRECATION
+#define GL_SILENCE_DEPRECATION 1  // OpenGL is marked deprecated on macOS, and still works
+#endif
 #include <OpenGL/gl3.h>
 #elif defined(_WIN32)
-#include "ffgl/gl_loader.h"  // our own loader of the functions the plug-in uses
+#include "ffgl/gl_loader.h"  // our own loader of the functions beyond OpenGL 1.1
 #else
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
 #include <GL/glcorearb.h>
+#endif
+
+#if !defined(_WIN32)
+// Makes the GL functions the project calls usable in the current context; true when they
+// all are. macOS and Linux link them directly, so there is nothing to load.
+inline bool ffglLoadGL() { return true; }
 #endif

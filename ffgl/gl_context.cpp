@@ -1,6 +1,11 @@
 #include "ffgl/gl_context.h"
 
 #if defined(__APPLE__)
+// CGL is marked deprecated along with the rest of OpenGL on macOS; the warning would stop a
+// -Werror build.
+#ifndef GL_SILENCE_DEPRECATION
+#define GL_SILENCE_DEPRECATION 1
+#endif
 #include <OpenGL/OpenGL.h>
 
 void* ffglCurrentContext() { return CGLGetCurrentContext(); }

@@ -1,5 +1,6 @@
 #include "ffgl/plug_main.h"
 
+#include "ffgl/gl.h"
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_info.h"
 #include "ffgl/thumbnail_info.h"
@@ -145,6 +146,9 @@ FFResult deinitialise() {
 // deletes the instance.
 FFMixed instantiate(const FFGLViewportStruct* viewport) {
   if (viewport == nullptr) return fromUInt(FF_FAIL);
+  // The GL functions must be callable before any instance touches GL (a no-op where the
+  // platform links them).
+  if (!ffglLoadGL()) return fromUInt(FF_FAIL);
   std::unique_ptr<CFFGLPlugin> plugin = createInstance();
   if (!plugin) return fromUInt(FF_FAIL);
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "lang/decimal.h"
+
 namespace knt {
 
 Kind kindFromName(const std::string& name, bool& found) {
@@ -33,23 +35,20 @@ namespace {
 
 // A decimal tag value, stored as a 32-bit float. `ok` tells whether the whole text was a number.
 float readFloat(const std::string& text, bool& ok) {
-  double value = 0;
   const char* first = text.data();
   const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;  // from_chars takes no leading '+'
-  const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
-  ok = result.ec == std::errc() && result.ptr == last && std::isfinite(static_cast<float>(value));
-  if (result.ec != std::errc() || result.ptr == first) return 0.0f;
+  if (first != last && *first == '+') ++first;
+  double value = 0;
+  const char* end = readDecimal(first, last, value);
   const float f = static_cast<float>(value);
+  ok = end != first && end == last && std::isfinite(f);
   return std::isfinite(f) ? f : 0.0f;
 }
 
 double readDouble(const std::string& text, bool& ok) {
   double value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
-  ok = result.ec == std::errc() && result.ptr == last;
+  const char* end = readDecimal(text.data(), text.data() + text.size(), value);
+  ok = end != text.data() && end == text.data() + text.size();
   return ok ? value : 0.0;
 }
 

@@ -1,8 +1,8 @@
 #include "lang/tokenizer.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "lang/decimal.h"
 #include "lang/fold.h"
 
 namespace knt {
@@ -108,14 +108,37 @@ double toNum(const std::string& s, size_t begin, size_t end) {
   constexpr double kMax = 1000000.0;
   double value = 0;
   const char* first = s.data() + begin;
-  const auto result = std::from_chars(first, s.data() + end, value, std::chars_format::fixed);
-  if (result.ec != std::errc() || result.ptr == first || !(value <= kMax)) return kMax;
+  if (readDecimal(first, s.data() + end, value) == first || !(value <= kMax)) return kMax;
   return value;
 }
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Writes the shortest UTF-8 form of `cp` (at most 0x1FFFFF) into `out`; returns its length.
+size_t encodeShortest(uint32_t cp, char out[4]) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
 
 bool allDigits(const std::string& s, size_t begin) {
   if (begin >= s.size()) return false;
@@ -325,14 +348,25 @@ std::vector<Tok> tokenize(const std::string& text) {
   while (pos < size && tokens.size() < MAX_TOKENS) {
     size_t len = 0;
     const uint32_t cp = decodeUtf8(text, pos, len);
+    // The raw text is what unknown words are reported with, so it stays well-formed UTF-8: an
+    // overlong form is decoded like any other sequence but kept as the code point's own bytes.
     const char* bytes = text.data() + pos;
+    char shortest[4];
+    size_t rawLen = len;
+    if (len > 1) {
+      const size_t n = encodeShortest(cp, shortest);
+      if (n < len) {
+        bytes = shortest;
+        rawLen = n;
+      }
+    }
     switch (classify(cp, out, marks)) {
       case CharClass::Letter:
       case CharClass::Digit:
-        reader.addLetter(out, marks, bytes, len);
+        reader.addLetter(out, marks, bytes, rawLen);
         break;
       case CharClass::Mark:
-        reader.addMark(out, bytes, len);
+        reader.addMark(out, bytes, rawLen);
         break;
       case CharClass::ClauseBreak:
         reader.separator(',');
@@ -345,19 +379,19 @@ std::vector<Tok> tokenize(const std::string& text) {
       case CharClass::Comma:
         // Between digits a dot or a comma is a decimal point ("1,5" is 1.5).
         if (reader.lastIsDigit() && nextClass(len) == CharClass::Digit)
-          reader.addLetter('.', std::string(), bytes, len);
+          reader.addLetter('.', std::string(), bytes, rawLen);
         else
           reader.separator(',');
         break;
       case CharClass::Slash:
         if (reader.lastIsDigit() && nextClass(len) == CharClass::Digit)
-          reader.addLetter('/', std::string(), bytes, len);
+          reader.addLetter('/', std::string(), bytes, rawLen);
         else
           reader.flush();
         break;
       case CharClass::Percent:
       case CharClass::Degree:
-        reader.addLetter(out, std::string(), bytes, len);
+        reader.addLetter(out, std::string(), bytes, rawLen);
         reader.flush();
         break;
       case CharClass::Dash:

@@ -3,9 +3,9 @@
 // An instance owns its prompt, the compiled program in force (`current`) and the one being
 // faded out after a prompt change (`previous`), the host parameter values, its musical
 // clock, its GL objects and the uniform block of the effect shader. Parameter calls and
-// frame calls may come from different host threads: the prompt, the programs, the fade and
-// the cover caches are guarded by `programMutex`; the parameter values are single atomic
-// floats that the frame reads without a lock.
+// frame calls may come from different host threads: the prompt, the "AI Read" text, the
+// programs, the fade and the cover caches are guarded by `programMutex`; the parameter values
+// are single atomic floats that the frame reads without a lock.
 #pragma once
 
 #include <atomic>
@@ -86,18 +86,18 @@ class Kinetra : public CFFGLPlugin {
   // Recomputes the "AI Read" text and raises a value event when it changed.
   void refreshInfo();
 
-  // For tests and tools: a consistent copy of the prompt, the program in force and the
-  // fade progress.
+  // For tests and tools: a consistent copy of the prompt, the "AI Read" text, the program in
+  // force and the fade progress.
   std::string promptCopy();
   Program currentCopy();
   float blendProgress();
   uint64_t framesDrawn() const { return framesRendered.load(); }
   bool glIsReady() const { return glReady.load(); }
+  std::string aiRead();
   // The probe's verdict on the input's border and the uniforms of the last effect frame
   // (render thread only).
   bool inputLooksTransparent() const { return transparentInput; }
   const Uniforms& lastUniforms() const { return uniforms; }
-  const std::string& aiRead() const { return aiReadText; }
 
  private:
   // The clock settings as the frame sees them now.
@@ -114,7 +114,9 @@ class Kinetra : public CFFGLPlugin {
   void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
   void freeProbe();
 
-  // Text parameters; touched only by parameter calls, except promptText (under programMutex).
+  // Text parameters. promptText and aiReadText are guarded by programMutex: a host may set
+  // a prompt on one thread while it reads the "AI Read" on another. textReturn belongs to
+  // the caller of GetTextParameter.
   std::string promptText;
   std::string aiReadText;
   std::string textReturn;

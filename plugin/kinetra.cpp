@@ -145,7 +145,12 @@ FFResult Kinetra::SetTextParameter(uint32_t index, const char* text) {
   }
   if (index == PARAM_AI_READ) {
     // The text is ours: a host that writes into it is told to read it again.
-    if (value != aiReadText) RaiseParamEvent(PARAM_AI_READ, FF_EVENT_FLAG_VALUE);
+    bool differs;
+    {
+      std::lock_guard<std::mutex> lock(programMutex);
+      differs = value != aiReadText;
+    }
+    if (differs) RaiseParamEvent(PARAM_AI_READ, FF_EVENT_FLAG_VALUE);
     return FF_SUCCESS;
   }
   return FF_FAIL;
@@ -156,6 +161,7 @@ char* Kinetra::GetTextParameter(uint32_t index) {
     std::lock_guard<std::mutex> lock(programMutex);
     textReturn = promptText;
   } else if (index == PARAM_AI_READ) {
+    std::lock_guard<std::mutex> lock(programMutex);
     textReturn = aiReadText;
   } else {
     textReturn.clear();
@@ -192,13 +198,14 @@ void Kinetra::applyPrompt(const std::string& text, bool keepOld) {
 void Kinetra::refreshInfo() {
   const float l = std::round(language.load());
   const Lang lang = l == 1.0f ? Lang::English : l == 2.0f ? Lang::VietnamesePlain : Lang::Vietnamese;
-  std::string text;
   {
+    // Described and stored under one lock, so that of two threads changing the prompt the
+    // text stored last is that of the program in force.
     std::lock_guard<std::mutex> lock(programMutex);
-    text = describe(current, lang, AI_READ_LIMIT);
+    std::string text = describe(current, lang, AI_READ_LIMIT);
+    if (text == aiReadText) return;
+    aiReadText = std::move(text);
   }
-  if (text == aiReadText) return;
-  aiReadText = std::move(text);
   RaiseParamEvent(PARAM_AI_READ, FF_EVENT_FLAG_VALUE);
 }
 
@@ -216,6 +223,11 @@ ClockSettings Kinetra::clockSettings() const {
 std::string Kinetra::promptCopy() {
   std::lock_guard<std::mutex> lock(programMutex);
   return promptText;
+}
+
+std::string Kinetra::aiRead() {
+  std::lock_guard<std::mutex> lock(programMutex);
+  return aiReadText;
 }
 
 Program Kinetra::currentCopy() {

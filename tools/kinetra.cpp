@@ -4,6 +4,7 @@
 //   kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity I] [--json] PROMPT...
 //   kinetra presets
 //   kinetra words [GROUP] [--markdown]
+//   kinetra render [--out FILE] [--sheet FILE] [--input FILE] [--size WxH] ... PROMPT...
 //
 // Exit code 0 on success, 2 on a usage error (one line on stderr).
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/program_json.h"
+#include "tools/render_command.h"
 #include "tools/vocabulary.h"
 
 namespace knt {
@@ -36,6 +38,7 @@ const char* const TOOL_HELP =
     "  eval      evaluate a prompt at a point in musical time and print the frame state\n"
     "  presets   list the presets\n"
     "  words     print the vocabulary of the prompt language\n"
+    "  render    play the plug-in over a clip and write a video, GIF, contact sheet or frames\n"
     "\n"
     "Several prompt words are joined with single spaces. 'kinetra COMMAND --help' for details.\n";
 
@@ -178,6 +181,7 @@ const Command COMMANDS[] = {
     {"eval", cmdEval, [] { return std::string(EVAL_HELP); }},
     {"presets", cmdPresets, [] { return std::string(PRESETS_HELP); }},
     {"words", cmdWords, wordsHelp},
+    {"render", renderCommand, [] { return std::string(RENDER_HELP); }},
 };
 
 }  // namespace

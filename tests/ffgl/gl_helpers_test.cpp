@@ -67,7 +67,8 @@ class GLContext {
     if (display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-    eglTerminate(display);
+    // No eglTerminate: the display is one per process, and terminating it unloads the driver,
+    // whose own process-wide allocations then show up as leaks under LeakSanitizer.
   }
   bool ok() const { return context != EGL_NO_CONTEXT && eglGetCurrentContext() == context; }
 

@@ -185,6 +185,20 @@ TEST(Tokenizer, MalformedUtf8OnlyBreaksWords) {
   });
 }
 
+// Overlong forms decode like any other sequence, but the raw text (which unknown words are
+// reported with) keeps the shortest form, so it is always well-formed UTF-8.
+TEST(Tokenizer, OverlongFormsKeepTheRawTextWellFormed) {
+  // An overlong 'o' inside a word, an overlong 'à', an overlong '.' between digits.
+  const std::vector<Tok> t = tokenize("zo\xC1\xAFm \xE0\x83\xA0" "b 1\xC0\xAE" "5");
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].key, "zoom");
+  EXPECT_EQ(t[0].raw, "zoom");
+  EXPECT_EQ(t[1].key, "ab");
+  EXPECT_EQ(t[1].raw, "\xC3\xA0" "b");
+  EXPECT_EQ(t[2].num, 1.5);
+  EXPECT_EQ(t[2].raw, "1.5");
+}
+
 TEST(Tokenizer, ReadingStopsAtTheTokenCap) {
   std::string words;
   for (int k = 0; k < 5000; ++k) words += "a ";

@@ -207,19 +207,21 @@ TEST(Kinetra, PromptSwapsFromAnotherThreadNeverTearAProgram) {
   Kinetra k;
   const char* prompts[] = {"zoom đập theo nhịp, rung nhẹ, tuyết rơi", "xoay chậm rồi lia sang trái rồi gương 4 chiều"};
   const Program expected[] = {parsePrompt(prompts[0]), parsePrompt(prompts[1])};
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    for (int i = 0; i < 300; ++i) k.SetTextParameter(PARAM_PROMPT, prompts[i % 2]);
-    done = true;
-  });
   const std::string valid[] = {describe(expected[0], Lang::English, 10000),
                                describe(expected[1], Lang::English, 10000),
                                describe(parsePrompt(DEFAULT_PROMPT), Lang::English, 10000)};
+  std::atomic<bool> reading{false}, done{false};
+  std::thread writer([&] {
+    while (!reading) std::this_thread::yield();  // the swaps start once the reads have
+    for (int i = 0; i < 300; ++i) k.SetTextParameter(PARAM_PROMPT, prompts[i % 2]);
+    done = true;
+  });
   int reads = 0, torn = 0;
   while (!done) {
     const std::string seen = describe(k.currentCopy(), Lang::English, 10000);
     if (seen != valid[0] && seen != valid[1] && seen != valid[2]) ++torn;
     ++reads;
+    reading = true;
   }
   writer.join();
   EXPECT_EQ(torn, 0);

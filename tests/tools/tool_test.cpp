@@ -76,7 +76,8 @@ TEST(Tool, UsageErrorsExitWithTwoAndOneLine) {
 
 TEST(Tool, HelpForTheToolAndEveryCommand) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"read", "--help"}, {"eval", "-h"}, {"presets", "--help"}, {"words", "--help"}}) {
+           {"--help"}, {"read", "--help"}, {"eval", "-h"}, {"presets", "--help"}, {"words", "--help"},
+           {"render", "--help"}}) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.code, 0) << args[0];
     EXPECT_EQ(r.out.rfind("Usage", 0) == 0 || r.out.rfind("kinetra", 0) == 0, true) << r.out;

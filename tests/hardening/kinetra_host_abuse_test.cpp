@@ -1,0 +1,314 @@
+// Kinetra's plug-in module under a careless host, without GL: every function code with a
+// null instance and with records that are valid but wrong, parameter calls before there is
+// anything to call, values of the wrong type, non-finite floats, an instance deleted twice.
+// Each call answers failure (or null where a pointer is expected) and changes nothing; run by
+// make sanitize, nothing may leak either.
+//
+// The live instances here come from the Kinetra object without its GL side (plugMain linked
+// statically); the real module is loaded with dlopen to check what it does without a context.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ffgl/ffgl_abi.h"
+#include "ffgl/plug_main.h"
+#include "lang/presets.h"
+#include "plugin/Kinetra.h"
+#include "tests/hardening/stored_values.h"
+#include "tests/support/utf8.h"
+
+namespace knt {
+namespace {
+
+using PlugMainFn = FFMixed (*)(uint32_t, FFMixed, void*);
+
+FFMixed fromUInt(uint32_t value) {
+  FFMixed m;
+  m.PointerValue = nullptr;
+  m.UIntValue = value;
+  return m;
+}
+FFMixed fromPointer(const void* pointer) {
+  FFMixed m;
+  m.PointerValue = const_cast<void*>(pointer);
+  return m;
+}
+FFMixed fromFloat(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return fromUInt(bits);
+}
+float asFloat(FFMixed m) {
+  float value;
+  std::memcpy(&value, &m.UIntValue, sizeof value);
+  return value;
+}
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// Talks to one plugMain as a host does.
+struct Host {
+  PlugMainFn plugMain;
+
+  FFMixed call(uint32_t code, FFMixed input, void* instance = nullptr) const {
+    return plugMain(code, input, instance);
+  }
+  uint32_t code(uint32_t code, uint32_t input, void* instance = nullptr) const {
+    return call(code, fromUInt(input), instance).UIntValue;
+  }
+  uint32_t with(uint32_t code, const void* record, void* instance = nullptr) const {
+    return call(code, fromPointer(record), instance).UIntValue;
+  }
+  void* instantiate() const {
+    const FFGLViewportStruct viewport{0, 0, 640, 360};
+    const FFMixed m = call(FF_INSTANTIATE_GL, fromPointer(&viewport));
+    return m.UIntValue == FF_FAIL ? nullptr : m.PointerValue;
+  }
+  uint32_t set(void* instance, uint32_t index, FFMixed value) const {
+    const SetParameterStruct record{index, value};
+    return with(FF_SET_PARAMETER, &record, instance);
+  }
+  float getFloat(void* instance, uint32_t index) const {
+    return asFloat(call(FF_GET_PARAMETER, fromUInt(index), instance));
+  }
+  std::string getText(void* instance, uint32_t index) const {
+    const char* text = static_cast<const char*>(call(FF_GET_PARAMETER, fromUInt(index), instance).PointerValue);
+    return text ? text : "<null>";
+  }
+};
+
+const Host STATIC_HOST{&plugMain};
+
+class KinetraHostAbuse : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(host.code(FF_INITIALISE_V2, 0), FF_SUCCESS); }
+  void TearDown() override { EXPECT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS); }
+  const Host& host = STATIC_HOST;
+};
+
+// Codes that need a live instance: with none they answer failure (null for the display).
+const uint32_t INSTANCE_CODES[] = {
+    FF_GET_PARAMETER_DISPLAY, FF_SET_PARAMETER, FF_GET_PARAMETER,   FF_ENABLE_PLUGIN_CAP,
+    FF_GET_INPUT_STATUS,      FF_PROCESS_OPENGL, FF_DEINSTANTIATE_GL, FF_SET_TIME,
+    FF_CONNECT,               FF_DISCONNECT,     FF_RESIZE,          FF_SET_BEATINFO,
+    FF_SET_HOSTINFO,          FF_SET_SAMPLERATE, FF_GET_PARAMETER_EVENTS, FF_GET_PARAM_DISPLAY_NAME,
+};
+
+// A well-formed record for every code that takes one, so that only the instance is wrong.
+struct Records {
+  FFGLViewportStruct viewport{0, 0, 320, 180};
+  FFGLTextureStruct texture{320, 180, 320, 180, 1};
+  FFGLTextureStruct* textures[1] = {&texture};
+  ProcessOpenGLStruct frame{1, textures, 0};
+  SetParameterStruct setPrompt{PARAM_PROMPT, fromPointer("xoay chậm")};
+  double seconds = 3.0;
+  BeatInfoStruct beat{128.0f, 0.5f};
+  HostInfoStruct hostInfo{"Host", "1.0"};
+  ParamEventStruct events[PARAM_COUNT] = {};
+  ParamEventsQueryStruct eventQuery{PARAM_COUNT, events};
+  char text[8] = {};
+  ParamTextQueryStruct textQuery{0, text, sizeof text};
+
+  FFMixed inputFor(uint32_t code) {
+    switch (code) {
+      case FF_PROCESS_OPENGL: return fromPointer(&frame);
+      case FF_SET_PARAMETER: return fromPointer(&setPrompt);
+      case FF_SET_TIME: return fromPointer(&seconds);
+      case FF_RESIZE: return fromPointer(&viewport);
+      case FF_SET_BEATINFO: return fromPointer(&beat);
+      case FF_SET_HOSTINFO: return fromPointer(&hostInfo);
+      case FF_GET_PARAMETER_EVENTS: return fromPointer(&eventQuery);
+      case FF_GET_PARAM_DISPLAY_NAME: return fromPointer(&textQuery);
+      default: return fromUInt(0);
+    }
+  }
+};
+
+TEST_F(KinetraHostAbuse, InstanceCodesWithoutAnInstanceFail) {
+  void* live = host.instantiate();
+  ASSERT_NE(live, nullptr);
+  Records records;
+  for (uint32_t code : INSTANCE_CODES) {
+    const FFMixed answer = host.call(code, records.inputFor(code), nullptr);
+    if (code == FF_GET_PARAMETER_DISPLAY)
+      EXPECT_EQ(answer.PointerValue, nullptr);
+    else
+      EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << code;
+  }
+  // None of it reached the live instance or the prototype.
+  EXPECT_EQ(host.getText(live, PARAM_PROMPT), DEFAULT_PROMPT);
+  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_DEFAULT, fromUInt(0)).PointerValue),
+               DEFAULT_PROMPT);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, live), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, ParameterCallsBeforeInitialiseAndInstantiation) {
+  ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
+  // No prototype: metadata questions fail, the identity still answers.
+  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), FF_FAIL);
+  for (uint32_t index : {0u, 3u, 14u}) {
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_NAME, fromUInt(index)).PointerValue, nullptr);
+    EXPECT_EQ(host.code(FF_GET_PARAMETER_DEFAULT, index), FF_FAIL);
+    EXPECT_EQ(host.code(FF_GET_PARAMETER_TYPE, index), FF_FAIL);
+    EXPECT_EQ(host.code(FF_GET_NUM_PARAMETER_ELEMENTS, index), FF_FAIL);
+    RangeStruct range{index, -7, -7};
+    EXPECT_EQ(host.with(FF_GET_RANGE, &range), FF_FAIL);
+    EXPECT_EQ(range.min, -7);
+  }
+  const auto* info = static_cast<const PluginInfoStruct*>(host.call(FF_GET_INFO, fromUInt(0)).PointerValue);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::string(info->PluginUniqueID, 4), "KNTR");
+  // Parameter calls with no instance at all.
+  EXPECT_EQ(host.set(nullptr, PARAM_INTENSITY, fromFloat(50)), FF_FAIL);
+  EXPECT_EQ(host.set(nullptr, PARAM_PROMPT, fromPointer("zoom")), FF_FAIL);
+  EXPECT_EQ(host.code(FF_GET_PARAMETER, PARAM_PROMPT), FF_FAIL);
+  EXPECT_EQ(host.call(FF_GET_PARAMETER_DISPLAY, fromUInt(PARAM_PROMPT)).PointerValue, nullptr);
+  ASSERT_EQ(host.code(FF_INITIALISE_V2, 0), FF_SUCCESS);
+  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), uint32_t(PARAM_COUNT));
+}
+
+TEST_F(KinetraHostAbuse, WrongTypesNonFiniteFloatsAndMissingIndexes) {
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  std::vector<float> before(PARAM_COUNT);
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i) before[i] = host.getFloat(instance, i);
+
+  // Non-finite floats: refused, nothing stored.
+  for (uint32_t i = PARAM_PRESET; i < PARAM_COUNT; ++i)
+    for (float bad : {NaN, INF, -INF}) {
+      EXPECT_EQ(host.set(instance, i, fromFloat(bad)), FF_FAIL) << i;
+      EXPECT_EQ(host.getFloat(instance, i), before[i]) << i;
+    }
+
+  // A text where a number belongs: its pointer bits read as a float, refused or stored in range.
+  static const char TEXT[] = "zoom";
+  for (uint32_t i = PARAM_PRESET; i < PARAM_COUNT; ++i) {
+    host.set(instance, i, fromPointer(TEXT));
+    EXPECT_TRUE(storedValueOk(i, host.getFloat(instance, i))) << i;
+  }
+  // Null where a text belongs counts as an empty text; the AI Read stays the object's own.
+  const std::string aiRead = host.getText(instance, PARAM_AI_READ);  // in whatever language now
+  EXPECT_EQ(host.set(instance, PARAM_AI_READ, fromPointer(nullptr)), FF_SUCCESS);
+  EXPECT_EQ(host.set(instance, PARAM_AI_READ, fromPointer("mine now")), FF_SUCCESS);
+  EXPECT_EQ(host.getText(instance, PARAM_AI_READ), aiRead);
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, fromPointer(nullptr)), FF_SUCCESS);
+  EXPECT_EQ(host.getText(instance, PARAM_PROMPT), "");
+
+  // Indexes past the table.
+  for (uint32_t index : {uint32_t(PARAM_COUNT), 99u, FF_FAIL}) {
+    EXPECT_EQ(host.set(instance, index, fromFloat(1)), FF_FAIL) << index;
+    EXPECT_EQ(host.set(instance, index, fromPointer(TEXT)), FF_FAIL) << index;
+    EXPECT_EQ(host.code(FF_GET_PARAMETER, index, instance), FF_FAIL) << index;
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_DISPLAY, fromUInt(index), instance).PointerValue, nullptr);
+    ParamElementStruct element{index, 0};
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(&element), instance).PointerValue, nullptr);
+  }
+  // Elements past each option's list, the preset list included.
+  const uint32_t presetCount = static_cast<uint32_t>(presets().size());
+  const std::pair<uint32_t, uint32_t> lastElements[] = {
+      {PARAM_PRESET, presetCount}, {PARAM_SPEED, 4}, {PARAM_SYNC, 1}, {PARAM_EDGES, 4},
+      {PARAM_QUALITY, 2}, {PARAM_LANGUAGE, 2}};
+  for (const auto& last : lastElements) {
+    ParamElementStruct element{last.first, last.second};
+    EXPECT_NE(host.call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(&element), instance).PointerValue, nullptr);
+    element.element = last.second + 1;
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(&element), instance).PointerValue, nullptr);
+    EXPECT_EQ(host.with(FF_GET_PARAMETER_ELEMENT_VALUE, &element, instance), FF_FAIL);
+  }
+  // Every parameter still reads back as something a host can show.
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i) {
+    EXPECT_NE(host.call(FF_GET_PARAMETER_DISPLAY, fromUInt(i), instance).PointerValue, nullptr) << i;
+    if (i > PARAM_AI_READ) {
+      EXPECT_TRUE(storedValueOk(i, host.getFloat(instance, i))) << i;
+    }
+  }
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, ReportsOutsideTheirRangesAreHarmless) {
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  for (float bpm : {NaN, INF, -INF, 0.0f, 1.0f, 1000.0f, -120.0f, 1e30f})
+    for (float phase : {NaN, INF, -5.0f, 0.5f, 7.0f}) {
+      const BeatInfoStruct beat{bpm, phase};
+      EXPECT_EQ(host.with(FF_SET_BEATINFO, &beat, instance), FF_SUCCESS);
+    }
+  for (double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_EQ(host.with(FF_SET_TIME, &seconds, instance), FF_FAIL);
+  }
+  const HostInfoStruct nulls{nullptr, nullptr};
+  EXPECT_EQ(host.with(FF_SET_HOSTINFO, &nulls, instance), FF_SUCCESS);
+  const FFGLViewportStruct empty{0, 0, 0, 0};
+  host.with(FF_RESIZE, &empty, instance);
+  char text[4] = {'x', 'x', 'x', 'x'};
+  ParamTextQueryStruct none{PARAM_PROMPT, text, 0};
+  EXPECT_EQ(host.with(FF_GET_PARAM_DISPLAY_NAME, &none, instance), FF_SUCCESS);
+  EXPECT_EQ(std::string(text, 4), "xxxx");
+  ParamEventsQueryStruct noRoom{0, nullptr};
+  EXPECT_EQ(host.with(FF_GET_PARAMETER_EVENTS, &noRoom, instance), FF_SUCCESS);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, PromptsAHostMightSendStillDescribeSafely) {
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  std::string huge(100000, 'a');
+  const std::string prompts[] = {
+      "\xFF\xFE\xFD", "\xC3", "zoom \xE1\xBB", std::string("zo\0om", 5), ",,,,>>>>,,,", huge,
+      "\xC1\x81\xC1\xA1 zo\xC1\xAFm \xE0\x83\xA0",  // overlong forms, quoted back as unknown words
+      std::string(5000, '>'), "1e308 1e-308 -0 nan inf 99999999999999999999 %%%",
+  };
+  for (uint32_t lang = 0; lang < 3; ++lang) {
+    ASSERT_EQ(host.set(instance, PARAM_LANGUAGE, fromFloat(static_cast<float>(lang))), FF_SUCCESS);
+    for (const std::string& prompt : prompts) {
+      ASSERT_EQ(host.set(instance, PARAM_PROMPT, fromPointer(prompt.c_str())), FF_SUCCESS);
+      EXPECT_LE(host.getText(instance, PARAM_PROMPT).size(), MAX_PROMPT_BYTES);
+      const std::string aiRead = host.getText(instance, PARAM_AI_READ);
+      EXPECT_LE(aiRead.size(), AI_READ_LIMIT) << prompt.substr(0, 20);
+      EXPECT_TRUE(validUtf8(aiRead)) << prompt.substr(0, 20) << " gave " << aiRead;
+    }
+  }
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, DeletedInstancesStayDeleted) {
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_FAIL);
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, fromPointer("zoom")), FF_FAIL);
+  EXPECT_EQ(host.code(FF_GET_PARAMETER, PARAM_PROMPT, instance), FF_FAIL);
+
+  // Deinitialising with an instance alive leaves that instance working; it goes on its own.
+  void* survivor = host.instantiate();
+  ASSERT_NE(survivor, nullptr);
+  ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
+  ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
+  EXPECT_EQ(host.set(survivor, PARAM_PROMPT, fromPointer("lắc lư")), FF_SUCCESS);
+  EXPECT_EQ(host.getText(survivor, PARAM_PROMPT), "lắc lư");
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, survivor), FF_SUCCESS);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, survivor), FF_FAIL);
+  ASSERT_EQ(host.code(FF_INITIALISE_V2, 0), FF_SUCCESS);
+}
+
+// The real module, as a host loads it, with no GL context current anywhere in the process.
+TEST(KinetraModuleWithoutGL, InstantiationIsRefusedAndLeavesNothing) {
+  void* module = dlopen(KNT_KINETRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const Host real{reinterpret_cast<PlugMainFn>(dlsym(module, "plugMain"))};
+  ASSERT_NE(real.plugMain, nullptr);
+  ASSERT_EQ(real.code(FF_INITIALISE_V2, 0), FF_SUCCESS);
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(real.instantiate(), nullptr);
+  EXPECT_EQ(real.code(FF_GET_NUM_PARAMETERS, 0), uint32_t(PARAM_COUNT));
+  EXPECT_EQ(real.code(FF_DEINITIALISE, 0), FF_SUCCESS);
+  // The module stays loaded, as hosts keep it: its lexicon is built once and never freed.
+}
+
+}  // namespace
+}  // namespace knt

@@ -1,0 +1,147 @@
+// The command line of `kinetra render`: every value checked before anything is rendered.
+#include "tools/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "tests/tools/tool_run.h"
+#include "tools/cli.h"
+
+namespace knt {
+namespace {
+
+float setting(const RenderOptions& o, const std::string& name) {
+  for (const PluginSetting& s : o.settings)
+    if (s.name == name) return s.value;
+  return -1;
+}
+
+TEST(RenderOptions, DefaultsAndTheClipLength) {
+  const RenderOptions o = parseRenderOptions({"zoom", "nhẹ"});
+  EXPECT_EQ(o.prompt, "zoom nhẹ");
+  EXPECT_EQ(o.outPath, "out/render.mp4");
+  EXPECT_EQ(o.outKind, OutputKind::Mp4);
+  EXPECT_EQ(o.width, 1280);
+  EXPECT_EQ(o.height, 720);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.bpm, 128);
+  EXPECT_TRUE(o.settings.empty());
+  EXPECT_EQ(o.frameCount(), 225);  // 4 bars at 128 bpm = 7.5 s
+  EXPECT_EQ(lengthText(o), "4 bars");
+
+  const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3"});
+  EXPECT_EQ(s.frameCount(), 60);
+  EXPECT_EQ(lengthText(s), "2.5 s");
+  EXPECT_EQ(s.preset, 3);
+  EXPECT_EQ(s.prompt, "");
+  EXPECT_EQ(parseRenderOptions({"--seconds", "0.001", "x"}).frameCount(), 1);
+}
+
+TEST(RenderOptions, PluginParametersBecomeHostValues) {
+  const RenderOptions o =
+      parseRenderOptions({"--intensity",   "150",  "--speed",  "x1/2", "--sync",  "manual",      "--manual-bpm", "90",
+                          "--beat-offset", "-0.5", "--smooth", "0",    "--edges", "Transparent", "--mix",        "0.5",
+                          "--quality",     "fast", "--freeze", "on",   "zoom"});
+  EXPECT_EQ(setting(o, "Intensity %"), 150);
+  EXPECT_EQ(setting(o, "Speed"), 1);
+  EXPECT_EQ(setting(o, "Sync"), 1);
+  EXPECT_EQ(setting(o, "Manual BPM"), 90);
+  EXPECT_EQ(setting(o, "Beat Offset"), -0.5f);
+  EXPECT_EQ(setting(o, "Smooth"), 0);
+  EXPECT_EQ(setting(o, "Edges"), 4);
+  EXPECT_EQ(setting(o, "Mix"), 0.5f);
+  EXPECT_EQ(setting(o, "Quality"), 2);
+  EXPECT_EQ(setting(o, "Freeze"), 1);
+  // Sent in the order of the host's parameter table.
+  std::vector<std::string> names;
+  for (const PluginSetting& s : o.settings) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Intensity %", "Speed", "Sync", "Manual BPM", "Beat Offset", "Smooth",
+                                             "Edges", "Mix", "Freeze", "Quality"}));
+  // A manual tempo does not need the host's bar counter, so few frames a bar are fine.
+  EXPECT_NO_THROW(parseRenderOptions({"--sync", "manual", "--fps", "1", "zoom"}));
+}
+
+TEST(RenderOptions, OutputKindBySizeAndPath) {
+  ScratchDir dir;
+  EXPECT_EQ(outputKindFor("a/b.MP4"), OutputKind::Mp4);
+  EXPECT_EQ(outputKindFor("b.gif"), OutputKind::Gif);
+  EXPECT_EQ(outputKindFor("sheet.png"), OutputKind::Sheet);
+  EXPECT_EQ(outputKindFor("frames/"), OutputKind::Frames);
+  EXPECT_EQ(outputKindFor(dir.path), OutputKind::Frames);  // an existing directory
+  EXPECT_THROW(outputKindFor("clip.avi"), UsageError);
+  EXPECT_THROW(outputKindFor("frames"), UsageError);
+
+  int w = 0, h = 0;
+  EXPECT_TRUE(parseSize("16x8192", w, h));
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 8192);
+  for (const char* bad :
+       {"0x0", "100000x10", "abc", "64x", "x36", "64x36x2", "-64x36", "64 x36", "15x36", "64X36", "8193x16"})
+    EXPECT_FALSE(parseSize(bad, w, h)) << bad;
+}
+
+// Bad arguments end the command with exit code 2 and one line on stderr before anything is
+// rendered: nothing appears in the output's directory, not even the directory.
+TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
+  ScratchDir dir;
+  const std::string out = dir / "new/clip.mp4";
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus", "zoom"},
+      {"--size", "0x0", "zoom"},
+      {"--size", "100000x10", "zoom"},
+      {"--size", "abc", "zoom"},
+      {"--size", "65x36", "zoom"},  // H.264 needs even sides
+      {"--input", dir / "missing.png", "zoom"},
+      {"--input", dir.path, "zoom"},
+      {"--preset", "31"},
+      {"--preset", "0", "zoom"},
+      {"--preset", "1.5"},
+      {},
+      {"--fps", "0", "zoom"},
+      {"--fps", "1", "zoom"},  // fewer than 3 frames a bar at 128 bpm
+      {"--bpm", "1000", "zoom"},
+      {"--bars", "0", "zoom"},
+      {"--bars", "2", "--seconds", "3", "zoom"},
+      {"--seconds", "nan", "zoom"},
+      {"--intensity", "201", "zoom"},
+      {"--speed", "x3", "zoom"},
+      {"--sync", "resolume", "zoom"},
+      {"--manual-bpm", "10", "zoom"},
+      {"--beat-offset", "5", "zoom"},
+      {"--smooth", "-0.1", "zoom"},
+      {"--edges", "wrap", "zoom"},
+      {"--mix", "2", "zoom"},
+      {"--quality", "high", "zoom"},
+      {"--freeze", "yes", "zoom"},
+      {"--language", "fr", "zoom"},
+      {"--sheet", dir / "s.jpg", "zoom"},
+      {"--sheet", dir / "new/clip.mp4", "zoom"},
+      {"--fps"},
+  };
+  for (std::vector<std::string> args : bad) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    // The option under test decides, whatever comes first: the output is valid by default.
+    if (std::find(args.begin(), args.end(), "--out") == args.end()) args.insert(args.begin(), {"--out", out});
+    args.insert(args.begin(), "render");
+    const ToolRun r = runKinetra(args);
+    EXPECT_EQ(r.code, 2) << joined;
+    EXPECT_EQ(r.out, "") << joined;
+    EXPECT_EQ(r.err.rfind("kinetra: ", 0), 0u) << joined << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined << r.err;
+  }
+  // An input that is neither a picture nor a video ffmpeg can decode, or no ffmpeg to try.
+  std::ofstream(dir / "notes.txt") << "not a picture";
+  for (const std::string& ffmpeg : {std::string("ffmpeg"), dir / "no-ffmpeg"}) {
+    const ToolRun r = runKinetra({"render", "--ffmpeg", ffmpeg, "--out", out, "--input", dir / "notes.txt", "zoom"});
+    EXPECT_EQ(r.code, 2) << ffmpeg;
+    EXPECT_EQ(r.err.rfind("kinetra: cannot read input " + dir / "notes.txt", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"notes.txt"});
+}
+
+}  // namespace
+}  // namespace knt

@@ -1,0 +1,60 @@
+// What `kinetra render` is asked to do: the clip, its input and outputs and the plug-in's
+// parameter values, read from the command line and checked before anything is rendered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace knt {
+
+// What the main output is, chosen by the --out path.
+enum class OutputKind {
+  Mp4,     // H.264 in MP4, through ffmpeg
+  Gif,     // animated GIF, through ffmpeg
+  Sheet,   // one PNG with evenly spaced frames (a contact sheet)
+  Frames,  // a directory of numbered PNG frames
+};
+
+// One host parameter, by the name the plug-in declares, with the value a host would send.
+struct PluginSetting {
+  std::string name;
+  float value;
+};
+
+struct RenderOptions {
+  std::string prompt;  // the prompt words joined; may be empty when a preset is chosen
+  int preset = 0;      // 1-based preset number; 0 for none
+  std::string outPath = "out/render.mp4";
+  OutputKind outKind = OutputKind::Mp4;
+  std::string sheetPath;  // empty: no extra contact sheet
+  std::string inputPath;  // empty: the built-in test card
+  int width = 1280, height = 720;
+  int fps = 30;
+  double bpm = 128;
+  double bars = 4;           // the length in bars, unless lengthInBars is false
+  double lengthSeconds = 0;  // the length in seconds (always set)
+  bool lengthInBars = true;
+  std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
+  std::string language = "en";          // language of the "AI Read" line that ends the run
+  std::string modulePath;               // empty: the plug-in linked into the tool
+  std::string ffmpeg = "ffmpeg";        // the ffmpeg program (looked up through PATH)
+
+  // Frames in the clip: the length times the frame rate, rounded, at least one.
+  int frameCount() const;
+};
+
+// Reads the arguments of `kinetra render` (without the command name). Throws UsageError for
+// an unknown option, a value out of range, a missing prompt or an output it cannot write.
+RenderOptions parseRenderOptions(const std::vector<std::string>& args);
+
+// "WxH" with each side a whole number from 16 to 8192; false for anything else.
+bool parseSize(const std::string& text, int& width, int& height);
+
+// The output kind of an --out path: by extension (.mp4, .gif, .png, any case), or Frames for a
+// path that ends in "/" or names an existing directory. Throws UsageError for anything else.
+OutputKind outputKindFor(const std::string& path);
+
+// The length as a user reads it: "4 bars" or "7.5 s".
+std::string lengthText(const RenderOptions& options);
+
+}  // namespace knt
