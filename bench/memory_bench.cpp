@@ -15,16 +15,12 @@
 
 #include "bench/budget.h"
 #include "bench/cases.h"
+#include "lang/lexicon.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "plugin/Kinetra.h"
 
 namespace knt {
-
-// From lang/lexicon.h, which cannot be included beside plugin/Kinetra.h (both name their
-// prompt limit MAX_PROMPT_BYTES).
-struct Lexicon;
-const Lexicon& lexicon();
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/lexicon_tables.h"
+#include "lang/parser.h"
 #include "lang/tokenizer.h"
 #include "motion/program.h"
 
@@ -139,8 +140,6 @@ std::vector<std::string> split(const std::string& text, char c);
 bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, bool accOnly,
                bool plainOnly);
 
-// Prompts are read up to this many bytes.
-constexpr size_t MAX_PROMPT_BYTES = 4000;
 // Macro expansion stops once the expanded list holds this many tokens; then it is cut to
 // MAX_EXPANDED_TOKENS.
 constexpr size_t EXPANSION_STOP_TOKENS = 6001;

@@ -16,6 +16,7 @@
 #include "ffgl/gl.h"
 #include "ffgl/plugin.h"
 #include "ffgl/screen_quad.h"
+#include "lang/parser.h"
 #include "motion/frame_state.h"
 #include "motion/program.h"
 #include "plugin/beat_clock.h"
@@ -49,8 +50,6 @@ enum Param : uint32_t {
 // The prompt a new instance starts with (the "Prompt" default).
 extern const char* const DEFAULT_PROMPT;
 
-// Bytes of a prompt that are compiled and kept.
-constexpr size_t MAX_PROMPT_BYTES = 4000;
 // Byte limit of the "AI Read" text.
 constexpr size_t AI_READ_LIMIT = 480;
 // Intensity steps at which the cover of a program is cached: 0, 0.05, ... 2.
