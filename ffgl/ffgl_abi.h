@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A value crossing plugMain: a code, a 32-bit float stored bit for bit, or a pointer.
 // Always clear the whole union before storing a 32-bit value so the upper bytes are zero.
@@ -12,6 +13,33 @@ typedef union FFMixed {
   uint32_t UIntValue;
   void* PointerValue;
 } FFMixed;
+
+// Building and reading FFMixed values: a number (the upper bytes cleared, as hosts compare
+// whole words), a pointer, and a float carried bit for bit in UIntValue.
+inline FFMixed FFMixedFromUInt(uint32_t value) {
+  FFMixed m;
+  m.PointerValue = nullptr;
+  m.UIntValue = value;
+  return m;
+}
+
+inline FFMixed FFMixedFromPointer(const void* pointer) {
+  FFMixed m;
+  m.PointerValue = const_cast<void*>(pointer);
+  return m;
+}
+
+inline FFMixed FFMixedFromFloat(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return FFMixedFromUInt(bits);
+}
+
+inline float FFMixedToFloat(FFMixed m) {
+  float value;
+  std::memcpy(&value, &m.UIntValue, sizeof value);
+  return value;
+}
 
 using FFResult = uint32_t;
 

@@ -28,31 +28,6 @@ CFFGLPlugin* g_prototype = nullptr;  // answers metadata questions; never sees G
 
 char g_emptyText[1] = {};
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-
-FFMixed fromFloat(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return fromUInt(bits);
-}
-
-FFMixed fromPointer(const void* pointer) {
-  FFMixed m;
-  m.PointerValue = const_cast<void*>(pointer);
-  return m;
-}
-
-float toFloat(FFMixed m) {
-  float value;
-  std::memcpy(&value, &m.UIntValue, sizeof value);
-  return value;
-}
-
 // The first 64 KiB of the address space are never mapped on the platforms hosts run on, and
 // a record is always aligned for its type: a "pointer" that fails either test is a number
 // passed by mistake (an index, FF_FAIL) and is refused like null.
@@ -145,26 +120,26 @@ FFResult deinitialise() {
 // A fresh instance with every parameter at its declared default, then InitGL. Any refusal
 // deletes the instance.
 FFMixed instantiate(const FFGLViewportStruct* viewport) {
-  if (viewport == nullptr) return fromUInt(FF_FAIL);
+  if (viewport == nullptr) return FFMixedFromUInt(FF_FAIL);
   // The GL functions must be callable before any instance touches GL (a no-op where the
   // platform links them).
-  if (!ffglLoadGL()) return fromUInt(FF_FAIL);
+  if (!ffglLoadGL()) return FFMixedFromUInt(FF_FAIL);
   std::unique_ptr<CFFGLPlugin> plugin = createInstance();
-  if (!plugin) return fromUInt(FF_FAIL);
+  if (!plugin) return FFMixedFromUInt(FF_FAIL);
 
   for (uint32_t i = 0; i < plugin->GetNumParams(); ++i) {
     const FFGLParamInfo* info = plugin->GetParamInfo(i);
     const FFResult result = info->isText()
                                 ? plugin->SetTextParameter(i, info->defaultText.c_str())
                                 : plugin->SetFloatParameter(i, info->defaultValue);
-    if (result != FF_SUCCESS) return fromUInt(FF_FAIL);
+    if (result != FF_SUCCESS) return FFMixedFromUInt(FF_FAIL);
   }
-  if (plugin->InitGL(viewport) != FF_SUCCESS) return fromUInt(FF_FAIL);
+  if (plugin->InitGL(viewport) != FF_SUCCESS) return FFMixedFromUInt(FF_FAIL);
 
   try {
     void* handle = registerLive(plugin.get());
     plugin.release();
-    return fromPointer(handle);
+    return FFMixedFromPointer(handle);
   } catch (...) {
     plugin->DeInitGL();
     throw;
@@ -193,18 +168,18 @@ FFResult writeText(const ParamTextQueryStruct* query, const char* text) {
 FFMixed getCaps(uint32_t capability) {
   switch (capability) {
     case FF_CAP_SET_TIME:
-      return fromUInt(FF_TRUE);
+      return FFMixedFromUInt(FF_TRUE);
     case FF_CAP_MINIMUM_INPUT_FRAMES:
     case FF_CAP_MAXIMUM_INPUT_FRAMES:
     case FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION: {
       CFFGLPlugin* proto = prototype();
-      if (proto == nullptr) return fromUInt(FF_FAIL);
-      if (capability == FF_CAP_MINIMUM_INPUT_FRAMES) return fromUInt(proto->GetMinInputs());
-      if (capability == FF_CAP_MAXIMUM_INPUT_FRAMES) return fromUInt(proto->GetMaxInputs());
-      return fromUInt(proto->SupportsTopLeftTextureOrientation() ? FF_TRUE : FF_FALSE);
+      if (proto == nullptr) return FFMixedFromUInt(FF_FAIL);
+      if (capability == FF_CAP_MINIMUM_INPUT_FRAMES) return FFMixedFromUInt(proto->GetMinInputs());
+      if (capability == FF_CAP_MAXIMUM_INPUT_FRAMES) return FFMixedFromUInt(proto->GetMaxInputs());
+      return FFMixedFromUInt(proto->SupportsTopLeftTextureOrientation() ? FF_TRUE : FF_FALSE);
     }
     default:
-      return fromUInt(FF_FALSE);
+      return FFMixedFromUInt(FF_FALSE);
   }
 }
 
@@ -220,44 +195,44 @@ FFResult enableCap(CFFGLPlugin* plugin, uint32_t capability) {
 
 FFMixed getParameter(CFFGLPlugin* plugin, uint32_t index) {
   const FFGLParamInfo* info = plugin->GetParamInfo(index);
-  if (info == nullptr) return fromUInt(FF_FAIL);
-  if (!info->isText()) return fromFloat(plugin->GetFloatParameter(index));
+  if (info == nullptr) return FFMixedFromUInt(FF_FAIL);
+  if (!info->isText()) return FFMixedFromFloat(plugin->GetFloatParameter(index));
   // A host dereferences whatever comes back for a text parameter: never hand it null.
   char* text = nullptr;
   try {
     text = plugin->GetTextParameter(index);
   } catch (...) {
   }
-  return fromPointer(text != nullptr ? text : g_emptyText);
+  return FFMixedFromPointer(text != nullptr ? text : g_emptyText);
 }
 
 FFResult setParameter(CFFGLPlugin* plugin, const SetParameterStruct* record) {
   const FFGLParamInfo* info = plugin->GetParamInfo(record->index);
   if (info == nullptr) return FF_FAIL;
-  if (!info->isText()) return plugin->SetFloatParameter(record->index, toFloat(record->value));
+  if (!info->isText()) return plugin->SetFloatParameter(record->index, FFMixedToFloat(record->value));
   const char* text = static_cast<const char*>(record->value.PointerValue);
   if (text != nullptr && !plausible(text)) return FF_FAIL;
   return plugin->SetTextParameter(record->index, text);
 }
 
 FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
-  const FFMixed fail = fromUInt(FF_FAIL);
-  const FFMixed null = fromPointer(nullptr);
+  const FFMixed fail = FFMixedFromUInt(FF_FAIL);
+  const FFMixed null = FFMixedFromPointer(nullptr);
 
   switch (code) {
     // Plug-in level: no instance needed.
     case FF_GET_INFO: {
       const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
-      return info ? fromPointer(info->GetPluginInfo()) : null;
+      return info ? FFMixedFromPointer(info->GetPluginInfo()) : null;
     }
     case FF_GET_EXTENDED_INFO: {
       const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
-      return info ? fromPointer(info->GetPluginExtendedInfo()) : null;
+      return info ? FFMixedFromPointer(info->GetPluginExtendedInfo()) : null;
     }
     case FF_INITIALISE_V2:
-      return fromUInt(initialise());
+      return FFMixedFromUInt(initialise());
     case FF_DEINITIALISE:
-      return fromUInt(deinitialise());
+      return FFMixedFromUInt(deinitialise());
     case FF_GET_PLUGIN_CAPS:
       return getCaps(input.UIntValue);
     case FF_GET_THUMBNAIL: {
@@ -268,39 +243,39 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       query->width = thumbnail->GetWidth();
       query->height = thumbnail->GetHeight();
       if (query->pixels != nullptr) thumbnail->WritePixels(static_cast<uint32_t*>(query->pixels));
-      return fromUInt(FF_SUCCESS);
+      return FFMixedFromUInt(FF_SUCCESS);
     }
 
     // Parameter metadata, answered by the prototype.
     case FF_GET_NUM_PARAMETERS: {
       CFFGLPlugin* proto = prototype();
-      return proto ? fromUInt(proto->GetNumParams()) : fail;
+      return proto ? FFMixedFromUInt(proto->GetNumParams()) : fail;
     }
     case FF_GET_PARAMETER_NAME: {
       CFFGLPlugin* proto = prototype();
       const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? fromPointer(info->name.c_str()) : null;
+      return info ? FFMixedFromPointer(info->name.c_str()) : null;
     }
     case FF_GET_PARAMETER_DEFAULT: {
       CFFGLPlugin* proto = prototype();
       const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
       if (info == nullptr) return fail;
-      return info->isText() ? fromPointer(info->defaultText.c_str())
-                                        : fromFloat(info->defaultValue);
+      return info->isText() ? FFMixedFromPointer(info->defaultText.c_str())
+                                        : FFMixedFromFloat(info->defaultValue);
     }
     case FF_GET_PARAMETER_TYPE: {
       CFFGLPlugin* proto = prototype();
       const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? fromUInt(info->type) : fail;
+      return info ? FFMixedFromUInt(info->type) : fail;
     }
     case FF_GET_PARAMETER_USAGE: {
       CFFGLPlugin* proto = prototype();
       const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? fromUInt(FF_USAGE_STANDARD) : fail;
+      return info ? FFMixedFromUInt(FF_USAGE_STANDARD) : fail;
     }
     case FF_GET_PLUGIN_SHORT_NAME: {
       CFFGLPlugin* proto = prototype();
-      return proto ? fromPointer(proto->GetShortName()) : null;
+      return proto ? FFMixedFromPointer(proto->GetShortName()) : null;
     }
     case FF_GET_RANGE: {
       RangeStruct* query = recordOf<RangeStruct>(input);
@@ -309,21 +284,21 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       if (info == nullptr) return fail;
       query->min = info->rangeMin;
       query->max = info->rangeMax;
-      return fromUInt(FF_SUCCESS);
+      return FFMixedFromUInt(FF_SUCCESS);
     }
     case FF_GET_PARAM_GROUP: {
       const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(input);
       CFFGLPlugin* proto = prototype();
       if (query == nullptr || proto == nullptr || proto->GetParamInfo(query->index) == nullptr)
         return fail;
-      return fromUInt(writeText(query, ""));  // no parameter belongs to a group
+      return FFMixedFromUInt(writeText(query, ""));  // no parameter belongs to a group
     }
 
     // Optional instance: the given one, else the prototype.
     case FF_GET_NUM_PARAMETER_ELEMENTS: {
       CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
       const FFGLParamInfo* info = plugin ? plugin->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? fromUInt(uint32_t(info->elements.size())) : fail;
+      return info ? FFMixedFromUInt(uint32_t(info->elements.size())) : fail;
     }
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
@@ -332,25 +307,25 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       const FFGLParamInfo* info = plugin && query ? plugin->GetParamInfo(query->param) : nullptr;
       const bool ok = info != nullptr && query->element < info->elements.size();
       if (code == FF_GET_PARAMETER_ELEMENT_NAME)
-        return ok ? fromPointer(info->elements[query->element].name.c_str()) : null;
-      return ok ? fromFloat(info->elements[query->element].value) : fail;
+        return ok ? FFMixedFromPointer(info->elements[query->element].name.c_str()) : null;
+      return ok ? FFMixedFromFloat(info->elements[query->element].value) : fail;
     }
     case FF_GET_PARAMETER_VISIBILITY: {
       CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
       const FFGLParamInfo* info = plugin ? plugin->GetParamInfo(input.UIntValue) : nullptr;
       if (info == nullptr) return fail;
-      return fromUInt(info->visible ? FF_TRUE : FF_FALSE);
+      return FFMixedFromUInt(info->visible ? FF_TRUE : FF_FALSE);
     }
     case FF_GET_NUM_ELEMENT_SEPARATORS: {
       CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
-      return plugin && plugin->GetParamInfo(input.UIntValue) ? fromUInt(0) : fail;
+      return plugin && plugin->GetParamInfo(input.UIntValue) ? FFMixedFromUInt(0) : fail;
     }
 
     // Instance lifetime.
     case FF_INSTANTIATE_GL:
       return instantiate(recordOf<const FFGLViewportStruct>(input));
     case FF_DEINSTANTIATE_GL:
-      return fromUInt(deinstantiate(instanceID));
+      return FFMixedFromUInt(deinstantiate(instanceID));
 
     default:
       break;
@@ -386,70 +361,70 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
   switch (code) {
     case FF_GET_PARAMETER_DISPLAY:
       return plugin->GetParamInfo(input.UIntValue)
-                 ? fromPointer(plugin->GetParameterDisplay(input.UIntValue))
+                 ? FFMixedFromPointer(plugin->GetParameterDisplay(input.UIntValue))
                  : null;
     case FF_SET_PARAMETER: {
       const SetParameterStruct* record = recordOf<const SetParameterStruct>(input);
-      return record ? fromUInt(setParameter(plugin, record)) : fail;
+      return record ? FFMixedFromUInt(setParameter(plugin, record)) : fail;
     }
     case FF_GET_PARAMETER:
       return getParameter(plugin, input.UIntValue);
     case FF_ENABLE_PLUGIN_CAP:
-      return fromUInt(enableCap(plugin, input.UIntValue));
+      return FFMixedFromUInt(enableCap(plugin, input.UIntValue));
     case FF_GET_INPUT_STATUS:
-      return fromUInt(plugin->GetInputStatus(input.UIntValue));
+      return FFMixedFromUInt(plugin->GetInputStatus(input.UIntValue));
     case FF_PROCESS_OPENGL: {
       ProcessOpenGLStruct* frame = recordOf<ProcessOpenGLStruct>(input);
       if (frame == nullptr) return fail;
       // A host that never connected the input gets its first frame treated as the connection.
       if (!plugin->IsConnected() && plugin->Connect() == FF_SUCCESS) plugin->SetConnected(true);
-      return fromUInt(plugin->ProcessOpenGL(frame));
+      return FFMixedFromUInt(plugin->ProcessOpenGL(frame));
     }
     case FF_SET_TIME: {
       const double* seconds = recordOf<const double>(input);
-      return seconds ? fromUInt(plugin->SetTime(*seconds)) : fail;
+      return seconds ? FFMixedFromUInt(plugin->SetTime(*seconds)) : fail;
     }
     case FF_CONNECT: {
       const FFResult result = plugin->Connect();
       if (result == FF_SUCCESS) plugin->SetConnected(true);
-      return fromUInt(result);
+      return FFMixedFromUInt(result);
     }
     case FF_DISCONNECT: {
       const FFResult result = plugin->Disconnect();
       if (result == FF_SUCCESS) plugin->SetConnected(false);
-      return fromUInt(result);
+      return FFMixedFromUInt(result);
     }
     case FF_RESIZE: {
       const FFGLViewportStruct* viewport = recordOf<const FFGLViewportStruct>(input);
-      return viewport ? fromUInt(plugin->Resize(viewport)) : fail;
+      return viewport ? FFMixedFromUInt(plugin->Resize(viewport)) : fail;
     }
     case FF_SET_BEATINFO: {
       const BeatInfoStruct* beat = recordOf<const BeatInfoStruct>(input);
       if (beat == nullptr) return fail;
       plugin->SetBeatInfo(beat->bpm, beat->barPhase);
-      return fromUInt(FF_SUCCESS);
+      return FFMixedFromUInt(FF_SUCCESS);
     }
     case FF_SET_HOSTINFO: {
       const HostInfoStruct* host = recordOf<const HostInfoStruct>(input);
       if (host == nullptr) return fail;
       if ((host->name && !plausible(host->name)) || (host->version && !plausible(host->version)))
         return fail;
-      return fromUInt(plugin->SetHostInfo(host->name, host->version));
+      return FFMixedFromUInt(plugin->SetHostInfo(host->name, host->version));
     }
     case FF_SET_SAMPLERATE:
-      return fromUInt(plugin->SetSampleRate(input.UIntValue));
+      return FFMixedFromUInt(plugin->SetSampleRate(input.UIntValue));
     case FF_GET_PARAMETER_EVENTS: {
       ParamEventsQueryStruct* query = recordOf<ParamEventsQueryStruct>(input);
       if (query == nullptr ||
           (query->events != nullptr && !plausible(query->events, alignof(ParamEventStruct))))
         return fail;
       plugin->BeforeParamEventsQuery();
-      return fromUInt(plugin->GetParamEvents(*query));
+      return FFMixedFromUInt(plugin->GetParamEvents(*query));
     }
     case FF_GET_PARAM_DISPLAY_NAME: {
       const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(input);
       const FFGLParamInfo* info = query ? plugin->GetParamInfo(query->index) : nullptr;
-      return info ? fromUInt(writeText(query, info->name.c_str())) : fail;
+      return info ? FFMixedFromUInt(writeText(query, info->name.c_str())) : fail;
     }
     default:
       return fail;
@@ -465,9 +440,9 @@ FFMixed failureOf(uint32_t code) {
     case FF_GET_PARAMETER_DISPLAY:
     case FF_GET_PLUGIN_SHORT_NAME:
     case FF_GET_PARAMETER_ELEMENT_NAME:
-      return fromPointer(nullptr);
+      return FFMixedFromPointer(nullptr);
     default:
-      return fromUInt(FF_FAIL);
+      return FFMixedFromUInt(FF_FAIL);
   }
 }
 

@@ -31,28 +31,6 @@ namespace {
 constexpr uint32_t THUMB_WORDS = 160 * 120;
 constexpr uint32_t MAX_CALLS = 64;
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-FFMixed fromPointer(const void* pointer) {
-  FFMixed m;
-  m.PointerValue = const_cast<void*>(pointer);
-  return m;
-}
-FFMixed fromFloat(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return fromUInt(bits);
-}
-float asFloat(FFMixed m) {
-  float value;
-  std::memcpy(&value, &m.UIntValue, sizeof value);
-  return value;
-}
-
 const float SPECIAL[] = {0.0f, -0.0f, 0.5f, 0.51f, 1.0f, 1.5f, 2.5f, 4.0f, 30.0f, 31.0f, -1.0f, 120.0f,
                          1000.0f, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
@@ -99,9 +77,9 @@ class Session {
 
   void run() {
     for (uint32_t n = 0; n < MAX_CALLS && in.remaining_bytes() > 0; ++n) step();
-    for (void* handle : live) plugMain(FF_DEINSTANTIATE_GL, fromUInt(0), handle);
+    for (void* handle : live) plugMain(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), handle);
     live.clear();
-    plugMain(FF_INITIALISE_V2, fromUInt(0), nullptr);  // leave the prototype as found
+    plugMain(FF_INITIALISE_V2, FFMixedFromUInt(0), nullptr);  // leave the prototype as found
     SetLogCallback(nullptr);
   }
 
@@ -129,7 +107,7 @@ class Session {
   void step() {
     const uint32_t code = in.ConsumeIntegralInRange<uint32_t>(0, 55);
     void* target = instance();
-    FFMixed number = fromUInt(in.ConsumeIntegralInRange<uint32_t>(0, 40));
+    FFMixed number = FFMixedFromUInt(in.ConsumeIntegralInRange<uint32_t>(0, 40));
     const bool nullRecord = in.ConsumeIntegralInRange<int>(0, 9) == 0;
 
     switch (code) {
@@ -144,7 +122,7 @@ class Session {
         viewports.push_back({in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegral<uint32_t>(),
                              in.ConsumeIntegralInRange<uint32_t>(0, 8192),
                              in.ConsumeIntegralInRange<uint32_t>(0, 8192)});
-        const FFMixed m = plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&viewports.back()), target);
+        const FFMixed m = plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&viewports.back()), target);
         if (m.UIntValue != FF_FAIL) {
           fuzzCheck(!nullRecord && m.PointerValue != nullptr, "instantiated from nothing", input);
           live.push_back(m.PointerValue);
@@ -165,17 +143,17 @@ class Session {
       case FF_SET_PARAMETER: {
         const uint32_t i = index(in);
         const FFMixed value = isTextParam(i) || (i >= PARAM_COUNT && in.ConsumeBool())
-                                  ? fromPointer(text())
-                                  : fromFloat(floatValue(in));
+                                  ? FFMixedFromPointer(text())
+                                  : FFMixedFromFloat(floatValue(in));
         sets.push_back({i, value});
-        const uint32_t result = plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&sets.back()), target).UIntValue;
+        const uint32_t result = plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&sets.back()), target).UIntValue;
         if (!isLive(target) || nullRecord || i >= PARAM_COUNT) {
           fuzzCheck(result == FF_FAIL, "a set without instance, record or parameter succeeded", input);
         } else if (i == PARAM_PROMPT) {
           // The prompt in force is the text sent, cut to the bytes that are kept.
           fuzzCheck(result == FF_SUCCESS, "a prompt was refused", input);
           const char* sent = static_cast<const char*>(value.PointerValue);
-          const char* kept = static_cast<const char*>(plugMain(FF_GET_PARAMETER, fromUInt(PARAM_PROMPT), target).PointerValue);
+          const char* kept = static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(PARAM_PROMPT), target).PointerValue);
           fuzzCheck(kept != nullptr && std::string(kept) == std::string(sent ? sent : "").substr(0, MAX_PROMPT_BYTES),
                     "the prompt read back differs from the one set", input);
         }
@@ -183,7 +161,7 @@ class Session {
       }
       case FF_GET_PARAMETER: {
         const uint32_t i = index(in);
-        const FFMixed m = plugMain(code, fromUInt(i), target);
+        const FFMixed m = plugMain(code, FFMixedFromUInt(i), target);
         if (!isLive(target) || i >= PARAM_COUNT) {
           fuzzCheck(m.UIntValue == FF_FAIL, "a get without instance or parameter answered", input);
         } else if (isTextParam(i)) {
@@ -191,7 +169,7 @@ class Session {
           checkText(t, i == PARAM_PROMPT ? MAX_PROMPT_BYTES : AI_READ_LIMIT, "parameter " + std::to_string(i), input);
           if (i == PARAM_AI_READ) fuzzCheck(validUtf8(t), "AI Read malformed: " + shownInput(t, 480), input);
         } else {
-          const float v = asFloat(m);
+          const float v = FFMixedToFloat(m);
           fuzzCheck(storedValueOk(i, v), "parameter " + std::to_string(i) + " holds " + std::to_string(v), input);
         }
         return;
@@ -199,13 +177,13 @@ class Session {
       case FF_GET_PARAMETER_DISPLAY:
       case FF_GET_PARAMETER_NAME:
       case FF_GET_PLUGIN_SHORT_NAME: {
-        const FFMixed m = plugMain(code, fromUInt(index(in)), target);
+        const FFMixed m = plugMain(code, FFMixedFromUInt(index(in)), target);
         if (m.PointerValue != nullptr) (void)std::strlen(static_cast<const char*>(m.PointerValue));
         return;
       }
       case FF_GET_PARAMETER_DEFAULT: {
         const uint32_t i = index(in);
-        const FFMixed m = plugMain(code, fromUInt(i), target);
+        const FFMixed m = plugMain(code, FFMixedFromUInt(i), target);
         if (isTextParam(i) && m.UIntValue != FF_FAIL) checkText(static_cast<const char*>(m.PointerValue), MAX_PROMPT_BYTES, "default", input);
         return;
       }
@@ -218,24 +196,24 @@ class Session {
       case FF_GET_PARAMETER_ELEMENT_NAME:
       case FF_GET_PARAMETER_ELEMENT_VALUE: {
         elements.push_back({index(in), in.ConsumeIntegralInRange<uint32_t>(0, 40)});
-        const FFMixed m = plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&elements.back()), target);
+        const FFMixed m = plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&elements.back()), target);
         if (code == FF_GET_PARAMETER_ELEMENT_NAME && m.PointerValue != nullptr)
           (void)std::strlen(static_cast<const char*>(m.PointerValue));
         return;
       }
       case FF_SET_PARAMETER_ELEMENT_VALUE: {
-        elementSets.push_back({index(in), in.ConsumeIntegralInRange<uint32_t>(0, 40), fromFloat(floatValue(in))});
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&elementSets.back()), target);
+        elementSets.push_back({index(in), in.ConsumeIntegralInRange<uint32_t>(0, 40), FFMixedFromFloat(floatValue(in))});
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&elementSets.back()), target);
         return;
       }
       case FF_GET_RANGE: {
         ranges.push_back({index(in), 0, 0});
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&ranges.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&ranges.back()), target);
         return;
       }
       case FF_GET_THUMBNAIL: {
         thumbnails.push_back({0, 0, in.ConsumeBool() ? nullptr : pixels.data()});
-        const uint32_t result = plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&thumbnails.back()), target).UIntValue;
+        const uint32_t result = plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&thumbnails.back()), target).UIntValue;
         if (result == FF_SUCCESS) fuzzCheck(thumbnails.back().width * thumbnails.back().height <= THUMB_WORDS, "thumbnail size", input);
         return;
       }
@@ -247,27 +225,27 @@ class Session {
         const uint32_t count = in.ConsumeIntegralInRange<uint32_t>(0, 1);
         frames.push_back({count, in.ConsumeBool() ? &texturePointers.back() : nullptr, in.ConsumeIntegral<uint32_t>()});
         if (frames.back().inputTextures == nullptr) frames.back().numInputTextures = 0;
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&frames.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&frames.back()), target);
         return;
       }
       case FF_SET_TIME: {
         times.push_back(static_cast<double>(floatValue(in)));
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&times.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&times.back()), target);
         return;
       }
       case FF_RESIZE: {
         viewports.push_back({0, 0, in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegral<uint32_t>()});
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&viewports.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&viewports.back()), target);
         return;
       }
       case FF_SET_BEATINFO: {
         beats.push_back({floatValue(in), floatValue(in)});
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&beats.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&beats.back()), target);
         return;
       }
       case FF_SET_HOSTINFO: {
         hosts.push_back({text(), text()});
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&hosts.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&hosts.back()), target);
         return;
       }
       case FF_GET_PARAMETER_EVENTS: {
@@ -276,7 +254,7 @@ class Session {
                                       : in.ConsumeIntegral<uint32_t>(),
                            withBuffer ? events.data() : nullptr});
         const uint32_t asked = queries.back().numEvents;
-        const uint32_t result = plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&queries.back()), target).UIntValue;
+        const uint32_t result = plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&queries.back()), target).UIntValue;
         if (result == FF_SUCCESS && withBuffer) fuzzCheck(queries.back().numEvents <= asked, "more events than room", input);
         if (result == FF_SUCCESS) fuzzCheck(queries.back().numEvents <= PARAM_COUNT, "more events than parameters", input);
         return;
@@ -287,12 +265,12 @@ class Session {
         textQueries.push_back({index(in), withBuffer ? textBuffer.data() : nullptr,
                                withBuffer ? in.ConsumeIntegralInRange<uint32_t>(0, uint32_t(textBuffer.size()))
                                           : in.ConsumeIntegral<uint32_t>()});
-        plugMain(code, nullRecord ? fromPointer(nullptr) : fromPointer(&textQueries.back()), target);
+        plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&textQueries.back()), target);
         return;
       }
       default:
         // Codes that take a number, and codes that are retired or unknown.
-        plugMain(code, fromUInt(in.ConsumeBool() ? index(in) : in.ConsumeIntegral<uint32_t>() & 0xFFFF), target);
+        plugMain(code, FFMixedFromUInt(in.ConsumeBool() ? index(in) : in.ConsumeIntegral<uint32_t>() & 0xFFFF), target);
         return;
     }
   }
@@ -327,7 +305,7 @@ class Session {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   parsePrompt("");  // the lexicon is built once per process and never freed
-  plugMain(FF_INITIALISE_V2, fromUInt(0), nullptr);
+  plugMain(FF_INITIALISE_V2, FFMixedFromUInt(0), nullptr);
   return 0;
 }
 

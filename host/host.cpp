@@ -30,31 +30,6 @@ void receiveLog(char* message) {
   g_hostLog.lines.emplace_back(message ? message : "");
 }
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;  // clears the upper bytes too
-  m.UIntValue = value;
-  return m;
-}
-
-FFMixed fromPointer(const void* pointer) {
-  FFMixed m;
-  m.PointerValue = const_cast<void*>(pointer);
-  return m;
-}
-
-FFMixed fromFloat(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return fromUInt(bits);
-}
-
-float toFloat(FFMixed m) {
-  float value;
-  std::memcpy(&value, &m.UIntValue, sizeof value);
-  return value;
-}
-
 // A pointer answer that stands for failure: null, or FF_FAIL stored as a number.
 bool failedPointer(FFMixed m) {
   return m.PointerValue == nullptr ||
@@ -150,7 +125,7 @@ bool HeadlessHost::attach(PlugMainFunction entry, SetLogCallbackFunction setLog,
 }
 
 FFMixed HeadlessHost::call(uint32_t functionCode, FFMixed inputValue, void* instanceID) {
-  if (!plugMain) return fromUInt(FF_FAIL);
+  if (!plugMain) return FFMixedFromUInt(FF_FAIL);
   return plugMain(functionCode, inputValue, instanceID);
 }
 
@@ -161,7 +136,7 @@ bool HeadlessHost::initialise(std::string& error) {
   }
   if (isInitialised) return true;
   if (setLogCallback) setLogCallback(receiveLog);
-  const FFMixed info = call(FF_GET_INFO, fromUInt(0), nullptr);
+  const FFMixed info = call(FF_GET_INFO, FFMixedFromUInt(0), nullptr);
   if (failedPointer(info)) {
     error = "GET_INFO gave no info record";
     return false;
@@ -171,7 +146,7 @@ bool HeadlessHost::initialise(std::string& error) {
     error = "the plug-in is not an effect";
     return false;
   }
-  if (call(FF_INITIALISE_V2, fromUInt(0), nullptr).UIntValue != FF_SUCCESS) {
+  if (call(FF_INITIALISE_V2, FFMixedFromUInt(0), nullptr).UIntValue != FF_SUCCESS) {
     error = "INITIALISE_V2 failed";
     return false;
   }
@@ -194,7 +169,7 @@ bool HeadlessHost::instantiate(int width, int height, std::string& error) {
   }
   FFGLViewportStruct viewport{0, 0, uint32_t(width), uint32_t(height)};
   const GlBindings before = GlBindings::current();
-  const FFMixed made = call(FF_INSTANTIATE_GL, fromPointer(&viewport), nullptr);
+  const FFMixed made = call(FF_INSTANTIATE_GL, FFMixedFromPointer(&viewport), nullptr);
   checkGlState(before);
   if (failedPointer(made)) {
     error = "INSTANTIATE_GL failed";
@@ -223,7 +198,7 @@ bool HeadlessHost::instantiate(int width, int height, std::string& error) {
 void HeadlessHost::deinstantiate() {
   if (!instanceId) return;
   const GlBindings before = GlBindings::current();
-  call(FF_DEINSTANTIATE_GL, fromUInt(0), instanceId);
+  call(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), instanceId);
   checkGlState(before);
   instanceId = nullptr;
 }
@@ -231,7 +206,7 @@ void HeadlessHost::deinstantiate() {
 void HeadlessHost::deinitialise() {
   if (!isInitialised) return;
   deinstantiate();
-  call(FF_DEINITIALISE, fromUInt(0), nullptr);
+  call(FF_DEINITIALISE, FFMixedFromUInt(0), nullptr);
   isInitialised = false;
 }
 
@@ -250,7 +225,7 @@ bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* rea
   if (!input.upload(picture)) return false;
   if (sendBeatInfo) {
     BeatInfoStruct beatInfo = beat.at(seconds);
-    call(FF_SET_BEATINFO, fromPointer(&beatInfo), instanceId);
+    call(FF_SET_BEATINFO, FFMixedFromPointer(&beatInfo), instanceId);
   }
   output.clear(0, 0, 0, 0);
   output.bind();
@@ -261,7 +236,7 @@ bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* rea
   FFGLTextureStruct* textures[1] = {&texture};
   ProcessOpenGLStruct frame{1, textures, output.framebuffer()};
   const GlBindings before = GlBindings::current();
-  const FFMixed result = call(FF_PROCESS_OPENGL, fromPointer(&frame), instanceId);
+  const FFMixed result = call(FF_PROCESS_OPENGL, FFMixedFromPointer(&frame), instanceId);
   checkGlState(before);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (result.UIntValue != FF_SUCCESS) return false;
@@ -270,42 +245,42 @@ bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* rea
 
 bool HeadlessHost::setParameter(uint32_t index, float value) {
   if (!instanceId) return false;
-  SetParameterStruct record{index, fromFloat(value)};
-  return call(FF_SET_PARAMETER, fromPointer(&record), instanceId).UIntValue == FF_SUCCESS;
+  SetParameterStruct record{index, FFMixedFromFloat(value)};
+  return call(FF_SET_PARAMETER, FFMixedFromPointer(&record), instanceId).UIntValue == FF_SUCCESS;
 }
 
 bool HeadlessHost::setTextParameter(uint32_t index, const char* text) {
   // A pointer sent to a number parameter would arrive as the float of its low bits.
   if (!instanceId || !isTextType(parameterType(index))) return false;
-  SetParameterStruct record{index, fromPointer(text)};
-  return call(FF_SET_PARAMETER, fromPointer(&record), instanceId).UIntValue == FF_SUCCESS;
+  SetParameterStruct record{index, FFMixedFromPointer(text)};
+  return call(FF_SET_PARAMETER, FFMixedFromPointer(&record), instanceId).UIntValue == FF_SUCCESS;
 }
 
 float HeadlessHost::parameter(uint32_t index) {
   if (!instanceId) return 0.0f;
-  return toFloat(call(FF_GET_PARAMETER, fromUInt(index), instanceId));
+  return FFMixedToFloat(call(FF_GET_PARAMETER, FFMixedFromUInt(index), instanceId));
 }
 
 std::string HeadlessHost::textParameter(uint32_t index) {
   if (!instanceId) return std::string();
-  const FFMixed m = call(FF_GET_PARAMETER, fromUInt(index), instanceId);
+  const FFMixed m = call(FF_GET_PARAMETER, FFMixedFromUInt(index), instanceId);
   if (failedPointer(m)) return std::string();
   return static_cast<const char*>(m.PointerValue);
 }
 
 uint32_t HeadlessHost::parameterCount() {
-  const FFMixed m = call(FF_GET_NUM_PARAMETERS, fromUInt(0), nullptr);
+  const FFMixed m = call(FF_GET_NUM_PARAMETERS, FFMixedFromUInt(0), nullptr);
   return m.UIntValue == FF_FAIL ? 0 : m.UIntValue;
 }
 
 std::string HeadlessHost::parameterName(uint32_t index) {
-  const FFMixed m = call(FF_GET_PARAMETER_NAME, fromUInt(index), nullptr);
+  const FFMixed m = call(FF_GET_PARAMETER_NAME, FFMixedFromUInt(index), nullptr);
   if (failedPointer(m)) return std::string();
   return static_cast<const char*>(m.PointerValue);
 }
 
 uint32_t HeadlessHost::parameterType(uint32_t index) {
-  return call(FF_GET_PARAMETER_TYPE, fromUInt(index), nullptr).UIntValue;
+  return call(FF_GET_PARAMETER_TYPE, FFMixedFromUInt(index), nullptr).UIntValue;
 }
 
 int HeadlessHost::parameterIndex(const std::string& name) {
@@ -319,12 +294,12 @@ const std::vector<ParamEventStruct>& HeadlessHost::collectEvents() {
   events.clear();
   if (!instanceId) return events;
   ParamEventsQueryStruct query{0, nullptr};
-  if (call(FF_GET_PARAMETER_EVENTS, fromPointer(&query), instanceId).UIntValue != FF_SUCCESS ||
+  if (call(FF_GET_PARAMETER_EVENTS, FFMixedFromPointer(&query), instanceId).UIntValue != FF_SUCCESS ||
       query.numEvents == 0)
     return events;
   events.resize(query.numEvents);
   query.events = events.data();
-  if (call(FF_GET_PARAMETER_EVENTS, fromPointer(&query), instanceId).UIntValue != FF_SUCCESS) {
+  if (call(FF_GET_PARAMETER_EVENTS, FFMixedFromPointer(&query), instanceId).UIntValue != FF_SUCCESS) {
     events.clear();
     return events;
   }

@@ -75,39 +75,14 @@ const Entry& plugin() {
   return entry;
 }
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-
-FFMixed fromPointer(const void* pointer) {
-  FFMixed m;
-  m.PointerValue = const_cast<void*>(pointer);
-  return m;
-}
-
-FFMixed fromFloat(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return fromUInt(bits);
-}
-
-float asFloat(FFMixed m) {
-  float value;
-  std::memcpy(&value, &m.UIntValue, sizeof value);
-  return value;
-}
-
 FFMixed call(uint32_t code, FFMixed input, void* instance = nullptr) {
   return plugin().plugMain(code, input, instance);
 }
 FFMixed call(uint32_t code, uint32_t input, void* instance = nullptr) {
-  return call(code, fromUInt(input), instance);
+  return call(code, FFMixedFromUInt(input), instance);
 }
 FFMixed callWith(uint32_t code, const void* record, void* instance = nullptr) {
-  return call(code, fromPointer(record), instance);
+  return call(code, FFMixedFromPointer(record), instance);
 }
 
 uint32_t result(FFMixed m) { return m.UIntValue; }
@@ -141,15 +116,15 @@ class PlugMain : public ::testing::Test {
   }
 
   uint32_t setFloat(void* instance, uint32_t index, float value) {
-    SetParameterStruct record{index, fromFloat(value)};
+    SetParameterStruct record{index, FFMixedFromFloat(value)};
     return result(callWith(FF_SET_PARAMETER, &record, instance));
   }
   uint32_t setText(void* instance, uint32_t index, const char* text) {
-    SetParameterStruct record{index, fromPointer(text)};
+    SetParameterStruct record{index, FFMixedFromPointer(text)};
     return result(callWith(FF_SET_PARAMETER, &record, instance));
   }
   float getFloat(void* instance, uint32_t index) {
-    return asFloat(call(FF_GET_PARAMETER, index, instance));
+    return FFMixedToFloat(call(FF_GET_PARAMETER, index, instance));
   }
   std::string getText(void* instance, uint32_t index) {
     const char* text = static_cast<const char*>(call(FF_GET_PARAMETER, index, instance).PointerValue);
@@ -212,7 +187,7 @@ TEST_F(PlugMain, ParameterTableAsDeclared) {
     if (row.type == FF_TYPE_TEXT) {
       EXPECT_STREQ(static_cast<const char*>(call(FF_GET_PARAMETER_DEFAULT, i).PointerValue), "hello");
     } else {
-      EXPECT_EQ(asFloat(call(FF_GET_PARAMETER_DEFAULT, i)), row.defaultValue);
+      EXPECT_EQ(FFMixedToFloat(call(FF_GET_PARAMETER_DEFAULT, i)), row.defaultValue);
     }
     RangeStruct range{i, -7.0f, -7.0f};
     EXPECT_EQ(result(callWith(FF_GET_RANGE, &range)), FF_SUCCESS);
@@ -227,7 +202,7 @@ TEST_F(PlugMain, ParameterTableAsDeclared) {
       ParamElementStruct element{i, e};
       EXPECT_STREQ(static_cast<const char*>(callWith(FF_GET_PARAMETER_ELEMENT_NAME, &element).PointerValue),
                    row.elements[e].first.c_str());
-      EXPECT_EQ(asFloat(callWith(FF_GET_PARAMETER_ELEMENT_VALUE, &element)), row.elements[e].second);
+      EXPECT_EQ(FFMixedToFloat(callWith(FF_GET_PARAMETER_ELEMENT_VALUE, &element)), row.elements[e].second);
     }
 
     // No groups, and the name is the display name: written without a terminating nul.
@@ -344,7 +319,7 @@ TEST_F(PlugMain, StaleAndGarbageInstancesAreRefused) {
   ParamEventsQueryStruct events{0, nullptr};
   char buffer[4];
   ParamTextQueryStruct displayName{0, buffer, sizeof buffer};
-  const SetParameterStruct set{0, fromFloat(3.0f)};
+  const SetParameterStruct set{0, FFMixedFromFloat(3.0f)};
 
   for (void* bad : {static_cast<void*>(nullptr), stale, GARBAGE_INSTANCE, SMALL_NUMBER}) {
     SCOPED_TRACE(bad == nullptr ? "null" : bad == stale ? "stale" : "garbage");
@@ -392,16 +367,16 @@ TEST_F(PlugMain, BadRecordsAndIndexesAnswerFailureAndChangeNothing) {
       FF_GET_PARAMETER_ELEMENT_VALUE, FF_SET_PARAMETER_ELEMENT_VALUE};
   for (uint32_t code : recordCodes) {
     for (void* record : {static_cast<void*>(nullptr), SMALL_NUMBER}) {
-      FFMixed answer = call(code, fromPointer(record), instance);
+      FFMixed answer = call(code, FFMixedFromPointer(record), instance);
       EXPECT_EQ(answer.UIntValue, FF_FAIL) << "code " << code;
       // On 64-bit hosts the rest of the union is clear: failure is never mistaken for a pointer.
       EXPECT_EQ(reinterpret_cast<uintptr_t>(answer.PointerValue), uintptr_t(FF_FAIL)) << code;
     }
   }
-  EXPECT_EQ(call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(nullptr), instance).PointerValue, nullptr);
+  EXPECT_EQ(call(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(nullptr), instance).PointerValue, nullptr);
 
   // Records whose own pointers are bad.
-  const SetParameterStruct badText{4, fromPointer(SMALL_NUMBER)};
+  const SetParameterStruct badText{4, FFMixedFromPointer(SMALL_NUMBER)};
   EXPECT_EQ(result(callWith(FF_SET_PARAMETER, &badText, instance)), FF_FAIL);
   ThumbnailStruct badPixels{0, 0, SMALL_NUMBER};
   EXPECT_EQ(result(callWith(FF_GET_THUMBNAIL, &badPixels)), FF_FAIL);
@@ -458,7 +433,7 @@ TEST_F(PlugMain, RetiredUnknownAndUnusedCodesFail) {
   const uint32_t codes[] = {1, 3, 11, 12, 14, 24, 30, 37, 43, 44, 48, 52, 200, FF_FAIL};
   for (uint32_t code : codes) {
     for (void* which : {static_cast<void*>(nullptr), instance}) {
-      for (FFMixed input : {fromUInt(0), fromUInt(1), fromPointer(nullptr), fromPointer(SMALL_NUMBER)}) {
+      for (FFMixed input : {FFMixedFromUInt(0), FFMixedFromUInt(1), FFMixedFromPointer(nullptr), FFMixedFromPointer(SMALL_NUMBER)}) {
         EXPECT_EQ(result(call(code, input, which)), FF_FAIL) << "code " << code;
       }
     }
@@ -469,8 +444,8 @@ TEST_F(PlugMain, RetiredUnknownAndUnusedCodesFail) {
 
 TEST_F(PlugMain, EveryCodeSurvivesNullAndGarbageInput) {
   // No crash for any code with any of these inputs, with or without a prototype.
-  const FFMixed inputs[] = {fromUInt(0), fromUInt(7), fromUInt(FF_FAIL), fromPointer(nullptr),
-                            fromPointer(SMALL_NUMBER)};
+  const FFMixed inputs[] = {FFMixedFromUInt(0), FFMixedFromUInt(7), FFMixedFromUInt(FF_FAIL), FFMixedFromPointer(nullptr),
+                            FFMixedFromPointer(SMALL_NUMBER)};
   for (int withPrototype = 1; withPrototype >= 0; --withPrototype) {
     if (!withPrototype) call(FF_DEINITIALISE, 0u);
     for (uint32_t code = 0; code <= 64; ++code) {

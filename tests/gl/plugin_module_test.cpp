@@ -14,25 +14,6 @@
 namespace knt {
 namespace {
 
-float asFloat(FFMixed m) {
-  float f;
-  std::memcpy(&f, &m.UIntValue, sizeof f);
-  return f;
-}
-
-FFMixed index(uint32_t i) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = i;
-  return m;
-}
-
-FFMixed pointer(void* p) {
-  FFMixed m;
-  m.PointerValue = p;
-  return m;
-}
-
 class KinetraModule : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,24 +37,24 @@ TEST_F(KinetraModule, IdentifiesItself) {
   EXPECT_EQ(std::string(info.PluginName, 16), std::string("Kinetra") + std::string(9, '\0'));
   EXPECT_EQ(info.PluginType, FF_EFFECT);
 
-  const auto* ext = static_cast<const PluginExtendedInfoStruct*>(host.call(FF_GET_EXTENDED_INFO, index(0), nullptr).PointerValue);
+  const auto* ext = static_cast<const PluginExtendedInfoStruct*>(host.call(FF_GET_EXTENDED_INFO, FFMixedFromUInt(0), nullptr).PointerValue);
   ASSERT_NE(ext, nullptr);
   EXPECT_EQ(ext->PluginMajorVersion, 1u);
   EXPECT_EQ(ext->PluginMinorVersion, 1u);
   EXPECT_STREQ(ext->Description, "Type the motion you want (Vietnamese or English); the clip moves to Resolume's BPM.");
   EXPECT_EQ(std::string(ext->About).rfind("Kinetra 1.1", 0), 0u);
 
-  EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, index(FF_CAP_MINIMUM_INPUT_FRAMES), nullptr).UIntValue, 1u);
-  EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, index(FF_CAP_MAXIMUM_INPUT_FRAMES), nullptr).UIntValue, 1u);
-  EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, index(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION), nullptr).UIntValue, 0u);
+  EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, FFMixedFromUInt(FF_CAP_MINIMUM_INPUT_FRAMES), nullptr).UIntValue, 1u);
+  EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, FFMixedFromUInt(FF_CAP_MAXIMUM_INPUT_FRAMES), nullptr).UIntValue, 1u);
+  EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, FFMixedFromUInt(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION), nullptr).UIntValue, 0u);
 
   ThumbnailStruct thumb{0, 0, nullptr};
-  ASSERT_EQ(host.call(FF_GET_THUMBNAIL, pointer(&thumb), nullptr).UIntValue, FF_SUCCESS);
+  ASSERT_EQ(host.call(FF_GET_THUMBNAIL, FFMixedFromPointer(&thumb), nullptr).UIntValue, FF_SUCCESS);
   EXPECT_EQ(thumb.width, 160u);
   EXPECT_EQ(thumb.height, 120u);
   std::vector<uint32_t> pixels(160 * 120 + 1, 0xDEADBEEF);
   thumb.pixels = pixels.data();
-  ASSERT_EQ(host.call(FF_GET_THUMBNAIL, pointer(&thumb), nullptr).UIntValue, FF_SUCCESS);
+  ASSERT_EQ(host.call(FF_GET_THUMBNAIL, FFMixedFromPointer(&thumb), nullptr).UIntValue, FF_SUCCESS);
   EXPECT_EQ(pixels.back(), 0xDEADBEEFu);  // exactly width x height words written
   size_t colours = 0;
   for (size_t i = 1; i < 160 * 120; ++i) colours += pixels[i] != pixels[0];
@@ -95,27 +76,27 @@ TEST_F(KinetraModule, ShowsItsParameterTable) {
   for (uint32_t i = 0; i < 15; ++i) {
     EXPECT_EQ(host.parameterName(i), names[i]);
     EXPECT_EQ(host.parameterType(i), types[i]) << names[i];
-    const FFMixed def = host.call(FF_GET_PARAMETER_DEFAULT, index(i), nullptr);
+    const FFMixed def = host.call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(i), nullptr);
     if (types[i] == FF_TYPE_TEXT) {
       ASSERT_NE(def.PointerValue, nullptr);
       EXPECT_STREQ(static_cast<const char*>(def.PointerValue), i == 0 ? "zoom nhẹ theo nhịp, trôi nhẹ" : "");
     } else {
-      EXPECT_EQ(asFloat(def), defaults[i]) << names[i];
+      EXPECT_EQ(FFMixedToFloat(def), defaults[i]) << names[i];
     }
     RangeStruct range{i, -7, -7};
-    ASSERT_EQ(host.call(FF_GET_RANGE, pointer(&range), nullptr).UIntValue, FF_SUCCESS);
+    ASSERT_EQ(host.call(FF_GET_RANGE, FFMixedFromPointer(&range), nullptr).UIntValue, FF_SUCCESS);
     EXPECT_EQ(range.min, ranges[i][0]) << names[i];
     EXPECT_EQ(range.max, ranges[i][1]) << names[i];
-    EXPECT_EQ(host.call(FF_GET_NUM_PARAMETER_ELEMENTS, index(i), nullptr).UIntValue, elementCounts[i]) << names[i];
+    EXPECT_EQ(host.call(FF_GET_NUM_PARAMETER_ELEMENTS, FFMixedFromUInt(i), nullptr).UIntValue, elementCounts[i]) << names[i];
   }
   auto elementName = [&](uint32_t param, uint32_t element) {
     ParamElementStruct q{param, element};
-    const char* name = static_cast<const char*>(host.call(FF_GET_PARAMETER_ELEMENT_NAME, pointer(&q), nullptr).PointerValue);
+    const char* name = static_cast<const char*>(host.call(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&q), nullptr).PointerValue);
     return std::string(name ? name : "(null)");
   };
   auto elementValue = [&](uint32_t param, uint32_t element) {
     ParamElementStruct q{param, element};
-    return asFloat(host.call(FF_GET_PARAMETER_ELEMENT_VALUE, pointer(&q), nullptr));
+    return FFMixedToFloat(host.call(FF_GET_PARAMETER_ELEMENT_VALUE, FFMixedFromPointer(&q), nullptr));
   };
   EXPECT_EQ(elementName(2, 0), "- use Prompt -");
   EXPECT_EQ(elementName(2, 30), "Zoom In / Out");
@@ -130,8 +111,8 @@ TEST_F(KinetraModule, ShowsItsParameterTable) {
 TEST_F(KinetraModule, AnInstanceHasOneInputAndAnswersItsParameters) {
   std::string error;
   ASSERT_TRUE(host.instantiate(64, 36, error)) << error;
-  EXPECT_EQ(host.call(FF_GET_INPUT_STATUS, index(0), host.instance()).UIntValue, static_cast<uint32_t>(FF_INPUT_IN_USE));
-  EXPECT_EQ(host.call(FF_GET_INPUT_STATUS, index(1), host.instance()).UIntValue, FF_FAIL);
+  EXPECT_EQ(host.call(FF_GET_INPUT_STATUS, FFMixedFromUInt(0), host.instance()).UIntValue, static_cast<uint32_t>(FF_INPUT_IN_USE));
+  EXPECT_EQ(host.call(FF_GET_INPUT_STATUS, FFMixedFromUInt(1), host.instance()).UIntValue, FF_FAIL);
   EXPECT_EQ(host.textParameter(0), "zoom nhẹ theo nhịp, trôi nhẹ");
   EXPECT_FALSE(host.textParameter(1).empty());
   EXPECT_EQ(host.parameter(3), 100.0f);

@@ -27,28 +27,6 @@ namespace {
 
 using PlugMainFn = FFMixed (*)(uint32_t, FFMixed, void*);
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-FFMixed fromPointer(const void* pointer) {
-  FFMixed m;
-  m.PointerValue = const_cast<void*>(pointer);
-  return m;
-}
-FFMixed fromFloat(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return fromUInt(bits);
-}
-float asFloat(FFMixed m) {
-  float value;
-  std::memcpy(&value, &m.UIntValue, sizeof value);
-  return value;
-}
-
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
 
@@ -60,14 +38,14 @@ struct Host {
     return plugMain(code, input, instance);
   }
   uint32_t code(uint32_t code, uint32_t input, void* instance = nullptr) const {
-    return call(code, fromUInt(input), instance).UIntValue;
+    return call(code, FFMixedFromUInt(input), instance).UIntValue;
   }
   uint32_t with(uint32_t code, const void* record, void* instance = nullptr) const {
-    return call(code, fromPointer(record), instance).UIntValue;
+    return call(code, FFMixedFromPointer(record), instance).UIntValue;
   }
   void* instantiate() const {
     const FFGLViewportStruct viewport{0, 0, 640, 360};
-    const FFMixed m = call(FF_INSTANTIATE_GL, fromPointer(&viewport));
+    const FFMixed m = call(FF_INSTANTIATE_GL, FFMixedFromPointer(&viewport));
     return m.UIntValue == FF_FAIL ? nullptr : m.PointerValue;
   }
   uint32_t set(void* instance, uint32_t index, FFMixed value) const {
@@ -75,10 +53,10 @@ struct Host {
     return with(FF_SET_PARAMETER, &record, instance);
   }
   float getFloat(void* instance, uint32_t index) const {
-    return asFloat(call(FF_GET_PARAMETER, fromUInt(index), instance));
+    return FFMixedToFloat(call(FF_GET_PARAMETER, FFMixedFromUInt(index), instance));
   }
   std::string getText(void* instance, uint32_t index) const {
-    const char* text = static_cast<const char*>(call(FF_GET_PARAMETER, fromUInt(index), instance).PointerValue);
+    const char* text = static_cast<const char*>(call(FF_GET_PARAMETER, FFMixedFromUInt(index), instance).PointerValue);
     return text ? text : "<null>";
   }
 };
@@ -106,7 +84,7 @@ struct Records {
   FFGLTextureStruct texture{320, 180, 320, 180, 1};
   FFGLTextureStruct* textures[1] = {&texture};
   ProcessOpenGLStruct frame{1, textures, 0};
-  SetParameterStruct setPrompt{PARAM_PROMPT, fromPointer("xoay chậm")};
+  SetParameterStruct setPrompt{PARAM_PROMPT, FFMixedFromPointer("xoay chậm")};
   double seconds = 3.0;
   BeatInfoStruct beat{128.0f, 0.5f};
   HostInfoStruct hostInfo{"Host", "1.0"};
@@ -117,15 +95,15 @@ struct Records {
 
   FFMixed inputFor(uint32_t code) {
     switch (code) {
-      case FF_PROCESS_OPENGL: return fromPointer(&frame);
-      case FF_SET_PARAMETER: return fromPointer(&setPrompt);
-      case FF_SET_TIME: return fromPointer(&seconds);
-      case FF_RESIZE: return fromPointer(&viewport);
-      case FF_SET_BEATINFO: return fromPointer(&beat);
-      case FF_SET_HOSTINFO: return fromPointer(&hostInfo);
-      case FF_GET_PARAMETER_EVENTS: return fromPointer(&eventQuery);
-      case FF_GET_PARAM_DISPLAY_NAME: return fromPointer(&textQuery);
-      default: return fromUInt(0);
+      case FF_PROCESS_OPENGL: return FFMixedFromPointer(&frame);
+      case FF_SET_PARAMETER: return FFMixedFromPointer(&setPrompt);
+      case FF_SET_TIME: return FFMixedFromPointer(&seconds);
+      case FF_RESIZE: return FFMixedFromPointer(&viewport);
+      case FF_SET_BEATINFO: return FFMixedFromPointer(&beat);
+      case FF_SET_HOSTINFO: return FFMixedFromPointer(&hostInfo);
+      case FF_GET_PARAMETER_EVENTS: return FFMixedFromPointer(&eventQuery);
+      case FF_GET_PARAM_DISPLAY_NAME: return FFMixedFromPointer(&textQuery);
+      default: return FFMixedFromUInt(0);
     }
   }
 };
@@ -143,7 +121,7 @@ TEST_F(KinetraHostAbuse, InstanceCodesWithoutAnInstanceFail) {
   }
   // None of it reached the live instance or the prototype.
   EXPECT_EQ(host.getText(live, PARAM_PROMPT), DEFAULT_PROMPT);
-  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_DEFAULT, fromUInt(0)).PointerValue),
+  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(0)).PointerValue),
                DEFAULT_PROMPT);
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, live), FF_SUCCESS);
 }
@@ -153,7 +131,7 @@ TEST_F(KinetraHostAbuse, ParameterCallsBeforeInitialiseAndInstantiation) {
   // No prototype: metadata questions fail, the identity still answers.
   EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), FF_FAIL);
   for (uint32_t index : {0u, 3u, 14u}) {
-    EXPECT_EQ(host.call(FF_GET_PARAMETER_NAME, fromUInt(index)).PointerValue, nullptr);
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_NAME, FFMixedFromUInt(index)).PointerValue, nullptr);
     EXPECT_EQ(host.code(FF_GET_PARAMETER_DEFAULT, index), FF_FAIL);
     EXPECT_EQ(host.code(FF_GET_PARAMETER_TYPE, index), FF_FAIL);
     EXPECT_EQ(host.code(FF_GET_NUM_PARAMETER_ELEMENTS, index), FF_FAIL);
@@ -161,14 +139,14 @@ TEST_F(KinetraHostAbuse, ParameterCallsBeforeInitialiseAndInstantiation) {
     EXPECT_EQ(host.with(FF_GET_RANGE, &range), FF_FAIL);
     EXPECT_EQ(range.min, -7);
   }
-  const auto* info = static_cast<const PluginInfoStruct*>(host.call(FF_GET_INFO, fromUInt(0)).PointerValue);
+  const auto* info = static_cast<const PluginInfoStruct*>(host.call(FF_GET_INFO, FFMixedFromUInt(0)).PointerValue);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(std::string(info->PluginUniqueID, 4), "KNTR");
   // Parameter calls with no instance at all.
-  EXPECT_EQ(host.set(nullptr, PARAM_INTENSITY, fromFloat(50)), FF_FAIL);
-  EXPECT_EQ(host.set(nullptr, PARAM_PROMPT, fromPointer("zoom")), FF_FAIL);
+  EXPECT_EQ(host.set(nullptr, PARAM_INTENSITY, FFMixedFromFloat(50)), FF_FAIL);
+  EXPECT_EQ(host.set(nullptr, PARAM_PROMPT, FFMixedFromPointer("zoom")), FF_FAIL);
   EXPECT_EQ(host.code(FF_GET_PARAMETER, PARAM_PROMPT), FF_FAIL);
-  EXPECT_EQ(host.call(FF_GET_PARAMETER_DISPLAY, fromUInt(PARAM_PROMPT)).PointerValue, nullptr);
+  EXPECT_EQ(host.call(FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(PARAM_PROMPT)).PointerValue, nullptr);
   ASSERT_EQ(host.code(FF_INITIALISE_V2, 0), FF_SUCCESS);
   EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), uint32_t(PARAM_COUNT));
 }
@@ -182,32 +160,32 @@ TEST_F(KinetraHostAbuse, WrongTypesNonFiniteFloatsAndMissingIndexes) {
   // Non-finite floats: refused, nothing stored.
   for (uint32_t i = PARAM_PRESET; i < PARAM_COUNT; ++i)
     for (float bad : {NaN, INF, -INF}) {
-      EXPECT_EQ(host.set(instance, i, fromFloat(bad)), FF_FAIL) << i;
+      EXPECT_EQ(host.set(instance, i, FFMixedFromFloat(bad)), FF_FAIL) << i;
       EXPECT_EQ(host.getFloat(instance, i), before[i]) << i;
     }
 
   // A text where a number belongs: its pointer bits read as a float, refused or stored in range.
   static const char TEXT[] = "zoom";
   for (uint32_t i = PARAM_PRESET; i < PARAM_COUNT; ++i) {
-    host.set(instance, i, fromPointer(TEXT));
+    host.set(instance, i, FFMixedFromPointer(TEXT));
     EXPECT_TRUE(storedValueOk(i, host.getFloat(instance, i))) << i;
   }
   // Null where a text belongs counts as an empty text; the AI Read stays the object's own.
   const std::string aiRead = host.getText(instance, PARAM_AI_READ);  // in whatever language now
-  EXPECT_EQ(host.set(instance, PARAM_AI_READ, fromPointer(nullptr)), FF_SUCCESS);
-  EXPECT_EQ(host.set(instance, PARAM_AI_READ, fromPointer("mine now")), FF_SUCCESS);
+  EXPECT_EQ(host.set(instance, PARAM_AI_READ, FFMixedFromPointer(nullptr)), FF_SUCCESS);
+  EXPECT_EQ(host.set(instance, PARAM_AI_READ, FFMixedFromPointer("mine now")), FF_SUCCESS);
   EXPECT_EQ(host.getText(instance, PARAM_AI_READ), aiRead);
-  EXPECT_EQ(host.set(instance, PARAM_PROMPT, fromPointer(nullptr)), FF_SUCCESS);
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer(nullptr)), FF_SUCCESS);
   EXPECT_EQ(host.getText(instance, PARAM_PROMPT), "");
 
   // Indexes past the table.
   for (uint32_t index : {uint32_t(PARAM_COUNT), 99u, FF_FAIL}) {
-    EXPECT_EQ(host.set(instance, index, fromFloat(1)), FF_FAIL) << index;
-    EXPECT_EQ(host.set(instance, index, fromPointer(TEXT)), FF_FAIL) << index;
+    EXPECT_EQ(host.set(instance, index, FFMixedFromFloat(1)), FF_FAIL) << index;
+    EXPECT_EQ(host.set(instance, index, FFMixedFromPointer(TEXT)), FF_FAIL) << index;
     EXPECT_EQ(host.code(FF_GET_PARAMETER, index, instance), FF_FAIL) << index;
-    EXPECT_EQ(host.call(FF_GET_PARAMETER_DISPLAY, fromUInt(index), instance).PointerValue, nullptr);
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(index), instance).PointerValue, nullptr);
     ParamElementStruct element{index, 0};
-    EXPECT_EQ(host.call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(&element), instance).PointerValue, nullptr);
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&element), instance).PointerValue, nullptr);
   }
   // Elements past each option's list, the preset list included.
   const uint32_t presetCount = static_cast<uint32_t>(presets().size());
@@ -216,14 +194,14 @@ TEST_F(KinetraHostAbuse, WrongTypesNonFiniteFloatsAndMissingIndexes) {
       {PARAM_QUALITY, 2}, {PARAM_LANGUAGE, 2}};
   for (const auto& last : lastElements) {
     ParamElementStruct element{last.first, last.second};
-    EXPECT_NE(host.call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(&element), instance).PointerValue, nullptr);
+    EXPECT_NE(host.call(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&element), instance).PointerValue, nullptr);
     element.element = last.second + 1;
-    EXPECT_EQ(host.call(FF_GET_PARAMETER_ELEMENT_NAME, fromPointer(&element), instance).PointerValue, nullptr);
+    EXPECT_EQ(host.call(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&element), instance).PointerValue, nullptr);
     EXPECT_EQ(host.with(FF_GET_PARAMETER_ELEMENT_VALUE, &element, instance), FF_FAIL);
   }
   // Every parameter still reads back as something a host can show.
   for (uint32_t i = 0; i < PARAM_COUNT; ++i) {
-    EXPECT_NE(host.call(FF_GET_PARAMETER_DISPLAY, fromUInt(i), instance).PointerValue, nullptr) << i;
+    EXPECT_NE(host.call(FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(i), instance).PointerValue, nullptr) << i;
     if (i > PARAM_AI_READ) {
       EXPECT_TRUE(storedValueOk(i, host.getFloat(instance, i))) << i;
     }
@@ -265,9 +243,9 @@ TEST_F(KinetraHostAbuse, PromptsAHostMightSendStillDescribeSafely) {
       std::string(5000, '>'), "1e308 1e-308 -0 nan inf 99999999999999999999 %%%",
   };
   for (uint32_t lang = 0; lang < 3; ++lang) {
-    ASSERT_EQ(host.set(instance, PARAM_LANGUAGE, fromFloat(static_cast<float>(lang))), FF_SUCCESS);
+    ASSERT_EQ(host.set(instance, PARAM_LANGUAGE, FFMixedFromFloat(static_cast<float>(lang))), FF_SUCCESS);
     for (const std::string& prompt : prompts) {
-      ASSERT_EQ(host.set(instance, PARAM_PROMPT, fromPointer(prompt.c_str())), FF_SUCCESS);
+      ASSERT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer(prompt.c_str())), FF_SUCCESS);
       EXPECT_LE(host.getText(instance, PARAM_PROMPT).size(), MAX_PROMPT_BYTES);
       const std::string aiRead = host.getText(instance, PARAM_AI_READ);
       EXPECT_LE(aiRead.size(), AI_READ_LIMIT) << prompt.substr(0, 20);
@@ -282,7 +260,7 @@ TEST_F(KinetraHostAbuse, DeletedInstancesStayDeleted) {
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_FAIL);
-  EXPECT_EQ(host.set(instance, PARAM_PROMPT, fromPointer("zoom")), FF_FAIL);
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer("zoom")), FF_FAIL);
   EXPECT_EQ(host.code(FF_GET_PARAMETER, PARAM_PROMPT, instance), FF_FAIL);
 
   // Deinitialising with an instance alive leaves that instance working; it goes on its own.
@@ -290,7 +268,7 @@ TEST_F(KinetraHostAbuse, DeletedInstancesStayDeleted) {
   ASSERT_NE(survivor, nullptr);
   ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
   ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
-  EXPECT_EQ(host.set(survivor, PARAM_PROMPT, fromPointer("lắc lư")), FF_SUCCESS);
+  EXPECT_EQ(host.set(survivor, PARAM_PROMPT, FFMixedFromPointer("lắc lư")), FF_SUCCESS);
   EXPECT_EQ(host.getText(survivor, PARAM_PROMPT), "lắc lư");
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, survivor), FF_SUCCESS);
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, survivor), FF_FAIL);

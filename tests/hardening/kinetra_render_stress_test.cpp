@@ -31,23 +31,6 @@ namespace {
 constexpr auto RUN_TIME = std::chrono::seconds(2);
 constexpr int W = 64, H = 36;
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-FFMixed fromPointer(const void* pointer) {
-  FFMixed m;
-  m.PointerValue = const_cast<void*>(pointer);
-  return m;
-}
-FFMixed fromFloat(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return fromUInt(bits);
-}
-
 TEST(KinetraRenderStress, FramesOnOneThreadParametersOnAnother) {
   GlContext gl;
   std::string error;
@@ -76,32 +59,32 @@ TEST(KinetraRenderStress, FramesOnOneThreadParametersOnAnother) {
       if (problems.size() < 20) problems.push_back(what);
     };
     for (uint32_t i = 0; !stop.load(); ++i) {
-      SetParameterStruct record{PARAM_PROMPT, fromPointer(nullptr)};
+      SetParameterStruct record{PARAM_PROMPT, FFMixedFromPointer(nullptr)};
       switch (i % 6) {
-        case 0: record = {PARAM_PROMPT, fromPointer(prompts[(i / 6) % prompts.size()].c_str())}; break;
-        case 1: record = {PARAM_PRESET, fromFloat(static_cast<float>((i / 6) % 32))}; break;
-        case 2: record = {PARAM_LANGUAGE, fromFloat(static_cast<float>((i / 6) % 3))}; break;
+        case 0: record = {PARAM_PROMPT, FFMixedFromPointer(prompts[(i / 6) % prompts.size()].c_str())}; break;
+        case 1: record = {PARAM_PRESET, FFMixedFromFloat(static_cast<float>((i / 6) % 32))}; break;
+        case 2: record = {PARAM_LANGUAGE, FFMixedFromFloat(static_cast<float>((i / 6) % 3))}; break;
         default: {
           const uint32_t index = PARAM_INTENSITY + (i / 3) % (PARAM_COUNT - PARAM_INTENSITY);
-          record = {index, fromFloat(values[(i / 7) % valueCount])};
+          record = {index, FFMixedFromFloat(values[(i / 7) % valueCount])};
           break;
         }
       }
-      plugMain(FF_SET_PARAMETER, fromPointer(&record), instance);
+      plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance);
 
       for (uint32_t p = PARAM_PRESET; p < PARAM_COUNT; ++p) {
-        const FFMixed m = plugMain(FF_GET_PARAMETER, fromUInt(p), instance);
+        const FFMixed m = plugMain(FF_GET_PARAMETER, FFMixedFromUInt(p), instance);
         float v;
         std::memcpy(&v, &m.UIntValue, sizeof v);
         if (!storedValueOk(p, v)) problem("parameter " + std::to_string(p) + " = " + std::to_string(v));
       }
-      const char* aiRead = static_cast<const char*>(plugMain(FF_GET_PARAMETER, fromUInt(PARAM_AI_READ), instance).PointerValue);
+      const char* aiRead = static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(PARAM_AI_READ), instance).PointerValue);
       if (!aiRead || std::strlen(aiRead) > AI_READ_LIMIT || !validUtf8(aiRead)) problem("AI Read malformed");
-      if (!plugMain(FF_GET_PARAMETER_DISPLAY, fromUInt(i % PARAM_COUNT), instance).PointerValue)
+      if (!plugMain(FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(i % PARAM_COUNT), instance).PointerValue)
         problem("no display text");
       ParamEventStruct events[PARAM_COUNT];
       ParamEventsQueryStruct query{PARAM_COUNT, events};
-      plugMain(FF_GET_PARAMETER_EVENTS, fromPointer(&query), instance);
+      plugMain(FF_GET_PARAMETER_EVENTS, FFMixedFromPointer(&query), instance);
       ++calls;
     }
   });
@@ -171,8 +154,8 @@ TEST(KinetraRenderStress, TwoContextsOnTwoThreads) {
   for (uint32_t i = 0; std::chrono::steady_clock::now() < end; ++i) {
     for (void* instance : instances) {
       if (!instance) continue;
-      const SetParameterStruct record{PARAM_PROMPT, fromPointer(prompts[i % 4])};
-      plugMain(FF_SET_PARAMETER, fromPointer(&record), instance);
+      const SetParameterStruct record{PARAM_PROMPT, FFMixedFromPointer(prompts[i % 4])};
+      plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

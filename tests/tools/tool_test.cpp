@@ -12,26 +12,14 @@
 #include "lang/presets.h"
 #include "motion/timeline.h"
 #include "tests/tools/json_reader.h"
+#include "tests/tools/tool_run.h"
 #include "tools/commands.h"
 #include "tools/vocabulary.h"
 
 namespace knt {
 namespace {
 
-struct ToolRun {
-  int code;
-  std::string out, err;
-};
-
-ToolRun run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-  const int code = runTool(args);
-  std::cout.rdbuf(oldOut);
-  std::cerr.rdbuf(oldErr);
-  return {code, out.str(), err.str()};
-}
+ToolRun run(const std::vector<std::string>& args) { return runKinetra(args); }
 
 TEST(Tool, ReadPrintsTheAiReadText) {
   EXPECT_EQ(run({"read", "--lang", "en", "zoom đập theo nhịp"}).out, "Zoom in · on every beat\n");

@@ -65,19 +65,6 @@ void check(bool ok, const char* what) {
 
 void logToConsole(char* message) { std::printf("plug-in log: %s\n", message); }
 
-FFMixed fromUInt(uint32_t value) {
-  FFMixed m;
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-
-FFMixed fromPointer(void* pointer) {
-  FFMixed m;
-  m.PointerValue = pointer;
-  return m;
-}
-
 // A hidden window with an OpenGL 4.1 core context current on it; false when none can be made.
 bool makeContext() {
   WNDCLASSA windowClass = {};
@@ -147,15 +134,15 @@ int main(int argc, char** argv) {
   setLogCallback(logToConsole);
 
   const auto* info = static_cast<const PluginInfoStruct*>(
-      plugMain(FF_GET_INFO, fromUInt(0), nullptr).PointerValue);
+      plugMain(FF_GET_INFO, FFMixedFromUInt(0), nullptr).PointerValue);
   check(info != nullptr && std::strncmp(info->PluginName, "Kinetra", 7) == 0 &&
             info->APIMajorVersion == 2 && info->PluginType == FF_EFFECT,
         "GET_INFO names an FFGL 2 effect called Kinetra");
-  check(plugMain(FF_INITIALISE_V2, fromUInt(0), nullptr).UIntValue == FF_SUCCESS,
+  check(plugMain(FF_INITIALISE_V2, FFMixedFromUInt(0), nullptr).UIntValue == FF_SUCCESS,
         "INITIALISE_V2");
 
   FFGLViewportStruct viewport = {0, 0, FRAME_SIZE, FRAME_SIZE};
-  check(plugMain(FF_INSTANTIATE_GL, fromPointer(&viewport), nullptr).UIntValue == FF_FAIL,
+  check(plugMain(FF_INSTANTIATE_GL, FFMixedFromPointer(&viewport), nullptr).UIntValue == FF_FAIL,
         "INSTANTIATE_GL without a current context fails");
 
   if (!makeContext()) {
@@ -191,7 +178,7 @@ int main(int argc, char** argv) {
         "the host's framebuffer is complete");
   glViewport(0, 0, FRAME_SIZE, FRAME_SIZE);
 
-  void* instance = plugMain(FF_INSTANTIATE_GL, fromPointer(&viewport), nullptr).PointerValue;
+  void* instance = plugMain(FF_INSTANTIATE_GL, FFMixedFromPointer(&viewport), nullptr).PointerValue;
   check(instance != nullptr && uint32_t(uintptr_t(instance)) != FF_FAIL, "INSTANTIATE_GL");
   if (instance == nullptr || uint32_t(uintptr_t(instance)) == FF_FAIL) return 1;
 
@@ -204,8 +191,8 @@ int main(int argc, char** argv) {
   bool drawn = true;
   for (int i = 0; i < 8; ++i) {
     beat.barPhase = float(i) / 8.0f;
-    plugMain(FF_SET_BEATINFO, fromPointer(&beat), instance);
-    drawn = drawn && plugMain(FF_PROCESS_OPENGL, fromPointer(&frame), instance).UIntValue == FF_SUCCESS;
+    plugMain(FF_SET_BEATINFO, FFMixedFromPointer(&beat), instance);
+    drawn = drawn && plugMain(FF_PROCESS_OPENGL, FFMixedFromPointer(&frame), instance).UIntValue == FF_SUCCESS;
   }
   check(drawn, "PROCESS_OPENGL, eight frames");
 
@@ -227,9 +214,9 @@ int main(int argc, char** argv) {
         "the host's GL state is as it was");
   check(glGetError() == GL_NO_ERROR, "no GL error");
 
-  check(plugMain(FF_DEINSTANTIATE_GL, fromUInt(0), instance).UIntValue == FF_SUCCESS,
+  check(plugMain(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), instance).UIntValue == FF_SUCCESS,
         "DEINSTANTIATE_GL");
-  check(plugMain(FF_DEINITIALISE, fromUInt(0), nullptr).UIntValue == FF_SUCCESS, "DEINITIALISE");
+  check(plugMain(FF_DEINITIALISE, FFMixedFromUInt(0), nullptr).UIntValue == FF_SUCCESS, "DEINITIALISE");
   FreeLibrary(module);
 
   std::printf("smoke_host: %d passed, %d failed\n", g_passed, g_failed);
