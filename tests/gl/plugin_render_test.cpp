@@ -235,6 +235,30 @@ TEST_F(PluginRender, APromptChangeCrossFadesOverTheSmoothTime) {
   EXPECT_EQ(kinetra->blendProgress(), 1.0f);
 }
 
+TEST_F(PluginRender, RestartTakesARisingEdgeAndRestartsTheFade) {
+  start();
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "hiện dần"));  // fades in over 8 beats from the restart
+  const Image card = makeTestCard(W, H);
+  double t = 0;
+  auto alphaAfter = [&](double seconds) {
+    for (double end = t + seconds; t < end - 1e-9;) frame(card, t += 0.1);
+    return slotValue(kinetra->lastUniforms(), ALPHA);
+  };
+  const float before = alphaAfter(2.0);  // 4 beats at 120 bpm: half way
+  EXPECT_NEAR(before, 0.5f, 0.02f);
+  ASSERT_TRUE(host.setParameter(PARAM_RESTART, 1));
+  const float restarted = alphaAfter(0.1);
+  EXPECT_LT(restarted, 0.01f);
+  // Still held at 1: no new request, the fade goes on.
+  ASSERT_TRUE(host.setParameter(PARAM_RESTART, 1));
+  const float held = alphaAfter(1.0);
+  EXPECT_GT(held, restarted);
+  // Released and pressed again: a second restart.
+  ASSERT_TRUE(host.setParameter(PARAM_RESTART, 0));
+  ASSERT_TRUE(host.setParameter(PARAM_RESTART, 1));
+  EXPECT_LT(alphaAfter(0.1), 0.01f);
+}
+
 TEST_F(PluginRender, EveryPresetMovesThePictureWithoutGarbage) {
   start(64, 36);
   const Image card = makeTestCard(64, 36);
