@@ -13,9 +13,6 @@
 namespace knt {
 namespace {
 
-// Byte limit of the plug-in's "AI Read" text.
-constexpr size_t AI_READ_LIMIT = 480;
-
 // The benchmarks below call the measured function exactly once per iteration and nowhere else,
 // so that with --benchmark_min_time=0 (one iteration) callgrind, collecting inside the
 // benchmark function only, counts the instructions of one call.

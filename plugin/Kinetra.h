@@ -50,8 +50,6 @@ enum Param : uint32_t {
 // The prompt a new instance starts with (the "Prompt" default).
 extern const char* const DEFAULT_PROMPT;
 
-// Byte limit of the "AI Read" text.
-constexpr size_t AI_READ_LIMIT = 480;
 // Intensity steps at which the cover of a program is cached: 0, 0.05, ... 2.
 constexpr int COVER_STEPS = 41;
 

@@ -25,9 +25,6 @@
 namespace knt {
 namespace {
 
-// The length limit the plug-in passes when it describes a program.
-constexpr size_t AI_READ_LIMIT = 480;
-
 const char* const TOOL_HELP =
     "kinetra: see what a Kinetra prompt means without a VJ host.\n"
     "\n"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "describe/describe.h"
 #include "ffgl/ffgl_abi.h"
 #include "ffgl/plug_main.h"
 #include "lang/presets.h"

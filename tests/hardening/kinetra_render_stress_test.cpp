@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "describe/describe.h"
 #include "ffgl/log.h"
 #include "ffgl/plug_main.h"
 #include "host/gl_context.h"
