@@ -99,11 +99,10 @@ class EffectShader : public ::testing::Test {
 };
 
 TEST_F(EffectShader, AllFourShadersBuildWithTheirUniforms) {
-  std::string log;
   for (const char* fragment : {SHADER_EFFECT, SHADER_BOX, SHADER_PASS}) {
-    const GLuint program = buildProgram(SHADER_VERTEX, fragment, log);
-    EXPECT_NE(program, 0u) << log;
-    glDeleteProgram(program);
+    FFGLShader shader;
+    EXPECT_TRUE(shader.Compile(SHADER_VERTEX, fragment)) << "the compiler's log is on stderr";
+    shader.FreeGLResources();
   }
   for (const char* name : {"U", "Flags", "EdgeMode", "InputTexture", "LowTexture"})
     EXPECT_GE(glGetUniformLocation(h->effectProgram, name), 0) << name;

@@ -4,77 +4,21 @@
 
 namespace knt {
 
-namespace {
-
-GLuint compile(GLenum kind, const char* source, std::string& log) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char text[4096] = {};
-    glGetShaderInfoLog(shader, sizeof text, nullptr, text);
-    log += text;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-}  // namespace
-
-GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& log) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char text[4096] = {};
-    glGetProgramInfoLog(program, sizeof text, nullptr, text);
-    log += text;
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
-
 bool ShaderHarness::init(std::string& error) {
   if (!context.create(error)) return false;
-  std::string log;
-  effectProgram = buildProgram(SHADER_VERTEX, SHADER_EFFECT, log);
-  boxProgram = buildProgram(SHADER_VERTEX, SHADER_BOX, log);
-  passProgram = buildProgram(SHADER_VERTEX, SHADER_PASS, log);
-  if (!effectProgram || !boxProgram || !passProgram) {
-    error = "shader build failed: " + log;
+  // The same shader and quad helpers the plug-in draws with (compiler logs go to stderr).
+  if (!effectShader.Compile(SHADER_VERTEX, SHADER_EFFECT) || !boxShader.Compile(SHADER_VERTEX, SHADER_BOX) ||
+      !passShader.Compile(SHADER_VERTEX, SHADER_PASS)) {
+    error = "shader build failed (the compiler's log is on stderr)";
     return false;
   }
-  // Two triangles over the viewport: position (x, y, 0, 1), texture coordinate (u, v).
-  const float quad[6][6] = {{-1, -1, 0, 1, 0, 0}, {1, -1, 0, 1, 1, 0}, {1, 1, 0, 1, 1, 1},
-                            {-1, -1, 0, 1, 0, 0}, {1, 1, 0, 1, 1, 1},  {-1, 1, 0, 1, 0, 1}};
-  glGenVertexArrays(1, &vao);
-  glGenBuffers(1, &vbo);
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                        reinterpret_cast<const void*>(4 * sizeof(float)));
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  effectProgram = effectShader.GetGLID();
+  boxProgram = boxShader.GetGLID();
+  passProgram = passShader.GetGLID();
+  if (!quad.Initialise()) {
+    error = "no quad";
+    return false;
+  }
 
   glGenSamplers(1, &sampler);
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -92,11 +36,10 @@ ShaderHarness::~ShaderHarness() {
   if (!context.valid()) return;
   input.destroy();
   target.destroy();
-  glDeleteProgram(effectProgram);
-  glDeleteProgram(boxProgram);
-  glDeleteProgram(passProgram);
-  glDeleteVertexArrays(1, &vao);
-  glDeleteBuffers(1, &vbo);
+  effectShader.FreeGLResources();
+  boxShader.FreeGLResources();
+  passShader.FreeGLResources();
+  quad.Release();
   glDeleteSamplers(1, &sampler);
 }
 
@@ -107,9 +50,7 @@ GLenum ShaderHarness::takeError() {
 }
 
 void ShaderHarness::drawQuad() {
-  glBindVertexArray(vao);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  glBindVertexArray(0);
+  quad.Draw();
   glBindSampler(0, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ffgl/gl.h"
+#include "ffgl/screen_quad.h"
+#include "ffgl/shader.h"
 #include "host/gl_context.h"
 #include "host/image.h"
 #include "host/input_texture.h"
@@ -17,7 +19,6 @@
 namespace knt {
 
 // Compiles and links vertex + fragment source; 0 with the compiler's log in `log` on failure.
-GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string& log);
 
 class ShaderHarness {
  public:
@@ -49,7 +50,9 @@ class ShaderHarness {
   GlContext context;
   InputTexture input;
   RenderTarget target;
-  GLuint vao = 0, vbo = 0, sampler = 0;
+  FFGLShader effectShader, boxShader, passShader;
+  FFGLScreenQuad quad;
+  GLuint sampler = 0;
   GLenum firstError = GL_NO_ERROR;
 };
 
