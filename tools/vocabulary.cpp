@@ -68,63 +68,13 @@ const char* groupOf(const Spec& s) {
   }
 }
 
-// Rows of one group: (heading, phrase list, meaning) in table order.
-struct Line {
-  std::string heading;
-  std::vector<std::string> phrases;
-  std::string meaning;
-};
-
-std::vector<Line> linesOf(const std::string& group) {
-  std::vector<Line> lines;
-  if (group == "macros") {
-    for (size_t i = 0; i < MACRO_COUNT; ++i)
-      lines.push_back({"", {display(MACROS[i].phrase, MACROS[i].accented)}, MACROS[i].expansion});
-    return lines;
-  }
-  const Lexicon& lex = lexicon();
-  if (group == "actions") {
-    // One line per kind, in kind order; the meaning lists what the phrase adds to the action.
-    std::map<int, std::map<std::string, std::vector<std::string>>> byKind;
-    for (size_t i = 0; i < RAW_COUNT; ++i) {
-      const Spec& s = lex.entries[i].spec;
-      if (s.cat != Cat::Act) continue;
-      byKind[static_cast<int>(s.kind)][specSummary(s)].push_back(display(RAW[i].phrase, RAW[i].accented));
-    }
-    for (const auto& kind : byKind)
-      for (const auto& meaning : kind.second)
-        lines.push_back({kindName(static_cast<Kind>(kind.first)), meaning.second, meaning.first});
-    return lines;
-  }
-  // Other groups: consecutive rows with the same meaning share a line. Internal words that
-  // only macro expansions use ("xx...") are left out.
-  for (size_t i = 0; i < RAW_COUNT; ++i) {
-    const Spec& s = lex.entries[i].spec;
-    if (group != groupOf(s) || std::string(RAW[i].phrase).compare(0, 2, "xx") == 0) continue;
-    const std::string meaning = specSummary(s);
-    const std::string phrase = display(RAW[i].phrase, RAW[i].accented);
-    if (!lines.empty() && lines.back().meaning == meaning)
-      lines.back().phrases.push_back(phrase);
-    else
-      lines.push_back({"", {phrase}, meaning});
-  }
-  return lines;
-}
-
 std::string joined(const std::vector<std::string>& words, const char* sep) {
   std::string out;
   for (const std::string& w : words) out += (out.empty() ? "" : sep) + w;
   return out;
 }
 
-std::string markdownCell(std::string text) {
-  std::string out;
-  for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
-  return out;
-}
-
-}  // namespace
-
+// What a phrase meaning does, in a few words ("strength 1.7", "every 2 beats", "left").
 std::string specSummary(const Spec& s) {
   std::vector<std::string> parts;
   switch (s.cat) {
@@ -175,6 +125,58 @@ std::string specSummary(const Spec& s) {
   if (s.hasColor) parts.push_back("colour (" + num(s.color[0]) + ", " + num(s.color[1]) + ", " + num(s.color[2]) + ")");
   return joined(parts, ", ");
 }
+
+// Rows of one group: (heading, phrase list, meaning) in table order.
+struct Line {
+  std::string heading;
+  std::vector<std::string> phrases;
+  std::string meaning;
+};
+
+std::vector<Line> linesOf(const std::string& group) {
+  std::vector<Line> lines;
+  if (group == "macros") {
+    for (size_t i = 0; i < MACRO_COUNT; ++i)
+      lines.push_back({"", {display(MACROS[i].phrase, MACROS[i].accented)}, MACROS[i].expansion});
+    return lines;
+  }
+  const Lexicon& lex = lexicon();
+  if (group == "actions") {
+    // One line per kind, in kind order; the meaning lists what the phrase adds to the action.
+    std::map<int, std::map<std::string, std::vector<std::string>>> byKind;
+    for (size_t i = 0; i < RAW_COUNT; ++i) {
+      const Spec& s = lex.entries[i].spec;
+      if (s.cat != Cat::Act) continue;
+      byKind[static_cast<int>(s.kind)][specSummary(s)].push_back(display(RAW[i].phrase, RAW[i].accented));
+    }
+    for (const auto& kind : byKind)
+      for (const auto& meaning : kind.second)
+        lines.push_back({kindName(static_cast<Kind>(kind.first)), meaning.second, meaning.first});
+    return lines;
+  }
+  // Other groups: consecutive rows with the same meaning share a line. Internal words that
+  // only macro expansions use ("xx...") are left out.
+  for (size_t i = 0; i < RAW_COUNT; ++i) {
+    const Spec& s = lex.entries[i].spec;
+    if (group != groupOf(s) || std::string(RAW[i].phrase).compare(0, 2, "xx") == 0) continue;
+    const std::string meaning = specSummary(s);
+    const std::string phrase = display(RAW[i].phrase, RAW[i].accented);
+    if (!lines.empty() && lines.back().meaning == meaning)
+      lines.back().phrases.push_back(phrase);
+    else
+      lines.push_back({"", {phrase}, meaning});
+  }
+  return lines;
+}
+
+
+std::string markdownCell(std::string text) {
+  std::string out;
+  for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
 
 const std::vector<std::string>& vocabularyGroups() {
   static const std::vector<std::string> names = [] {

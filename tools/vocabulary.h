@@ -13,8 +13,4 @@ const std::vector<std::string>& vocabularyGroups();
 // Markdown tables when `markdown` is set. Returns false when the group name is unknown.
 bool vocabularyText(const std::string& group, bool markdown, std::string& out);
 
-// What a phrase meaning does, in a few words ("strength 1.7", "every 2 beats", "left").
-struct Spec;
-std::string specSummary(const Spec& spec);
-
 }  // namespace knt
