@@ -35,13 +35,18 @@ void expectOnlyAsFile(std::vector<std::string> withName, std::vector<std::string
 TEST(VideoIo, FileNamesReachFfmpegOnlyAsFiles) {
   // Names that would be options, protocols or other inputs if handed over bare.
   for (const std::string name : {"-y.mp4", "-i", "http://example.com/x.mp4", "pipe:1", "a b;rm -rf x.mp4"}) {
-    for (bool gif : {false, true})
-      expectOnlyAsFile(encoderArguments("ffmpeg", name, gif, 64, 36, 30),
-                       encoderArguments("ffmpeg", "plain.mp4", gif, 64, 36, 30), name);
+    expectOnlyAsFile(mp4EncoderArguments("ffmpeg", name, 64, 36, 30),
+                     mp4EncoderArguments("ffmpeg", "plain.mp4", 64, 36, 30), name);
+    expectOnlyAsFile(paletteArguments("ffmpeg", name, 64, 36, 30), paletteArguments("ffmpeg", "plain.mp4", 64, 36, 30),
+                     name);
+    expectOnlyAsFile(gifEncoderArguments("ffmpeg", name, "p.png", 64, 36, 30),
+                     gifEncoderArguments("ffmpeg", "plain.mp4", "p.png", 64, 36, 30), name);
+    expectOnlyAsFile(gifEncoderArguments("ffmpeg", "a.gif", name, 64, 36, 30),
+                     gifEncoderArguments("ffmpeg", "a.gif", "plain.mp4", 64, 36, 30), name);
     expectOnlyAsFile(decoderArguments("ffmpeg", name, 64, 36, 30), decoderArguments("ffmpeg", "plain.mp4", 64, 36, 30),
                      name);
   }
-  const std::vector<std::string> gif = encoderArguments("ffmpeg", "a.gif", true, 64, 36, 25);
+  const std::vector<std::string> gif = gifEncoderArguments("ffmpeg", "a.gif", "p.png", 64, 36, 25);
   EXPECT_EQ(gif.front(), "ffmpeg");
   EXPECT_TRUE(contains(gif, "64x36"));
   EXPECT_TRUE(contains(gif, "25"));
