@@ -49,6 +49,7 @@ InterruptGuard::InterruptGuard() {
 
 InterruptGuard::~InterruptGuard() {
   for (int i = 0; i < CAUGHT_COUNT; ++i) sigaction(CAUGHT[i], &g_previous[i], nullptr);
+  g_signal = 0;
   for (int* fd : {&g_wakeRead, &g_wakeWrite}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;

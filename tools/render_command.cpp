@@ -304,11 +304,15 @@ class VideoSink : public FrameSink {
   }
   void endPass() override {
     finishEncoder();
-    if (++passesDone < passes) return;  // a broken palette fails the next pass
-    std::string error;
-    if (!verifyVideo(options.ffmpeg, file.temporaryPath(), options.frameCount(), options.width, options.height, error))
-      failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
-    if (!file.commit(error)) throw std::runtime_error(error);
+    // A broken palette fails the GIF's pass, whose file is read back here.
+    if (passesDone + 1 == passes) {
+      std::string error;
+      if (!verifyVideo(options.ffmpeg, file.temporaryPath(), options.frameCount(), options.width, options.height,
+                       error))
+        failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
+      if (!file.commit(error)) throw std::runtime_error(error);
+    }
+    ++passesDone;
   }
   std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
 

@@ -1,5 +1,7 @@
 #include "tools/video_io.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -151,6 +153,11 @@ bool ffmpegRanOutOfSpace(const std::string& stderrText) {
 
 bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
                  std::string& error) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && info.st_size == 0) {
+    error = "it is empty";
+    return false;
+  }
   // framecrc prints the stream's size in its header and one line per decoded frame.
   std::vector<std::string> a = quietFfmpeg(program);
   a.push_back("-i");
