@@ -35,13 +35,13 @@ bool isDecimal(const std::string& text) {
   return i == text.size();
 }
 
-std::string numberText(double v) {
+}  // namespace
+
+std::string numberText(double v, const char* format) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
+  std::snprintf(buffer, sizeof buffer, format, v);
   return buffer;
 }
-
-}  // namespace
 
 bool parseNumber(const std::string& text, double& out) {
   if (!isDecimal(text)) return false;

@@ -41,6 +41,9 @@ class CommandLine {
   std::vector<std::string> words_;
 };
 
+// `v` as printf's `format` writes it ("%g": "128", "0.25", "1e+06"), for messages.
+std::string numberText(double v, const char* format = "%g");
+
 // Parses a number in decimal notation (no hexadecimal, "inf" or "nan"; one too small for a
 // normal double gives the nearest double); false when `text` is not one or is too large.
 bool parseNumber(const std::string& text, double& out);

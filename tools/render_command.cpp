@@ -73,6 +73,16 @@ const char* const RENDER_HELP =
     "                    the clip but fades and timed motion follow the machine\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
+    "Files appear whole or not at all: each is written beside its name and checked (every\n"
+    "write; a video is read back through ffmpeg), then renamed over it, keeping the old\n"
+    "file's mode and writing through a symlink. A GIF takes two rendering passes (its palette,\n"
+    "then the frames). If ffmpeg is missing or fails, the frames are kept as PNG in\n"
+    "NAME-frames/ beside the video instead.\n"
+    "\n"
+    "Exit codes: 0 all written; 1 a failure (the message names the cause and what was kept);\n"
+    "2 bad arguments; 128 + the signal when interrupted (130 for Ctrl-C), after stopping\n"
+    "ffmpeg and removing temporary files.\n"
+    "\n"
     "Examples:\n"
     "  kinetra render \"zoom nhẹ theo nhịp, trôi nhẹ\"\n"
     "  kinetra render --preset 1 --bars 2 --out out/beat-zoom.gif --size 640x360\n"
@@ -105,12 +115,6 @@ class VirtualClock {
  private:
   bool used;
 };
-
-std::string numberText(double v, const char* format = "%g") {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, v);
-  return buffer;
-}
 
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
 
