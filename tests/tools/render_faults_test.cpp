@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "host/image.h"
 #include "tests/tools/tool_run.h"
@@ -141,9 +140,9 @@ TEST(RenderFaults, AFullDiskFailsTheRenderAndKeepsWhatWasThere) {
     const ToolRun r = runKinetra(renderArgs(args));
 
     EXPECT_EQ(r.code, 1) << c.what << "\n" << r.err;
-    const std::regex number("[0-9]+");
-    const std::string expected = std::regex_replace(std::regex_replace(c.message, std::regex("@"), disk.path()), number, "N");
-    EXPECT_NE(std::regex_replace(r.err, number, "N").find(expected + "\n"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_NE(withoutNumbers(r.err).find(withoutNumbers(withPath(c.message, disk.path())) + "\n"), std::string::npos)
+        << c.what << "\n"
+        << r.err;
     EXPECT_EQ(disk.entries(), c.entries) << c.what;
     if (!c.existing.empty()) {
       EXPECT_EQ(fileBytes(disk / c.existing), good) << c.what;

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "tests/tools/tool_run.h"
@@ -113,10 +112,7 @@ TEST(RenderSignals, ASignalEndsTheRenderPromptlyInEveryPhase) {
     ASSERT_TRUE(ready) << p.what << ": " << fileBytes(errPath);
 
     EXPECT_EQ(code, 128 + p.signal) << p.what;
-    const std::regex number("[0-9]+");
-    EXPECT_EQ(std::regex_replace(fileBytes(errPath), number, "N"),
-              std::regex_replace(std::regex_replace(p.message, std::regex("@"), dir.path), number, "N"))
-        << p.what;
+    EXPECT_EQ(withoutNumbers(fileBytes(errPath)), withoutNumbers(withPath(p.message, dir.path))) << p.what;
     EXPECT_EQ(fileBytes(dir / "clip.mp4"), good) << p.what;
     EXPECT_TRUE(temporaryFilesUnder(dir.path).empty()) << p.what;
     EXPECT_FALSE(std::filesystem::exists(dir / "clip-frames")) << p.what;

@@ -79,6 +79,24 @@ inline std::vector<std::string> temporaryFilesUnder(const std::string& dir) {
   return found;
 }
 
+// `text` with every run of digits read as "N", to compare messages whose counts may vary.
+inline std::string withoutNumbers(const std::string& text) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool continuesANumber = isDigit(text[i]) && i > 0 && isDigit(text[i - 1]);
+    if (!continuesANumber) out += isDigit(text[i]) ? 'N' : text[i];
+  }
+  return out;
+}
+
+// `text` with every "@" replaced by `path`.
+inline std::string withPath(const std::string& text, const std::string& path) {
+  std::string out;
+  for (char c : text) out += c == '@' ? path : std::string(1, c);
+  return out;
+}
+
 // Every file in `dir` is a whole PNG of width x height.
 inline void expectWholePngs(const std::string& dir, int width, int height) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
