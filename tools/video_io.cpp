@@ -158,11 +158,12 @@ bool verifyVideo(const std::string& program, const std::string& path, int frames
     error = "it is empty";
     return false;
   }
-  // framecrc prints the stream's size in its header and one line per decoded frame.
+  // framecrc prints the stream's size in its header and one line per decoded frame; every
+  // frame is decoded, and handed on as it is (wrapped_avframe) rather than copied out.
   std::vector<std::string> a = quietFfmpeg(program);
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
-  for (const char* s : {"-map", "0:v:0", "-f", "framecrc", "pipe:1"}) a.push_back(s);
+  for (const char* s : {"-map", "0:v:0", "-c:v", "wrapped_avframe", "-f", "framecrc", "pipe:1"}) a.push_back(s);
   Subprocess reader;
   if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
   std::string listing;
