@@ -34,14 +34,16 @@ std::vector<double> halfwayPoints(const std::vector<double>& beats) {
 
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
   if (evidence.silent()) throw NoBeatError("it is silent, so it has no beat");
-  std::vector<double> tracked = evidence.beats;
-  std::vector<double> beats = fitBeatGrid(tracked, evidence.soundStart, evidence.soundEnd);
+  const Onsets onsets = [&evidence](double seconds, double width) { return evidence.onsetNear(seconds, width); };
+  const Onsets bass = [&evidence](double seconds, double width) { return evidence.bassOnsetNear(seconds, width); };
+  std::vector<double> tracked = ontoTheBass(evidence.beats, bass);
+  std::vector<double> beats = fitBeatGrid(tracked, evidence.soundStart, evidence.soundEnd, onsets);
   if (beats.empty()) throw NoBeatError("no steady beat found");
 
   double bpm = gridTempo(beats);
   if (halfwayAsStrong(bassOnsets(evidence, beats, bpm), bassOnsets(evidence, halfwayPoints(beats), bpm))) {
     std::vector<double> doubledTracked = withHalfBeats(tracked);
-    std::vector<double> doubled = fitBeatGrid(doubledTracked, evidence.soundStart, evidence.soundEnd);
+    std::vector<double> doubled = fitBeatGrid(doubledTracked, evidence.soundStart, evidence.soundEnd, onsets);
     if (!doubled.empty() && gridTempo(doubled) <= MAX_SONG_BPM) {
       tracked = std::move(doubledTracked);
       beats = std::move(doubled);

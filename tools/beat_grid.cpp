@@ -9,22 +9,54 @@ namespace {
 
 // How far a tracked beat may stray from the line of its run and still belong to it.
 constexpr double TOLERANCE = 0.04;
-// A run starts from this many tracked beats in a row with a steady spacing...
+// A run starts from this many tracked beats in a row on a straight line, none further than
+// SEED_TOLERANCE from it...
 constexpr int SEED_BEATS = 4;
-// ...and counts once this many beats belong to it.
+constexpr double SEED_TOLERANCE = 0.015;
+// ...and counts once this many beats over this many seconds belong to it (a tracker's first
+// guesses can be steady for a second or two).
 constexpr int MIN_RUN_BEATS = 8;
+constexpr double MIN_RUN_SECONDS = 4;
+// Beats this close to their line are never strays.
+constexpr double STRAY_FLOOR = 0.01;
 // Tracked beats in a row off the line that end a run.
 constexpr int MAX_MISSES = 3;
 // Tempo and phase at a beat are fitted to the tracked beats of its run nearest to it, up to
 // this many on either side: enough to average out the tracker's jitter, few enough to follow a
 // tempo that drifts.
 constexpr int WINDOW_BEATS = 8;
-// How far back into a run its junction with the next one is looked for, in beats.
-constexpr int JUNCTION_REACH = 8;
+// Two runs whose tempos differ by a factor of two within this share are the same tempo heard
+// in two octaves.
+constexpr double OCTAVE_TOLERANCE = 0.08;
+// How far back into a run its junction with the next one is looked for, in beats, and how
+// close the beats of two runs come where they meet.
+constexpr int JUNCTION_REACH = 16;
+constexpr double JUNCTION_GAP = 0.02;
 // Tempos a run may have; the caller judges whether the song's tempo is plausible.
 constexpr double MIN_RUN_PERIOD = 60.0 / 600, MAX_RUN_PERIOD = 60.0 / 20;
 // The grid reaches this share of a beat before the sound starts.
 constexpr double EDGE_SLACK = 0.25;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t mid = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + long(mid), values.end());
+  const double upper = values[mid];
+  if (values.size() % 2 == 1) return upper;
+  return (*std::max_element(values.begin(), values.begin() + long(mid)) + upper) / 2;
+}
+
+double medianOf(const std::vector<float>& values) { return median(std::vector<double>(values.begin(), values.end())); }
+
+// The finite times of `times`, ascending, each once.
+std::vector<double> finiteSorted(const std::vector<double>& times) {
+  std::vector<double> t;
+  for (double v : times)
+    if (std::isfinite(v)) t.push_back(v);
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
 
 // Beat k of a run is at start + period * k.
 struct Line {
@@ -71,88 +103,156 @@ struct Run {
   double at(long k) const { return lineNear(k).at(k); }
 };
 
-// Drops the beats that stray clearly further from their lines than the others.
+// Drops the beats that stray clearly further from their lines than most (beyond three robust
+// standard deviations, estimated from the median distance), twice, as the lines move with
+// what is dropped.
 void rejectStrays(Run& run) {
-  std::vector<double> residuals;
-  double sum = 0;
-  for (const Point& p : run.points) {
-    residuals.push_back(std::fabs(p.t - run.at(p.k)));
-    sum += residuals.back() * residuals.back();
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<double> off;
+    for (const Point& p : run.points) off.push_back(std::fabs(p.t - run.at(p.k)));
+    const double limit = std::max(3 * 1.4826 * median(off), STRAY_FLOOR);
+    std::vector<Point> kept;
+    for (size_t i = 0; i < run.points.size(); ++i)
+      if (off[i] <= limit) kept.push_back(run.points[i]);
+    if (kept.size() < size_t(MIN_RUN_BEATS) || kept.size() == run.points.size()) return;
+    run.points = std::move(kept);
   }
-  const double limit = std::max(3.0 * std::sqrt(sum / double(run.points.size())), 0.01);
-  std::vector<Point> kept;
-  for (size_t i = 0; i < run.points.size(); ++i)
-    if (residuals[i] <= limit) kept.push_back(run.points[i]);
-  if (kept.size() >= size_t(MIN_RUN_BEATS)) run.points = std::move(kept);
 }
 
-// Grows a run from the tracked beat `first`: a seed of SEED_BEATS beats with a steady
-// spacing, then every later beat that lands where the run's latest beats lead, until
-// MAX_MISSES beats in a row do not. `next` receives the index of the first tracked beat after
-// the run.
+// Grows a run from the tracked beat `first`: a seed of SEED_BEATS beats in a row with a
+// steady spacing, then every later beat that lands where the run's latest beats lead. A stray
+// beat or a beat the tracker skipped counts against the run, two beats in a row count for it;
+// once the count against reaches 2 * MAX_MISSES the run ends where the trouble began. (A
+// tracker reporting every other beat, or twice as many, has found another tempo, not missed
+// beats.) `next` receives the index of the first tracked beat after the run.
 Run growRun(const std::vector<double>& t, size_t first, size_t& next) {
   Run run;
   next = first + 1;
   if (first + SEED_BEATS > t.size()) return run;
-  const double period = (t[first + SEED_BEATS - 1] - t[first]) / (SEED_BEATS - 1);
-  if (period < MIN_RUN_PERIOD || period > MAX_RUN_PERIOD) return run;
-  for (size_t i = 1; i < SEED_BEATS; ++i)
-    if (std::fabs(t[first + i] - t[first + i - 1] - period) > TOLERANCE) return run;
   for (size_t i = 0; i < SEED_BEATS; ++i) run.points.push_back({long(i), t[first + i]});
+  const Line seed = run.lineNear(0);
+  bool steady = seed.period >= MIN_RUN_PERIOD && seed.period <= MAX_RUN_PERIOD;
+  for (const Point& p : run.points) steady = steady && std::fabs(p.t - seed.at(p.k)) <= SEED_TOLERANCE;
+  if (!steady) {
+    run.points.clear();
+    return run;
+  }
 
-  int misses = 0;
-  size_t last = first + SEED_BEATS - 1;
-  for (size_t j = last + 1; j < t.size() && misses < MAX_MISSES; ++j) {
+  size_t solidPoints = run.points.size(), solidLast = first + SEED_BEATS - 1;
+  long against = 0;
+  for (size_t j = solidLast + 1; j < t.size() && against < 2 * MAX_MISSES; ++j) {
     const Line ahead = run.lineNear(run.points.back().k);
     const long k = ahead.nearest(t[j]);
-    if (k > run.points.back().k && std::fabs(t[j] - ahead.at(k)) <= TOLERANCE) {
-      run.points.push_back({k, t[j]});
-      last = j;
-      misses = 0;
-    } else {
-      ++misses;  // a stray beat, or one too close after the last
+    const long skipped = k - run.points.back().k - 1;
+    if (skipped < 0 || std::fabs(t[j] - ahead.at(k)) > TOLERANCE) {
+      against += 2;  // a stray beat, or one too close after the last
+      continue;
+    }
+    run.points.push_back({k, t[j]});
+    against = skipped > 0 ? against + 2 * skipped : std::max(0L, against - 1);
+    if (against == 0) {
+      solidPoints = run.points.size();
+      solidLast = j;
     }
   }
-  next = last + 1;
+  run.points.resize(solidPoints);
+  next = solidLast + 1;
   rejectStrays(run);
   return run;
 }
 
-// Where run a hands over to run b: the beat of a (at most JUNCTION_REACH beats back from
-// its last tracked beat, and not before a's own first grid beat) that comes closest to a beat
-// of b, before b's first tracked beat. Returns that beat of a and sets kb to b's.
-long junction(const Run& a, const Run& b, long& kb) {
+// Renumbers the beats of `run` to the tempo octave of `reference` when its tempo is twice or
+// half the reference's: a tracker that switched octave halfway through the song. Of a run at
+// twice the tempo, the beats that fall on the reference's beats are kept.
+void matchOctave(Run& run, const Run& reference) {
+  const long middle = (run.points.front().k + run.points.back().k) / 2;
+  const Line line = reference.lineNear(reference.points.front().k);
+  const double ratio = run.lineNear(middle).period / line.period;
+  if (std::fabs(ratio - 2) < 2 * OCTAVE_TOLERANCE) {
+    for (Point& p : run.points) p.k *= 2;
+  } else if (std::fabs(ratio - 0.5) < 0.5 * OCTAVE_TOLERANCE) {
+    double offBy[2] = {0, 0};
+    for (const Point& p : run.points) offBy[p.k % 2] += std::fabs(p.t - line.at(line.nearest(p.t)));
+    const long parity = offBy[0] <= offBy[1] ? 0 : 1;
+    std::vector<Point> kept;
+    for (const Point& p : run.points)
+      if (p.k % 2 == parity) kept.push_back({(p.k - parity) / 2, p.t});
+    run.points = kept;
+  }
+}
+
+// Where run a hands over to run b, looking from JUNCTION_REACH beats back from a's last
+// tracked beat (not before a's own first grid beat) up to b's first tracked beat: where a beat
+// of a comes within JUNCTION_GAP of a beat of b. Two tempos meet every few bars, and a causal
+// tracker follows the old tempo for a while after a change, so of the meetings the one is
+// taken whose grid over that stretch lies on the strongest onsets; with no meeting, the
+// closest approach. Returns that beat of a and sets kb to b's.
+long junction(const Run& a, const Run& b, const Onsets& onsets, long& kb) {
   const Line ahead = a.lineNear(a.points.back().k), behind = b.lineNear(b.points.front().k);
+  const auto gap = [&](long k) { return std::fabs(ahead.at(k) - behind.at(behind.nearest(ahead.at(k)))); };
   const long lo = std::max(a.from, a.points.back().k - JUNCTION_REACH);
-  const double end = b.points.front().t;
-  long best = lo;
-  double bestGap = HUGE_VAL;
-  for (long k = lo; k == lo || ahead.at(k) <= end; ++k) {
-    const long nb = behind.nearest(ahead.at(k));
-    const double gap = std::fabs(ahead.at(k) - behind.at(nb));
-    if (gap <= bestGap) {
-      bestGap = gap;
-      best = k;
-      kb = nb;
+  long hi = lo, closest = lo;
+  while (ahead.at(hi + 1) <= b.points.front().t) ++hi;
+  std::vector<long> meetings;
+  for (long k = lo; k <= hi; ++k) {
+    if (gap(k) < gap(closest)) closest = k;
+    if (gap(k) <= JUNCTION_GAP && (k == lo || gap(k) <= gap(k - 1)) && (k == hi || gap(k) <= gap(k + 1)))
+      meetings.push_back(k);
+  }
+  if (meetings.empty()) meetings.push_back(closest);
+
+  const long end = std::max(b.points.front().k, behind.nearest(ahead.at(hi)));
+  long best = meetings.front();
+  double bestStrength = -1;
+  for (long meeting : meetings) {
+    double sum = 0;
+    long count = 0;
+    for (long k = lo; k < meeting; ++k, ++count) sum += onsets(ahead.at(k), TOLERANCE);
+    for (long k = behind.nearest(ahead.at(meeting)); k <= end; ++k, ++count) sum += onsets(behind.at(k), TOLERANCE);
+    const double strength = sum / double(std::max(count, 1L));
+    if (strength > bestStrength || (strength == bestStrength && gap(meeting) < gap(best))) {
+      bestStrength = strength;
+      best = meeting;
     }
   }
+  kb = behind.nearest(ahead.at(best));
   return best;
 }
 
 }  // namespace
 
-std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double soundStart, double soundEnd) {
-  std::vector<double> t;
-  for (double v : tracked)
-    if (std::isfinite(v)) t.push_back(v);
-  std::sort(t.begin(), t.end());
-  t.erase(std::unique(t.begin(), t.end()), t.end());
+std::vector<double> ontoTheBass(const std::vector<double>& tracked, const Onsets& bass) {
+  std::vector<double> t = finiteSorted(tracked);
+  const size_t n = t.size();
+  if (n < 2) return t;
+  std::vector<double> half(n);
+  std::vector<float> on(n), before(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<double> spacing;
+    for (size_t j = i - std::min(i, size_t(4)); j < std::min(i + 4, n - 1); ++j) spacing.push_back(t[j + 1] - t[j]);
+    half[i] = median(spacing) / 2;
+    on[i] = bass(t[i], half[i] / 2);
+    before[i] = bass(t[i] - half[i], half[i] / 2);
+  }
+  std::vector<double> moved = t;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t from = i - std::min(i, size_t(4)), to = std::min(i + 5, n);
+    const double onBeat = medianOf(std::vector<float>(on.begin() + long(from), on.begin() + long(to)));
+    const double halfway = medianOf(std::vector<float>(before.begin() + long(from), before.begin() + long(to)));
+    if (halfway > 0 && halfway >= 3 * onBeat) moved[i] -= half[i];
+  }
+  std::sort(moved.begin(), moved.end());
+  return moved;
+}
 
+std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double soundStart, double soundEnd,
+                                const Onsets& onsets) {
+  const std::vector<double> t = finiteSorted(tracked);
   std::vector<Run> runs;
   for (size_t i = 0; i < t.size();) {
     size_t next;
     Run run = growRun(t, i, next);
-    if (run.points.size() >= size_t(MIN_RUN_BEATS)) {
+    if (run.points.size() >= size_t(MIN_RUN_BEATS) && run.points.back().t - run.points.front().t >= MIN_RUN_SECONDS) {
       runs.push_back(std::move(run));
       i = next;
     } else {
@@ -160,6 +260,11 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
     }
   }
   if (runs.empty()) return {};
+  const Run& longest = *std::max_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return a.points.back().t - a.points.front().t < b.points.back().t - b.points.front().t;
+  });
+  for (Run& run : runs)
+    if (&run != &longest) matchOctave(run, longest);
 
   // The first run reaches back to the start of the sound, the last on to its end.
   Run& first = runs.front();
@@ -178,11 +283,11 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
     Run& a = runs[r];
     Run& b = runs[r + 1];
     long kb = 0;
-    long ka = junction(a, b, kb);
+    long ka = junction(a, b, onsets, kb);
     const auto past = std::find_if(a.points.begin(), a.points.end(), [ka](const Point& p) { return p.k > ka; });
     if (past != a.points.end() && past - a.points.begin() >= SEED_BEATS) {
       a.points.erase(past, a.points.end());
-      ka = junction(a, b, kb);
+      ka = junction(a, b, onsets, kb);
     }
     a.to = ka - 1;
     b.from = kb + 1;
@@ -202,8 +307,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
 }
 
 std::vector<double> withHalfBeats(const std::vector<double>& tracked) {
-  std::vector<double> t = tracked;
-  std::sort(t.begin(), t.end());
+  const std::vector<double> t = finiteSorted(tracked);
   std::vector<double> out;
   for (size_t i = 0; i < t.size(); ++i) {
     if (i > 0) out.push_back((t[i - 1] + t[i]) / 2);
@@ -211,21 +315,6 @@ std::vector<double> withHalfBeats(const std::vector<double>& tracked) {
   }
   return out;
 }
-
-namespace {
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + long(mid), values.end());
-  const double upper = values[mid];
-  if (values.size() % 2 == 1) return upper;
-  return (*std::max_element(values.begin(), values.begin() + long(mid)) + upper) / 2;
-}
-
-double medianOf(const std::vector<float>& values) { return median(std::vector<double>(values.begin(), values.end())); }
-
-}  // namespace
 
 bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>& halfway) {
   const double on = medianOf(onBeats);
@@ -256,11 +345,8 @@ double gridTempo(const std::vector<double>& beats) {
 }
 
 double gridConfidence(const std::vector<double>& grid, const std::vector<double>& tracked) {
-  std::vector<double> t;
-  for (double v : tracked)
-    if (std::isfinite(v)) t.push_back(v);
+  const std::vector<double> t = finiteSorted(tracked);
   if (grid.empty() || t.empty()) return 0;
-  std::sort(t.begin(), t.end());
   size_t gridCount = 0, agreed = 0;
   for (double g : grid) {
     if (g < t.front() - TOLERANCE || g > t.back() + TOLERANCE) continue;

@@ -3,6 +3,7 @@
 // song. Everything here is a pure function of its arguments; times are in seconds.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace knt {
@@ -22,12 +23,23 @@ struct GridPosition {
   double barPhase = 0;  // beats since the last bar start, in [0, 4)
 };
 
+// The strength of the strongest onset within `halfWidth` seconds of `seconds` (of any onset,
+// or of the bass onsets: kick drums, bass notes); 0 where there is none.
+using Onsets = std::function<float(double seconds, double halfWidth)>;
+
+// The tracker's beats, in order, with those that follow the off-beat moved back half a beat
+// onto the bass: a beat moves where, over the nine tracked beats around it, the bass halfway
+// before them is at least three times as strong as on them.
+std::vector<double> ontoTheBass(const std::vector<double>& tracked, const Onsets& bass);
+
 // Refines a tracker's beat times (any order) into a steady grid. Runs of beats with a steady
 // spacing become straight lines of beats, their tempo and phase fitted by least squares with
 // stray beats rejected; a change of tempo starts a new run, and two runs meet where their
-// beats come closest. The grid reaches back to `soundStart` and on to `soundEnd`, the span of
-// the song that is not silent. Empty when no steady run of at least eight beats is found.
-std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double soundStart, double soundEnd);
+// beats coincide, at the meeting whose beats lie on the strongest `onsets`. The grid reaches
+// back to `soundStart` and on to `soundEnd`, the span of the song that is not silent. Empty when no steady run of at least eight beats over four
+// seconds is found.
+std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double soundStart, double soundEnd,
+                                const Onsets& onsets);
 
 // The tracker's beats with one more beat halfway between each two: what fitBeatGrid needs to
 // give a grid at twice the tempo of the beats it was given.

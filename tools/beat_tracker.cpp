@@ -37,7 +37,7 @@ struct BeatTracker::Aubio {
   }
 };
 
-BeatTracker::BeatTracker() : aubio(new Aubio), previousBass(BASS_BINS + 1, 0.0f) {
+BeatTracker::BeatTracker() : aubio(new Aubio), previousSpectrum(WINDOW / 2 + 1, 0.0f) {
   aubio->tempo = new_aubio_tempo("default", WINDOW, HOP, SAMPLE_RATE);
   aubio->spectrum = new_aubio_pvoc(WINDOW, HOP);
   aubio->hop = new_fvec(HOP);
@@ -75,14 +75,17 @@ void BeatTracker::step() {
     evidence.beats.push_back(double(beat) / SAMPLE_RATE);
   }
 
-  // Spectral flux of the bass: how much the low bins grew since the last step.
+  // Spectral flux: how much the bins grew since the last step, over all and in the bass.
   aubio_pvoc_do(aubio->spectrum, hop, aubio->grain);
-  float flux = 0;
-  for (unsigned bin = 1; bin <= BASS_BINS; ++bin) {
-    flux += std::max(0.0f, aubio->grain->norm[bin] - previousBass[bin]);
-    previousBass[bin] = aubio->grain->norm[bin];
+  float flux = 0, bass = 0;
+  for (unsigned bin = 1; bin < previousSpectrum.size(); ++bin) {
+    const float growth = std::max(0.0f, aubio->grain->norm[bin] - previousSpectrum[bin]);
+    flux += growth;
+    if (bin <= BASS_BINS) bass += growth;
+    previousSpectrum[bin] = aubio->grain->norm[bin];
   }
-  evidence.bassFlux.push_back(flux);
+  evidence.onsetFlux.push_back(flux);
+  evidence.bassFlux.push_back(bass);
 
   if (!aubio_silence_detection(hop, SILENCE_DB)) {
     if (firstSound < 0) firstSound = long(steps);
@@ -105,13 +108,13 @@ BeatEvidence BeatTracker::finish() {
   return std::move(evidence);
 }
 
-float BeatEvidence::bassOnsetNear(double seconds, double halfWidth) const {
-  if (bassFlux.empty() || stepSeconds <= 0) return 0;
+float BeatEvidence::strongestNear(const std::vector<float>& flux, double seconds, double halfWidth) const {
+  if (flux.empty() || stepSeconds <= 0) return 0;
   const double from = std::ceil((seconds - halfWidth - firstStepSeconds) / stepSeconds);
   const double to = std::floor((seconds + halfWidth - firstStepSeconds) / stepSeconds);
-  const double last = double(bassFlux.size() - 1);
+  const double last = double(flux.size() - 1);
   float strongest = 0;
-  for (double i = std::max(from, 0.0); i <= std::min(to, last); ++i) strongest = std::max(strongest, bassFlux[size_t(i)]);
+  for (double i = std::max(from, 0.0); i <= std::min(to, last); ++i) strongest = std::max(strongest, flux[size_t(i)]);
   return strongest;
 }
 

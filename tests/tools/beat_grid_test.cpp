@@ -24,6 +24,15 @@ std::vector<double> jittered(const std::vector<double>& truth, double jitter, un
   return out;
 }
 
+// Onsets of equal strength at `times`.
+Onsets onsetsAt(const std::vector<double>& times, float strength = 1) {
+  return [times, strength](double seconds, double halfWidth) {
+    for (double t : times)
+      if (std::fabs(t - seconds) <= halfWidth) return strength;
+    return 0.0f;
+  };
+}
+
 std::vector<double> between(const std::vector<double>& beats, double from, double to) {
   std::vector<double> out;
   for (double t : beats)
@@ -53,13 +62,14 @@ std::vector<GridCase> gridCases() {
   }
   cases.push_back({"late, missed and stray beats", steady, jittered(patchy, 0.01), 0.25, 30, 0.012});
 
-  // 120 bpm, then 128 from 12 s. The tracker keeps the old tempo for five beats after the
-  // change, skips one and follows the new tempo from then on.
+  // 120 bpm, then 128 from 12 s. The tracker keeps the old tempo for 7.5 s after the change
+  // and follows the new tempo from then on. The two tempos meet every 7.5 s, at 12 s and at
+  // 19.5 s: the onsets tell which meeting is the change.
   const std::vector<double> change = beatTimes(120, 1, 30, 12, 128);
   std::vector<double> lagging;
   for (double t : change)
-    if (t < 12 || t > 15) lagging.push_back(t);
-  for (int k = 1; k <= 5; ++k) lagging.push_back(12 + 0.5 * k);
+    if (t < 12 || t > 19.6) lagging.push_back(t);
+  for (int k = 1; k <= 15; ++k) lagging.push_back(12 + 0.5 * k);
   cases.push_back({"120 then 128, the tracker lagging", change, jittered(lagging, 0.008), 1, 30, 0.015});
 
   // Music from 1.3 s; the tracker's first beats are guesses, off by 100 and 180 ms.
@@ -81,7 +91,7 @@ std::vector<GridCase> gridCases() {
 
 TEST(BeatGrid, FitsEveryBeatOfTheSong) {
   for (const GridCase& c : gridCases()) {
-    const std::vector<double> grid = fitBeatGrid(c.tracked, c.soundStart, c.soundEnd);
+    const std::vector<double> grid = fitBeatGrid(c.tracked, c.soundStart, c.soundEnd, onsetsAt(c.truth));
     ASSERT_EQ(grid.size(), c.truth.size()) << c.name;
     for (size_t i = 0; i < grid.size(); ++i)
       EXPECT_NEAR(grid[i], c.truth[i], c.maxError) << c.name << ", beat " << i;
@@ -93,15 +103,49 @@ TEST(BeatGrid, FindsNothingWithoutASteadyRun) {
   std::uniform_real_distribution<double> anywhere(0, 30);
   std::vector<double> scattered;
   for (int i = 0; i < 60; ++i) scattered.push_back(anywhere(random));
-  EXPECT_TRUE(fitBeatGrid(scattered, 0, 30).empty());
-  EXPECT_TRUE(fitBeatGrid(beatTimes(120, 1, 4.4), 0, 30).empty());  // seven beats
-  EXPECT_TRUE(fitBeatGrid({}, 0, 30).empty());
-  EXPECT_EQ(fitBeatGrid(beatTimes(120, 1, 4.6), 1, 4.6).size(), 8u);
+  const Onsets none = onsetsAt({});
+  EXPECT_TRUE(fitBeatGrid(scattered, 0, 30, none).empty());
+  EXPECT_TRUE(fitBeatGrid(beatTimes(120, 1, 4.4), 0, 30, none).empty());    // seven beats
+  EXPECT_TRUE(fitBeatGrid(beatTimes(240, 1, 3.5), 0, 30, none).empty());    // ten beats in 2.5 s
+  EXPECT_TRUE(fitBeatGrid({}, 0, 30, none).empty());
+  EXPECT_EQ(fitBeatGrid(beatTimes(120, 1, 5.1), 1, 5.1, none).size(), 9u);  // eight beats over 4 s
+}
+
+TEST(BeatGrid, KeepsOneTempoOctaveWhenTheTrackerSwitches) {
+  // The tracker hears 140 bpm for seven seconds, then settles on the song's 70.
+  const std::vector<double> song = beatTimes(70, 0.5, 30);
+  std::vector<double> tracked;
+  for (double t : beatTimes(140, 0.5, 8.7))
+    if (t > 1.7) tracked.push_back(t);
+  for (double t : song)
+    if (t > 9.5) tracked.push_back(t);
+  const std::vector<double> grid = fitBeatGrid(jittered(tracked, 0.008), 0.5, 30, onsetsAt(song));
+  ASSERT_EQ(grid.size(), song.size());
+  for (size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(grid[i], song[i], 0.015) << i;
+}
+
+TEST(BeatGrid, MovesBeatsOnTheOffBeatOntoTheBass) {
+  const std::vector<double> kicks = beatTimes(128, 0.5, 20);
+  std::vector<double> offBeat;
+  for (size_t i = 0; i + 1 < kicks.size(); ++i) offBeat.push_back((kicks[i] + kicks[i + 1]) / 2);
+  // Beats on the kicks stay, whatever else is there.
+  EXPECT_EQ(ontoTheBass(kicks, onsetsAt(kicks)), kicks);
+  // Beats between the kicks move back onto them.
+  const std::vector<double> moved = ontoTheBass(offBeat, onsetsAt(kicks));
+  ASSERT_EQ(moved.size(), offBeat.size());
+  for (size_t i = 0; i < moved.size(); ++i) EXPECT_NEAR(moved[i], kicks[i], 1e-9);
+  // A bass line on the off-beat as strong as the kicks, or twice as strong, is no reason.
+  const Onsets kicksAndBass = [&](double t, double w) {
+    return std::max(onsetsAt(kicks)(t, w), onsetsAt(offBeat, 2)(t, w));
+  };
+  EXPECT_EQ(ontoTheBass(kicks, kicksAndBass), kicks);
+  // No bass at all: nothing moves.
+  EXPECT_EQ(ontoTheBass(offBeat, onsetsAt({})), offBeat);
 }
 
 TEST(BeatGrid, DoublesTheTempoFromHalfBeats) {
   const std::vector<double> half = beatTimes(87, 0.2, 20);
-  const std::vector<double> grid = fitBeatGrid(withHalfBeats(jittered(half, 0.01)), 0.2, 20);
+  const std::vector<double> grid = fitBeatGrid(withHalfBeats(jittered(half, 0.01)), 0.2, 20, onsetsAt({}));
   EXPECT_NEAR(gridTempo(grid), 174, 0.3);
   EXPECT_NEAR(grid.front(), 0.2, 0.012);
 
