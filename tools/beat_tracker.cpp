@@ -10,9 +10,9 @@ namespace knt {
 
 namespace {
 
-// aubio's tracker with an analysis window of 46 ms moved in steps of 5.8 ms: the step is the
-// resolution of its beat times and of its tempo, the window that of the spectrum (21.5 Hz).
-constexpr unsigned WINDOW = 1024, HOP = 128;
+// aubio's tracker with an analysis window of 23 ms moved in steps of 5.8 ms: the step is the
+// resolution of its beat times and of its tempo, the window that of the spectrum (43 Hz).
+constexpr unsigned WINDOW = 512, HOP = 128;
 // Onsets below this frequency are the bass: kick drums, bass notes.
 constexpr double BASS_HZ = 150;
 constexpr unsigned BASS_BINS = unsigned(BASS_HZ * WINDOW / BeatTracker::SAMPLE_RATE);
