@@ -24,7 +24,9 @@ size_t AudioReader::read(float* samples, size_t count, std::string& error) {
   const int code = process.finish();
   if (code != 0) {
     const std::string line = process.lastErrorLine();
-    if (line.find("matches no streams") != std::string::npos)
+    // ffmpeg fails the "-map" of the audio stream with "Stream map '0:a:0' matches no
+    // streams.", followed by a hint about the map.
+    if (line.find("matches no streams") != std::string::npos || line.find("to the map") != std::string::npos)
       error = "it has no audio stream";
     else
       error = "ffmpeg could not decode it (" + exitText(code) + ")" + (line.empty() ? "" : ": " + line);
