@@ -247,7 +247,10 @@ std::vector<double> ontoTheBass(const std::vector<double>& tracked, const Onsets
 
 std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double soundStart, double soundEnd,
                                 const Onsets& onsets) {
-  const std::vector<double> t = finiteSorted(tracked);
+  // Beats reported before the sound starts or after it ends are the tracker's guesses.
+  std::vector<double> t;
+  for (double v : finiteSorted(tracked))
+    if (v >= soundStart - TOLERANCE && v <= soundEnd + TOLERANCE) t.push_back(v);
   std::vector<Run> runs;
   for (size_t i = 0; i < t.size();) {
     size_t next;
@@ -273,7 +276,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
   first.from = std::min(long(std::ceil((earliest - opening.start) / opening.period)), first.points.front().k);
   Run& last = runs.back();
   const Line closing = last.lineNear(last.points.back().k);
-  last.to = std::max(long(std::floor((soundEnd - closing.start) / closing.period)), last.points.back().k);
+  last.to = std::max(long(std::floor((soundEnd - closing.start) / closing.period)), last.from);
 
   // Each run hands over to the next where their beats come closest. Tracked beats of a run
   // past that point are a tracker still following the old tempo: the junction is found again
