@@ -17,17 +17,16 @@
 //                   start a bar on
 //   cost_pct        time taken as a share of the song's length (1 % = 100x real time)
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/budget.h"
 #include "tests/support/beat_material.h"
+#include "tests/tools/tool_run.h"
 #include "tools/beat_analysis.h"
 #include "tools/beat_tracker.h"
 
@@ -52,19 +51,6 @@ struct Song {
   std::vector<double> beats;  // beat 0 starts a bar
   std::vector<Section> sections;
   std::string path;
-};
-
-// A directory for the songs, removed when the program ends.
-struct SongDirectory {
-  std::string path;
-  SongDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinetra-bench-XXXXXX").string();
-    if (mkdtemp(&pattern[0])) path = pattern;
-  }
-  ~SongDirectory() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
 };
 
 std::vector<Song> songs(const std::string& directory) {
@@ -159,7 +145,7 @@ void analyseSamples(benchmark::State& state, const Song& song) {
 
 int main(int argc, char** argv) {
   using namespace knt;
-  const SongDirectory directory;
+  const ScratchDir directory;  // the songs' WAV files, removed when the program ends
   const std::vector<Song> list = songs(directory.path);
   for (const Song& s : list)
     benchmark::RegisterBenchmark(("beats/file/" + s.name).c_str(), analyseFile, s)

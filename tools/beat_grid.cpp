@@ -19,7 +19,7 @@ constexpr int MIN_RUN_BEATS = 8;
 constexpr double MIN_RUN_SECONDS = 4;
 // Beats this close to their line are never strays.
 constexpr double STRAY_FLOOR = 0.01;
-// Tracked beats in a row off the line that end a run.
+// Stray or skipped beats in a row that end a run.
 constexpr int MAX_MISSES = 3;
 // Tempo and phase at a beat are fitted to the tracked beats of its run nearest to it, up to
 // this many on either side: enough to average out the tracker's jitter, few enough to follow a
@@ -172,8 +172,14 @@ void matchOctave(Run& run, const Run& reference) {
     for (Point& p : run.points) p.k *= 2;
   } else if (std::fabs(ratio - 0.5) < 0.5 * OCTAVE_TOLERANCE) {
     double offBy[2] = {0, 0};
-    for (const Point& p : run.points) offBy[p.k % 2] += std::fabs(p.t - line.at(line.nearest(p.t)));
-    const long parity = offBy[0] <= offBy[1] ? 0 : 1;
+    long count[2] = {0, 0};
+    for (const Point& p : run.points) {
+      offBy[p.k % 2] += std::fabs(p.t - line.at(line.nearest(p.t)));
+      ++count[p.k % 2];
+    }
+    const double mean0 = count[0] > 0 ? offBy[0] / double(count[0]) : HUGE_VAL;
+    const double mean1 = count[1] > 0 ? offBy[1] / double(count[1]) : HUGE_VAL;
+    const long parity = mean0 <= mean1 ? 0 : 1;
     std::vector<Point> kept;
     for (const Point& p : run.points)
       if (p.k % 2 == parity) kept.push_back({(p.k - parity) / 2, p.t});
@@ -268,6 +274,9 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
   });
   for (Run& run : runs)
     if (&run != &longest) matchOctave(run, longest);
+  // A run left with too few beats to fit a line by the renumbering does not count.
+  runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.points.size() < size_t(SEED_BEATS); }),
+             runs.end());
 
   // The first run reaches back to the start of the sound, the last on to its end.
   Run& first = runs.front();
@@ -278,9 +287,8 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
   const Line closing = last.lineNear(last.points.back().k);
   last.to = std::max(long(std::floor((soundEnd - closing.start) / closing.period)), last.from);
 
-  // Each run hands over to the next where their beats come closest. Tracked beats of a run
-  // past that point are a tracker still following the old tempo: the junction is found again
-  // without them.
+  // Each run hands over to the next where their beats meet. Tracked beats of a run past that
+  // point are a tracker still following the old tempo: the meeting is found again without them.
   std::vector<double> junctionTimes(runs.size(), 0);
   for (size_t r = 0; r + 1 < runs.size(); ++r) {
     Run& a = runs[r];

@@ -112,16 +112,22 @@ TEST(BeatGrid, FindsNothingWithoutASteadyRun) {
 }
 
 TEST(BeatGrid, KeepsOneTempoOctaveWhenTheTrackerSwitches) {
-  // The tracker hears 140 bpm for seven seconds, then settles on the song's 70.
-  const std::vector<double> song = beatTimes(70, 0.5, 30);
-  std::vector<double> tracked;
-  for (double t : beatTimes(140, 0.5, 8.7))
-    if (t > 1.7) tracked.push_back(t);
-  for (double t : song)
-    if (t > 9.5) tracked.push_back(t);
-  const std::vector<double> grid = fitBeatGrid(jittered(tracked, 0.008), 0.5, 30, onsetsAt(song));
-  ASSERT_EQ(grid.size(), song.size());
-  for (size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(grid[i], song[i], 0.015) << i;
+  // The tracker hears twice or half the song's tempo for about seven seconds, then settles on
+  // the song's own.
+  struct Case {
+    double songBpm, firstHeardBpm;
+  };
+  for (const Case& c : {Case{70, 140}, Case{174, 87}}) {
+    const std::vector<double> song = beatTimes(c.songBpm, 0.5, 30);
+    std::vector<double> tracked;
+    for (double t : beatTimes(c.firstHeardBpm, 0.5, 8.7))
+      if (t > 1.7) tracked.push_back(t);
+    for (double t : song)
+      if (t > 9.5) tracked.push_back(t);
+    const std::vector<double> grid = fitBeatGrid(jittered(tracked, 0.008), 0.5, 30, onsetsAt(song));
+    ASSERT_EQ(grid.size(), song.size()) << c.songBpm;
+    for (size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(grid[i], song[i], 0.015) << c.songBpm << ", beat " << i;
+  }
 }
 
 TEST(BeatGrid, MovesBeatsOnTheOffBeatOntoTheBass) {
