@@ -5,7 +5,8 @@
 //                       tracks it, the grid is fitted and the bar phase chosen); wall time,
 //                       ffmpeg's start included
 //   beats/analysis/...  the analysis alone: the song's samples at 22.05 kHz, already in memory,
-//                       through the tracker and the grid
+//                       through the tracker and the grid; the thread's CPU time, which a
+//                       machine shared with other work does not inflate
 //
 // The file benchmarks report how right the grid is, against the beats the song was made of:
 //   max_err_ms      the worst distance from a beat of the song, after its first two seconds, to
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -124,18 +126,24 @@ void analyseFile(benchmark::State& state, const Song& song) {
   state.counters["cost_pct"] = seconds / double(state.iterations()) / song.seconds * 100;
 }
 
+double threadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void analyseSamples(benchmark::State& state, const Song& song) {
   const std::vector<float> samples = synthesize(song.groove, song.beats, BeatTracker::SAMPLE_RATE, song.seconds);
   constexpr size_t CHUNK = 8192;  // as the tool reads them from ffmpeg
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     BeatTracker tracker;
     for (size_t i = 0; i < samples.size(); i += CHUNK)
       tracker.feed(samples.data() + i, std::min(CHUNK, samples.size() - i));
     const BeatAnalysis analysis = analyzeBeats(tracker.finish());
     benchmark::DoNotOptimize(analysis.bpm);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += threadSeconds() - start;
   }
   state.counters["cost_pct"] = seconds / double(state.iterations()) / song.seconds * 100;
 }
@@ -152,9 +160,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   for (const Song& s : list)
-    benchmark::RegisterBenchmark(("beats/analysis/" + s.name).c_str(), analyseSamples, s)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    benchmark::RegisterBenchmark(("beats/analysis/" + s.name).c_str(), analyseSamples, s)->Unit(benchmark::kMillisecond);
 
   addBudget({"every beat after 2 s found within 30 ms", "beats/file/", Measure::Counter, "max_err_ms", 30, 1, "ms"});
   addBudget({"no beat that the song does not have", "beats/file/", Measure::Counter, "extra", 0, 1, ""});
