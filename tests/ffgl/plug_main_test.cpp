@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef FFGL_TEST_MODULE_PATH
@@ -459,13 +461,41 @@ TEST_F(PlugMain, EveryCodeSurvivesNullAndGarbageInput) {
       }
     }
   }
-  // Without a prototype the metadata questions fail; the records still answer.
-  EXPECT_EQ(result(call(FF_GET_NUM_PARAMETERS, 0u)), FF_FAIL);
-  EXPECT_EQ(call(FF_GET_PARAMETER_NAME, 0u).PointerValue, nullptr);
-  EXPECT_EQ(result(call(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES)), FF_FAIL);
   EXPECT_NE(call(FF_GET_INFO, 0u).PointerValue, nullptr);
   ASSERT_EQ(result(call(FF_INITIALISE_V2, 0u)), FF_SUCCESS);
   EXPECT_EQ(result(call(FF_GET_NUM_PARAMETERS, 0u)), 6u);
+}
+
+TEST_F(PlugMain, MetadataBeforeInitialiseMakesOnePrototypeForAllThreads) {
+  // A host that asks for metadata before INITIALISE_V2 (or after DEINITIALISE), from several
+  // threads at once: every question answers, and exactly one prototype is made for them all.
+  ASSERT_EQ(result(call(FF_DEINITIALISE, 0u)), FF_SUCCESS);
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"destroyed"});
+  std::vector<std::thread> askers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    askers.emplace_back([&wrong, t] {
+      RangeStruct range{0, 0.0f, 0.0f};
+      ParamElementStruct element{1, 2};
+      const bool right =
+          (t % 2 ? result(call(FF_GET_NUM_PARAMETERS, 0u)) == 6u
+                 : result(call(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES)) == 2u) &&
+          std::string(static_cast<const char*>(call(FF_GET_PARAMETER_NAME, 4u).PointerValue)) == "Caption" &&
+          FFMixedToFloat(call(FF_GET_PARAMETER_DEFAULT, 0u)) == 150.0f &&
+          result(call(FF_GET_PARAMETER_TYPE, 1u)) == FF_TYPE_OPTION &&
+          result(call(FF_GET_NUM_PARAMETER_ELEMENTS, 1u)) == 3u &&
+          std::string(static_cast<const char*>(callWith(FF_GET_PARAMETER_ELEMENT_NAME, &element).PointerValue)) == "Wild" &&
+          result(callWith(FF_GET_RANGE, &range)) == FF_SUCCESS && range.max == 200.0f &&
+          result(call(FF_GET_PARAMETER_VISIBILITY, 5u)) == 0u;
+      if (!right) ++wrong;
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"created"});
+  // INITIALISE_V2 afterwards finds the prototype there.
+  EXPECT_EQ(result(call(FF_INITIALISE_V2, 0u)), FF_SUCCESS);
+  EXPECT_TRUE(takeLog().empty());
 }
 
 TEST_F(PlugMain, ParameterEventsCountThenDrainInParameterOrder) {

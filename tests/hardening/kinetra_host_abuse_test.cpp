@@ -127,19 +127,22 @@ TEST_F(KinetraHostAbuse, InstanceCodesWithoutAnInstanceFail) {
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, live), FF_SUCCESS);
 }
 
-TEST_F(KinetraHostAbuse, ParameterCallsBeforeInitialiseAndInstantiation) {
+TEST_F(KinetraHostAbuse, MetadataBeforeInitialiseAndParametersWithoutAnInstance) {
   ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
-  // No prototype: metadata questions fail, the identity still answers.
-  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), FF_FAIL);
-  for (uint32_t index : {0u, 3u, 14u}) {
-    EXPECT_EQ(host.call(FF_GET_PARAMETER_NAME, FFMixedFromUInt(index)).PointerValue, nullptr);
-    EXPECT_EQ(host.code(FF_GET_PARAMETER_DEFAULT, index), FF_FAIL);
-    EXPECT_EQ(host.code(FF_GET_PARAMETER_TYPE, index), FF_FAIL);
-    EXPECT_EQ(host.code(FF_GET_NUM_PARAMETER_ELEMENTS, index), FF_FAIL);
-    RangeStruct range{index, -7, -7};
-    EXPECT_EQ(host.with(FF_GET_RANGE, &range), FF_FAIL);
-    EXPECT_EQ(range.min, -7);
-  }
+  // No INITIALISE_V2: the host still sees the whole parameter table (the prototype is made on
+  // demand), as a host that asks right after GET_INFO must.
+  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), uint32_t(PARAM_COUNT));
+  EXPECT_EQ(host.code(FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES), 1u);
+  EXPECT_EQ(host.code(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES), 1u);
+  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_NAME, FFMixedFromUInt(0)).PointerValue), "Prompt");
+  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(0)).PointerValue),
+               DEFAULT_PROMPT);
+  EXPECT_EQ(host.code(FF_GET_PARAMETER_TYPE, PARAM_LANGUAGE), FF_TYPE_OPTION);
+  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETER_ELEMENTS, PARAM_PRESET), presets().size() + 1);
+  RangeStruct range{PARAM_MANUAL_BPM, -7, -7};
+  EXPECT_EQ(host.with(FF_GET_RANGE, &range), FF_SUCCESS);
+  EXPECT_EQ(range.max, 240);
+  ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
   const auto* info = static_cast<const PluginInfoStruct*>(host.call(FF_GET_INFO, FFMixedFromUInt(0)).PointerValue);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(std::string(info->PluginUniqueID, 4), "KNTR");
