@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "ffgl/plugin_manager.h"
+
 #ifdef FFGL_TEST_MODULE_PATH
 #include <dlfcn.h>
 
@@ -548,6 +553,107 @@ TEST_F(PlugMain, ParameterEventsCountThenDrainInParameterOrder) {
   EXPECT_EQ(events[1].ParameterNumber, 4u);
   EXPECT_EQ(events[2].ParameterNumber, 5u);
   EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+}
+
+TEST_F(PlugMain, ValuesTheHostAlreadyHoldsDoNotReachTheInstance) {
+  void* instance = instantiate();
+  ASSERT_NE(instance, nullptr);
+  takeLog();
+  // A host that pushes every value on every frame: only the first frame's values are news.
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(setFloat(instance, 0, 42.0f), FF_SUCCESS);
+    EXPECT_EQ(setFloat(instance, 1, 2.0f), FF_SUCCESS);
+    EXPECT_EQ(setText(instance, 4, "caption"), FF_SUCCESS);
+  }
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"set 0", "set 1", "text 4"}));
+  // A change goes through, and so does the old value after it; texts compare by content.
+  const std::string sameCaption = "caption";
+  EXPECT_EQ(setText(instance, 4, sameCaption.c_str()), FF_SUCCESS);
+  EXPECT_EQ(setFloat(instance, 0, 43.0f), FF_SUCCESS);
+  EXPECT_EQ(setFloat(instance, 0, 42.0f), FF_SUCCESS);
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"set 0", "set 0"}));
+  // A value the instance refused is not held: sent again, it is refused again.
+  EXPECT_EQ(setFloat(instance, 0, 666.0f), FF_FAIL);  // the effect throws
+  EXPECT_EQ(setFloat(instance, 0, 666.0f), FF_FAIL);
+  EXPECT_EQ(getFloat(instance, 0), 42.0f);
+
+  // Once the host collected value events, it holds the instance's numbers; its next text is
+  // taken whatever it is.
+  ASSERT_EQ(setFloat(instance, 3, 1.0f), FF_SUCCESS);  // raises value events for 0 and 4
+  ParamEventStruct events[6] = {};
+  ParamEventsQueryStruct drain{6, events};
+  ASSERT_EQ(result(callWith(FF_GET_PARAMETER_EVENTS, &drain, instance)), FF_SUCCESS);
+  takeLog();
+  EXPECT_EQ(setFloat(instance, 0, 42.0f), FF_SUCCESS);
+  EXPECT_EQ(setText(instance, 4, "caption"), FF_SUCCESS);
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"text 4"});
+  EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+}
+
+TEST_F(PlugMain, TextsAreReadWithoutFaulting) {
+  void* instance = instantiate();
+  ASSERT_NE(instance, nullptr);
+  // Two pages: text, then memory that cannot be read.
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  std::memset(pages, 'a', page);
+
+  // A float's bits where a text belongs (1.0, 100.0), an unreadable address, a text that
+  // runs into unreadable memory: refused, and the caption stays.
+  const FFMixed bad[] = {FFMixedFromFloat(1.0f), FFMixedFromFloat(100.0f), FFMixedFromPointer(pages + page),
+                         FFMixedFromPointer(pages + page - 10)};
+  for (const FFMixed& value : bad) {
+    const SetParameterStruct record{4, value};
+    EXPECT_EQ(result(callWith(FF_SET_PARAMETER, &record, instance)), FF_FAIL) << value.PointerValue;
+    EXPECT_EQ(getText(instance, 4), "hello");
+  }
+  // A text that ends right before the unreadable page is read whole.
+  pages[page - 1] = '\0';
+  EXPECT_EQ(setText(instance, 4, pages + page - 6), FF_SUCCESS);
+  EXPECT_EQ(getText(instance, 4), "aaaaa");
+  // Readable memory with no end within the text limit: its first FFGL_TEXT_LIMIT bytes.
+  const std::vector<char> endless(FFGL_TEXT_LIMIT + 100, 'b');
+  EXPECT_EQ(setText(instance, 4, endless.data()), FF_SUCCESS);
+  EXPECT_EQ(getText(instance, 4), std::string(FFGL_TEXT_LIMIT, 'b'));
+  munmap(pages, 2 * page);
+  EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+}
+
+TEST_F(PlugMain, DeletionWaitsForCallsOnOtherThreads) {
+  // One thread deletes instances (and the prototype) while others are calling them: every
+  // call either reaches a whole object or is refused. Under ThreadSanitizer and
+  // AddressSanitizer this is the check that no call runs on a deleted object.
+  plugin().setLogCallback(nullptr);  // the effect logs from every call; keep the run quiet
+  for (int round = 0; round < 20; ++round) {
+    void* instance = instantiate();
+    ASSERT_NE(instance, nullptr);
+    std::atomic<bool> go{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+      callers.emplace_back([&, t] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 200; ++i) {
+          setFloat(instance, 0, float(i % 7 + t));
+          const FFMixed text = call(FF_GET_PARAMETER, 4u, instance);
+          const bool refused = reinterpret_cast<uintptr_t>(text.PointerValue) == uintptr_t(FF_FAIL);
+          if (!refused && std::string(static_cast<const char*>(text.PointerValue)) != "hello") ++wrong;
+          const char* shown = static_cast<const char*>(call(FF_GET_PARAMETER_DISPLAY, 0u, instance).PointerValue);
+          if (shown != nullptr && std::strlen(shown) == 0) ++wrong;
+          if (result(call(FF_GET_NUM_PARAMETERS, 0u)) != 6u) ++wrong;
+        }
+      });
+    }
+    go = true;
+    EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+    if (round % 4 == 0) {
+      EXPECT_EQ(result(call(FF_DEINITIALISE, 0u)), FF_SUCCESS);
+    }
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
 }
 
 TEST_F(PlugMain, FailedInitGLDeletesTheInstance) {
