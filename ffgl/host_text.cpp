@@ -24,6 +24,14 @@ namespace {
 // any of them cannot be read. The system reports a failed read instead of raising a fault.
 bool readOwnMemory(uintptr_t address, char* into, size_t size) {
 #if defined(_WIN32)
+  // The protection is asked first: Wine's ReadProcessMemory also reads pages that the process
+  // itself may not, where Windows' refuses them.
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &region, sizeof region) == 0) return false;
+  const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                         PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  if (region.State != MEM_COMMIT || (region.Protect & readable) == 0 || (region.Protect & PAGE_GUARD) != 0)
+    return false;
   SIZE_T read = 0;
   return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(address), into, size, &read) != 0 &&
          read == size;
