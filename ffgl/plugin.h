@@ -94,7 +94,6 @@ class CFFGLPlugin : public CFFGLPluginManager {
     std::string display;
   };
 
-
   bool topLeftSupported;
   bool topLeftEnabled = false;
   bool connected = false;

@@ -46,7 +46,7 @@ const float SPEEDS[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 void SharedBeat::report(float barPhase, double now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const float p = std::min(1.0f, std::max(0.0f, barPhase));
-  const double before = (static_cast<double>(bars_) + phase_) * 4.0;
+  const double before = position();
   const bool seeding = !valid_ || now - lastWall_ > 30.0;
   if (seeding) {
     // (Re-)seed without counting a bar.
@@ -64,7 +64,7 @@ void SharedBeat::report(float barPhase, double now) {
   }
   lastWall_ = now;
   if (bars_ > MAX_BARS) bars_ = 0;
-  const double after = (static_cast<double>(bars_) + phase_) * 4.0;
+  const double after = position();
   if (seeding || after != before) {
     movedWall_ = now;
     stepBeats_ = seeding ? 0.0 : std::max(0.0, after - before);
@@ -73,13 +73,13 @@ void SharedBeat::report(float barPhase, double now) {
 
 double SharedBeat::beats() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return (static_cast<double>(bars_) + phase_) * 4.0;
+  return position();
 }
 
 BeatAnchor SharedBeat::anchor() const {
   std::lock_guard<std::mutex> lock(mutex_);
   BeatAnchor a;
-  a.beats = (static_cast<double>(bars_) + phase_) * 4.0;
+  a.beats = position();
   a.wall = movedWall_;
   a.stepBeats = stepBeats_;
   return a;

@@ -42,6 +42,8 @@ class SharedBeat {
   void reset();
 
  private:
+  double position() const { return (static_cast<double>(bars_) + phase_) * 4.0; }  // mutex held
+
   mutable std::mutex mutex_;
   bool valid_ = false;
   float phase_ = 0;
