@@ -84,7 +84,8 @@ class CFFGLPlugin : public CFFGLPluginManager {
   enum class ReturnedText { Parameter, Display };
   // Storage for a text handed to the host, one per calling thread, instance and kind: hosts
   // read from several threads, and the characters must stay valid until the same thread asks
-  // this instance for the same kind of text again, whatever the other threads do meanwhile.
+  // this instance for the same kind of text again, whatever the other threads do meanwhile
+  // (or until the instance is deleted).
   std::string& CallerText(ReturnedText kind);
 
  private:

@@ -622,9 +622,11 @@ TEST_F(PlugMain, TextsAreReadWithoutFaulting) {
 }
 
 TEST_F(PlugMain, DeletionWaitsForCallsOnOtherThreads) {
-  // One thread deletes instances (and the prototype) while others are calling them: every
-  // call either reaches a whole object or is refused. Under ThreadSanitizer and
-  // AddressSanitizer this is the check that no call runs on a deleted object.
+  // One thread deletes instances (and the prototype) while others are reading them (the
+  // dummy effect's own values are not made for writes from several threads): every call
+  // either reaches a whole object or is refused. Under ThreadSanitizer and AddressSanitizer
+  // this is the check that no call runs on a deleted object. (A text an instance returned
+  // goes with the instance, so the callers here do not read the texts they are given.)
   plugin().setLogCallback(nullptr);  // the effect logs from every call; keep the run quiet
   for (int round = 0; round < 20; ++round) {
     void* instance = instantiate();
@@ -633,15 +635,15 @@ TEST_F(PlugMain, DeletionWaitsForCallsOnOtherThreads) {
     std::atomic<int> wrong{0};
     std::vector<std::thread> callers;
     for (int t = 0; t < 3; ++t) {
-      callers.emplace_back([&, t] {
+      callers.emplace_back([&] {
         while (!go) std::this_thread::yield();
         for (int i = 0; i < 200; ++i) {
-          setFloat(instance, 0, float(i % 7 + t));
-          const FFMixed text = call(FF_GET_PARAMETER, 4u, instance);
-          const bool refused = reinterpret_cast<uintptr_t>(text.PointerValue) == uintptr_t(FF_FAIL);
-          if (!refused && std::string(static_cast<const char*>(text.PointerValue)) != "hello") ++wrong;
-          const char* shown = static_cast<const char*>(call(FF_GET_PARAMETER_DISPLAY, 0u, instance).PointerValue);
-          if (shown != nullptr && std::strlen(shown) == 0) ++wrong;
+          const FFMixed number = call(FF_GET_PARAMETER, 0u, instance);
+          if (number.UIntValue != FF_FAIL && FFMixedToFloat(number) != 150.0f) ++wrong;
+          if (call(FF_GET_PARAMETER, 4u, instance).PointerValue == nullptr) ++wrong;
+          call(FF_GET_PARAMETER_DISPLAY, uint32_t(i % 2), instance);
+          ParamElementStruct element{1, 2};
+          callWith(FF_GET_PARAMETER_ELEMENT_NAME, &element, instance);
           if (result(call(FF_GET_NUM_PARAMETERS, 0u)) != 6u) ++wrong;
         }
       });

@@ -201,7 +201,7 @@ TEST_F(KinetraModule, HostHabitsInTheWild) {
         for (const ParamEventStruct& e : host.collectEvents()) {
           if (!(e.eventFlags & FF_EVENT_FLAG_VALUE)) continue;
           if (e.ParameterNumber == AI_READ) aiReadEventFrames.push_back(f);
-          if (e.ParameterNumber < 2)
+          if (e.ParameterNumber == PROMPT || e.ParameterNumber == AI_READ)
             texts[e.ParameterNumber] = host.knownText(e.ParameterNumber);
           else
             values[e.ParameterNumber] = host.knownValue(e.ParameterNumber);
