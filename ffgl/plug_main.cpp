@@ -1,30 +1,42 @@
 #include "ffgl/plug_main.h"
 
 #include "ffgl/gl.h"
+#include "ffgl/host_text.h"
+#include "ffgl/host_values.h"
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_info.h"
 #include "ffgl/thumbnail_info.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace {
 
-// A live instance and the opaque handle the host knows it by. Handles are counted, not
-// addresses, so a handle from a deleted instance can never reach a newer one that happens
-// to occupy the same memory.
-struct LiveInstance {
-  void* handle;
-  CFFGLPlugin* plugin;
+// A plug-in object the host reaches through plugMain (a live instance, or the prototype that
+// answers metadata questions) and the plugMain calls using it right now. Deleting the object
+// waits until those calls are over, so a host that deletes an instance while another thread
+// still calls it never has a call run on a deleted object.
+struct Slot {
+  void* handle = nullptr;          // what the host knows an instance by; null for the prototype
+  CFFGLPlugin* plugin = nullptr;   // owned
+  uint32_t users = 0;              // plugMain calls using the plug-in now
+  bool leaving = false;            // being deleted: no new call may start using it
+  HostValues hostValues;           // what the host holds of each parameter (instances only)
 };
 
-std::mutex g_registryMutex;  // guards the three objects below, held only for lookups
-std::vector<LiveInstance> g_live;
+std::mutex g_registryMutex;         // guards the slots' fields above and g_live, held only briefly
+std::condition_variable g_callEnded;  // a call stopped using a slot that is leaving
+// Live instances. Handles are counted, not addresses, so a handle from a deleted instance can
+// never reach a newer one that happens to occupy the same memory. A list: slots never move.
+std::list<Slot> g_live;
 uintptr_t g_lastHandle = 0;
-CFFGLPlugin* g_prototype = nullptr;  // answers metadata questions; never sees GL
+Slot g_prototype;                   // never sees GL
+std::mutex g_prototypeCreation;     // one creation or deletion of the prototype at a time
 
 char g_emptyText[1] = {};
 
@@ -41,48 +53,60 @@ T* recordOf(FFMixed input) {
   return plausible(input.PointerValue, alignof(T)) ? static_cast<T*>(input.PointerValue) : nullptr;
 }
 
-CFFGLPlugin* findLive(void* handle) {
-  if (handle == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(g_registryMutex);
-  for (const LiveInstance& live : g_live) {
-    if (live.handle == handle) return live.plugin;
+// One plugMain call's use of a slot, from its lookup to the end of the call; empty when there
+// was nothing to use.
+class Use {
+ public:
+  Use() = default;
+  explicit Use(Slot& used) : slot(&used) { ++used.users; }  // with g_registryMutex held
+  Use(Use&& other) noexcept : slot(other.slot) { other.slot = nullptr; }
+  Use& operator=(Use&&) = delete;
+  ~Use() {
+    if (slot == nullptr) return;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    if (--slot->users == 0 && slot->leaving) g_callEnded.notify_all();
   }
-  return nullptr;
+
+  explicit operator bool() const { return slot != nullptr; }
+  CFFGLPlugin* plugin() const { return slot ? slot->plugin : nullptr; }
+  HostValues& hostValues() const { return slot->hostValues; }
+
+ private:
+  Slot* slot = nullptr;
+};
+
+Use useLive(void* handle) {
+  if (handle == nullptr) return Use();
+  std::lock_guard<std::mutex> lock(g_registryMutex);
+  for (Slot& slot : g_live) {
+    if (slot.handle == handle && !slot.leaving) return Use(slot);
+  }
+  return Use();
 }
 
-CFFGLPlugin* takeLive(void* handle) {
-  if (handle == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(g_registryMutex);
-  for (size_t i = 0; i < g_live.size(); ++i) {
-    if (g_live[i].handle == handle) {
-      CFFGLPlugin* plugin = g_live[i].plugin;
-      g_live.erase(g_live.begin() + ptrdiff_t(i));
-      return plugin;
-    }
-  }
-  return nullptr;
+// Marks the slot as leaving and waits, with `lock` on g_registryMutex, until no call uses it;
+// then hands over its plug-in. Calls that use the slot never wait for anything, so this ends.
+std::unique_ptr<CFFGLPlugin> retire(Slot& slot, std::unique_lock<std::mutex>& lock) {
+  slot.leaving = true;
+  g_callEnded.wait(lock, [&slot] { return slot.users == 0; });
+  slot.leaving = false;
+  std::unique_ptr<CFFGLPlugin> plugin(slot.plugin);
+  slot.plugin = nullptr;
+  return plugin;
 }
 
-void* registerLive(CFFGLPlugin* plugin) {
+// Lists the instance under a new handle; takes it over only once that succeeded.
+void* registerLive(std::unique_ptr<CFFGLPlugin>& plugin) {
   std::lock_guard<std::mutex> lock(g_registryMutex);
   // Skip 0 (null) and values a host could mistake for FF_FAIL.
   do {
     ++g_lastHandle;
   } while (g_lastHandle == 0 || uint32_t(g_lastHandle) == FF_FAIL);
-  void* handle = reinterpret_cast<void*>(g_lastHandle);
-  g_live.push_back(LiveInstance{handle, plugin});
-  return handle;
-}
-
-CFFGLPlugin* prototype() {
-  std::lock_guard<std::mutex> lock(g_registryMutex);
-  return g_prototype;
-}
-
-// Codes marked optional use the given instance, else the prototype; an instance handle
-// that names no live instance is refused rather than replaced by the prototype.
-CFFGLPlugin* instanceOrPrototype(void* handle) {
-  return handle != nullptr ? findLive(handle) : prototype();
+  g_live.emplace_back();
+  Slot& slot = g_live.back();
+  slot.handle = reinterpret_cast<void*>(g_lastHandle);
+  slot.plugin = plugin.release();
+  return slot.handle;
 }
 
 // Creates one instance through the registered factory; null when that fails.
@@ -97,24 +121,39 @@ std::unique_ptr<CFFGLPlugin> createInstance() {
   return std::unique_ptr<CFFGLPlugin>(created);
 }
 
-FFResult initialise() {
-  if (prototype() != nullptr) return FF_SUCCESS;
-  std::unique_ptr<CFFGLPlugin> created = createInstance();  // may be slow: no lock held
-  if (!created) return FF_FAIL;
+Use existingPrototype() {
   std::lock_guard<std::mutex> lock(g_registryMutex);
-  if (g_prototype == nullptr) g_prototype = created.release();
-  return FF_SUCCESS;
+  return g_prototype.plugin != nullptr && !g_prototype.leaving ? Use(g_prototype) : Use();
 }
 
+// The prototype, made on first need: hosts ask for metadata before INITIALISE_V2, and after
+// DEINITIALISE. Exactly one is made however many threads ask at once.
+Use usePrototype() {
+  if (Use use = existingPrototype()) return use;
+  std::lock_guard<std::mutex> creating(g_prototypeCreation);
+  if (Use use = existingPrototype()) return use;  // made while this call waited
+  std::unique_ptr<CFFGLPlugin> created = createInstance();  // may be slow: no registry lock held
+  if (!created) return Use();
+  std::lock_guard<std::mutex> lock(g_registryMutex);
+  g_prototype.plugin = created.release();
+  return Use(g_prototype);
+}
+
+// Codes marked optional use the given instance, else the prototype; an instance handle
+// that names no live instance is refused rather than replaced by the prototype.
+Use instanceOrPrototype(void* handle) {
+  return handle != nullptr ? useLive(handle) : usePrototype();
+}
+
+FFResult initialise() { return usePrototype() ? FF_SUCCESS : FF_FAIL; }
+
 FFResult deinitialise() {
-  CFFGLPlugin* old;
-  {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    old = g_prototype;
-    g_prototype = nullptr;
-  }
-  delete old;
-  return FF_SUCCESS;
+  std::lock_guard<std::mutex> deleting(g_prototypeCreation);
+  std::unique_lock<std::mutex> lock(g_registryMutex);
+  if (g_prototype.plugin == nullptr) return FF_SUCCESS;
+  std::unique_ptr<CFFGLPlugin> old = retire(g_prototype, lock);
+  lock.unlock();
+  return FF_SUCCESS;  // the prototype is deleted here, outside the registry lock
 }
 
 // A fresh instance with every parameter at its declared default, then InitGL. Any refusal
@@ -137,18 +176,24 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
   if (plugin->InitGL(viewport) != FF_SUCCESS) return FFMixedFromUInt(FF_FAIL);
 
   try {
-    void* handle = registerLive(plugin.get());
-    plugin.release();
-    return FFMixedFromPointer(handle);
+    return FFMixedFromPointer(registerLive(plugin));
   } catch (...) {
     plugin->DeInitGL();
     throw;
   }
 }
 
+// DEINSTANTIATE_GL: the instance stops being reachable at once, and goes (DeInitGL, then
+// deletion, on this thread, where the host has its GL context current) when the calls other
+// threads are making on it are over.
 FFResult deinstantiate(void* handle) {
-  std::unique_ptr<CFFGLPlugin> plugin(takeLive(handle));
-  if (!plugin) return FF_FAIL;
+  std::unique_lock<std::mutex> lock(g_registryMutex);
+  auto slot = std::find_if(g_live.begin(), g_live.end(),
+                           [handle](const Slot& s) { return s.handle == handle && !s.leaving; });
+  if (handle == nullptr || slot == g_live.end()) return FF_FAIL;
+  std::unique_ptr<CFFGLPlugin> plugin = retire(*slot, lock);
+  g_live.erase(slot);
+  lock.unlock();
   try {
     plugin->DeInitGL();
   } catch (...) {
@@ -172,7 +217,8 @@ FFMixed getCaps(uint32_t capability) {
     case FF_CAP_MINIMUM_INPUT_FRAMES:
     case FF_CAP_MAXIMUM_INPUT_FRAMES:
     case FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION: {
-      CFFGLPlugin* proto = prototype();
+      const Use use = usePrototype();
+      CFFGLPlugin* proto = use.plugin();
       if (proto == nullptr) return FFMixedFromUInt(FF_FAIL);
       if (capability == FF_CAP_MINIMUM_INPUT_FRAMES) return FFMixedFromUInt(proto->GetMinInputs());
       if (capability == FF_CAP_MAXIMUM_INPUT_FRAMES) return FFMixedFromUInt(proto->GetMaxInputs());
@@ -206,13 +252,54 @@ FFMixed getParameter(CFFGLPlugin* plugin, uint32_t index) {
   return FFMixedFromPointer(text != nullptr ? text : g_emptyText);
 }
 
-FFResult setParameter(CFFGLPlugin* plugin, const SetParameterStruct* record) {
-  const FFGLParamInfo* info = plugin->GetParamInfo(record->index);
+// SET_PARAMETER. A value the host already holds (hosts push every value on every frame) is
+// accepted without reaching the plug-in. A text is copied through a fault-safe read first: a
+// host that sends a number where a text belongs gets FF_FAIL, not a crash.
+FFResult setParameter(const Use& use, const SetParameterStruct* record) {
+  CFFGLPlugin* plugin = use.plugin();
+  HostValues& held = use.hostValues();
+  const uint32_t index = record->index;
+  const FFGLParamInfo* info = plugin->GetParamInfo(index);
   if (info == nullptr) return FF_FAIL;
-  if (!info->isText()) return plugin->SetFloatParameter(record->index, FFMixedToFloat(record->value));
+  FFResult result;
+  if (!info->isText()) {
+    const float value = FFMixedToFloat(record->value);
+    if (held.holds(index, value)) return FF_SUCCESS;
+    result = plugin->SetFloatParameter(index, value);
+    if (result == FF_SUCCESS) held.hold(index, value);
+    return result;
+  }
   const char* text = static_cast<const char*>(record->value.PointerValue);
-  if (text != nullptr && !plausible(text)) return FF_FAIL;
-  return plugin->SetTextParameter(record->index, text);
+  thread_local std::string copy;  // reused, so a host pushing texts every frame allocates nothing
+  if (text == nullptr) {
+    copy.clear();  // a null text means what it means to the plug-in; it repeats like ""
+  } else if (!plausible(text) || !copyHostText(text, info->textLimit, copy)) {
+    return FF_FAIL;
+  }
+  if (held.holds(index, copy)) return FF_SUCCESS;
+  result = plugin->SetTextParameter(index, text != nullptr ? copy.c_str() : nullptr);
+  if (result == FF_SUCCESS) held.hold(index, copy);
+  return result;
+}
+
+// GET_PARAMETER_EVENTS. A host that collects a value event re-reads the value, so from then
+// on it holds the plug-in's number; of a text it may hold anything the plug-in had meanwhile,
+// so its next text is taken (the plug-in itself tells a text it already has).
+FFResult getParamEvents(const Use& use, ParamEventsQueryStruct* query) {
+  CFFGLPlugin* plugin = use.plugin();
+  plugin->BeforeParamEventsQuery();
+  const FFResult result = plugin->GetParamEvents(*query);
+  if (result != FF_SUCCESS || query->events == nullptr) return result;
+  for (uint32_t i = 0; i < query->numEvents; ++i) {
+    const ParamEventStruct& event = query->events[i];
+    const FFGLParamInfo* info = plugin->GetParamInfo(event.ParameterNumber);
+    if (info == nullptr || !(event.eventFlags & FF_EVENT_FLAG_VALUE)) continue;
+    if (info->isText())
+      use.hostValues().forget(event.ParameterNumber);
+    else
+      use.hostValues().hold(event.ParameterNumber, plugin->GetFloatParameter(event.ParameterNumber));
+  }
+  return result;
 }
 
 FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
@@ -248,39 +335,39 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
 
     // Parameter metadata, answered by the prototype.
     case FF_GET_NUM_PARAMETERS: {
-      CFFGLPlugin* proto = prototype();
-      return proto ? FFMixedFromUInt(proto->GetNumParams()) : fail;
+      const Use proto = usePrototype();
+      return proto ? FFMixedFromUInt(proto.plugin()->GetNumParams()) : fail;
     }
     case FF_GET_PARAMETER_NAME: {
-      CFFGLPlugin* proto = prototype();
-      const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
+      const Use proto = usePrototype();
+      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
       return info ? FFMixedFromPointer(info->name.c_str()) : null;
     }
     case FF_GET_PARAMETER_DEFAULT: {
-      CFFGLPlugin* proto = prototype();
-      const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
+      const Use proto = usePrototype();
+      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
       if (info == nullptr) return fail;
       return info->isText() ? FFMixedFromPointer(info->defaultText.c_str())
                                         : FFMixedFromFloat(info->defaultValue);
     }
     case FF_GET_PARAMETER_TYPE: {
-      CFFGLPlugin* proto = prototype();
-      const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
+      const Use proto = usePrototype();
+      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
       return info ? FFMixedFromUInt(info->type) : fail;
     }
     case FF_GET_PARAMETER_USAGE: {
-      CFFGLPlugin* proto = prototype();
-      const FFGLParamInfo* info = proto ? proto->GetParamInfo(input.UIntValue) : nullptr;
+      const Use proto = usePrototype();
+      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
       return info ? FFMixedFromUInt(FF_USAGE_STANDARD) : fail;
     }
     case FF_GET_PLUGIN_SHORT_NAME: {
-      CFFGLPlugin* proto = prototype();
-      return proto ? FFMixedFromPointer(proto->GetShortName()) : null;
+      const Use proto = usePrototype();
+      return proto ? FFMixedFromPointer(proto.plugin()->GetShortName()) : null;
     }
     case FF_GET_RANGE: {
       RangeStruct* query = recordOf<RangeStruct>(input);
-      CFFGLPlugin* proto = prototype();
-      const FFGLParamInfo* info = proto && query ? proto->GetParamInfo(query->index) : nullptr;
+      const Use proto = usePrototype();
+      const FFGLParamInfo* info = proto && query ? proto.plugin()->GetParamInfo(query->index) : nullptr;
       if (info == nullptr) return fail;
       query->min = info->rangeMin;
       query->max = info->rangeMax;
@@ -288,37 +375,37 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
     }
     case FF_GET_PARAM_GROUP: {
       const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(input);
-      CFFGLPlugin* proto = prototype();
-      if (query == nullptr || proto == nullptr || proto->GetParamInfo(query->index) == nullptr)
+      const Use proto = usePrototype();
+      if (query == nullptr || !proto || proto.plugin()->GetParamInfo(query->index) == nullptr)
         return fail;
       return FFMixedFromUInt(writeText(query, ""));  // no parameter belongs to a group
     }
 
     // Optional instance: the given one, else the prototype.
     case FF_GET_NUM_PARAMETER_ELEMENTS: {
-      CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
-      const FFGLParamInfo* info = plugin ? plugin->GetParamInfo(input.UIntValue) : nullptr;
+      const Use use = instanceOrPrototype(instanceID);
+      const FFGLParamInfo* info = use ? use.plugin()->GetParamInfo(input.UIntValue) : nullptr;
       return info ? FFMixedFromUInt(uint32_t(info->elements.size())) : fail;
     }
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
       const ParamElementStruct* query = recordOf<ParamElementStruct>(input);
-      CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
-      const FFGLParamInfo* info = plugin && query ? plugin->GetParamInfo(query->param) : nullptr;
+      const Use use = instanceOrPrototype(instanceID);
+      const FFGLParamInfo* info = use && query ? use.plugin()->GetParamInfo(query->param) : nullptr;
       const bool ok = info != nullptr && query->element < info->elements.size();
       if (code == FF_GET_PARAMETER_ELEMENT_NAME)
         return ok ? FFMixedFromPointer(info->elements[query->element].name.c_str()) : null;
       return ok ? FFMixedFromFloat(info->elements[query->element].value) : fail;
     }
     case FF_GET_PARAMETER_VISIBILITY: {
-      CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
-      const FFGLParamInfo* info = plugin ? plugin->GetParamInfo(input.UIntValue) : nullptr;
+      const Use use = instanceOrPrototype(instanceID);
+      const FFGLParamInfo* info = use ? use.plugin()->GetParamInfo(input.UIntValue) : nullptr;
       if (info == nullptr) return fail;
       return FFMixedFromUInt(info->visible ? FF_TRUE : FF_FALSE);
     }
     case FF_GET_NUM_ELEMENT_SEPARATORS: {
-      CFFGLPlugin* plugin = instanceOrPrototype(instanceID);
-      return plugin && plugin->GetParamInfo(input.UIntValue) ? FFMixedFromUInt(0) : fail;
+      const Use use = instanceOrPrototype(instanceID);
+      return use && use.plugin()->GetParamInfo(input.UIntValue) ? FFMixedFromUInt(0) : fail;
     }
 
     // Instance lifetime.
@@ -332,7 +419,6 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
   }
 
   // Everything else needs a live instance.
-  CFFGLPlugin* plugin = nullptr;
   switch (code) {
     case FF_GET_PARAMETER_DISPLAY:
     case FF_SET_PARAMETER:
@@ -349,15 +435,16 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
     case FF_SET_SAMPLERATE:
     case FF_GET_PARAMETER_EVENTS:
     case FF_GET_PARAM_DISPLAY_NAME:
-      plugin = findLive(instanceID);
-      if (plugin == nullptr) return code == FF_GET_PARAMETER_DISPLAY ? null : fail;
       break;
     default:
       // Retired CPU codes (1, 3, 11, 12, 14), the file parameter extensions, option element
       // separators, host rewrites of element values and unknown codes.
       return fail;
   }
+  const Use use = useLive(instanceID);
+  if (!use) return code == FF_GET_PARAMETER_DISPLAY ? null : fail;
 
+  CFFGLPlugin* plugin = use.plugin();
   switch (code) {
     case FF_GET_PARAMETER_DISPLAY:
       return plugin->GetParamInfo(input.UIntValue)
@@ -365,7 +452,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
                  : null;
     case FF_SET_PARAMETER: {
       const SetParameterStruct* record = recordOf<const SetParameterStruct>(input);
-      return record ? FFMixedFromUInt(setParameter(plugin, record)) : fail;
+      return record ? FFMixedFromUInt(setParameter(use, record)) : fail;
     }
     case FF_GET_PARAMETER:
       return getParameter(plugin, input.UIntValue);
@@ -418,8 +505,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
       if (query == nullptr ||
           (query->events != nullptr && !plausible(query->events, alignof(ParamEventStruct))))
         return fail;
-      plugin->BeforeParamEventsQuery();
-      return FFMixedFromUInt(plugin->GetParamEvents(*query));
+      return FFMixedFromUInt(getParamEvents(use, query));
     }
     case FF_GET_PARAM_DISPLAY_NAME: {
       const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(input);
@@ -457,4 +543,4 @@ FFGL_EXPORT FFMixed FFGL_CALL plugMain(uint32_t functionCode, FFMixed inputValue
   }
 }
 
-CFFGLPlugin* ffglFindInstance(void* instanceID) { return findLive(instanceID); }
+CFFGLPlugin* ffglFindInstance(void* instanceID) { return useLive(instanceID).plugin(); }

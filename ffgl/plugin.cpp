@@ -34,14 +34,17 @@ char* CFFGLPlugin::GetParameterDisplay(uint32_t index) {
     }
   }
   // Up to three decimals without trailing zeros: 100, 0.25, 0.333.
-  std::snprintf(displayText, sizeof(displayText), "%.3f", value == 0.0f ? 0.0f : value);
-  if (std::isfinite(value) && std::strchr(displayText, '.') != nullptr) {
-    char* end = displayText + std::strlen(displayText) - 1;
+  char number[48];
+  std::snprintf(number, sizeof(number), "%.3f", value == 0.0f ? 0.0f : value);
+  if (std::isfinite(value) && std::strchr(number, '.') != nullptr) {
+    char* end = number + std::strlen(number) - 1;
     while (*end == '0') *end-- = '\0';
     if (*end == '.') *end = '\0';
   }
-  if (std::strcmp(displayText, "-0") == 0) std::strcpy(displayText, "0");
-  return displayText;
+  if (std::strcmp(number, "-0") == 0) std::strcpy(number, "0");
+  std::string& text = CallerText(ReturnedText::Display);
+  text = number;
+  return &text[0];
 }
 
 FFResult CFFGLPlugin::SetFloatParameter(uint32_t, float) { return FF_FAIL; }
@@ -50,10 +53,7 @@ FFResult CFFGLPlugin::SetTextParameter(uint32_t, const char*) { return FF_FAIL; 
 
 float CFFGLPlugin::GetFloatParameter(uint32_t) { return 0.0f; }
 
-char* CFFGLPlugin::GetTextParameter(uint32_t) {
-  emptyText[0] = '\0';
-  return emptyText;
-}
+char* CFFGLPlugin::GetTextParameter(uint32_t) { return emptyText; }
 
 FFResult CFFGLPlugin::ProcessOpenGL(ProcessOpenGLStruct*) { return FF_FAIL; }
 
@@ -89,6 +89,19 @@ const char* CFFGLPlugin::GetShortName() { return nullptr; }
 FFResult CFFGLPlugin::Connect() { return FF_SUCCESS; }
 
 FFResult CFFGLPlugin::Disconnect() { return FF_SUCCESS; }
+
+std::string& CFFGLPlugin::CallerText(ReturnedText kind) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::lock_guard<std::mutex> lock(callerTextsMutex);
+  CallerTexts* texts = nullptr;
+  for (CallerTexts& t : callerTexts)
+    if (t.thread == caller) texts = &t;
+  if (texts == nullptr) {
+    callerTexts.push_back(CallerTexts{caller, std::string(), std::string()});
+    texts = &callerTexts.back();
+  }
+  return kind == ReturnedText::Parameter ? texts->parameter : texts->display;
+}
 
 FFResult CFFGLPlugin::Resize(const FFGLViewportStruct* vp) {
   if (vp == nullptr) return FF_FAIL;

@@ -7,7 +7,10 @@
 #include "ffgl/ffgl_abi.h"
 #include "ffgl/plugin_manager.h"
 
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class CFFGLPlugin : public CFFGLPluginManager {
  public:
@@ -23,9 +26,9 @@ class CFFGLPlugin : public CFFGLPluginManager {
   virtual FFResult InitGL(const FFGLViewportStruct* viewport);
   // Releases the GL side before deletion or when the context goes away. Default: FF_SUCCESS.
   virtual FFResult DeInitGL();
-  // Display text of a parameter's current value; valid until the next call on the instance.
-  // Default: text parameters show their text, option parameters the name of the element
-  // with the current value, everything else the number (up to 3 decimals).
+  // Display text of a parameter's current value; valid until the calling thread's next call
+  // on the instance. Default: text parameters show their text, option parameters the name of
+  // the element with the current value, everything else the number (up to 3 decimals).
   virtual char* GetParameterDisplay(uint32_t index);
   // Sets a non-text parameter to value (in its own range). Default: FF_FAIL.
   virtual FFResult SetFloatParameter(uint32_t index, float value);
@@ -33,8 +36,8 @@ class CFFGLPlugin : public CFFGLPluginManager {
   virtual FFResult SetTextParameter(uint32_t index, const char* text);
   // Current value of a non-text parameter. Default: 0.
   virtual float GetFloatParameter(uint32_t index);
-  // Current text of a text parameter, valid until the next call on the instance; never
-  // null. Default: "".
+  // Current text of a text parameter, valid until the calling thread's next call on the
+  // instance (keep it in CallerText); never null. Default: "".
   virtual char* GetTextParameter(uint32_t index);
   // Draws one frame into the host's framebuffer (frame is never null). Default: FF_FAIL.
   virtual FFResult ProcessOpenGL(ProcessOpenGLStruct* frame);
@@ -76,7 +79,22 @@ class CFFGLPlugin : public CFFGLPluginManager {
   bool IsConnected() const { return connected; }
   void SetConnected(bool value) { connected = value; }
 
+ protected:
+  // What a returned text is: a parameter's text, or a display text.
+  enum class ReturnedText { Parameter, Display };
+  // Storage for a text handed to the host, one per calling thread, instance and kind: hosts
+  // read from several threads, and the characters must stay valid until the same thread asks
+  // this instance for the same kind of text again, whatever the other threads do meanwhile
+  // (or until the instance is deleted).
+  std::string& CallerText(ReturnedText kind);
+
  private:
+  struct CallerTexts {
+    std::thread::id thread;
+    std::string parameter;
+    std::string display;
+  };
+
   bool topLeftSupported;
   bool topLeftEnabled = false;
   bool connected = false;
@@ -87,6 +105,7 @@ class CFFGLPlugin : public CFFGLPluginManager {
   std::string hostName;
   std::string hostVersion;
   uint32_t sampleRate = 0;
-  char displayText[48] = {};
-  char emptyText[1] = {};
+  char emptyText[1] = {};  // never written: several threads may hand it out at once
+  std::mutex callerTextsMutex;        // guards the list, not the texts: each is its thread's own
+  std::deque<CallerTexts> callerTexts;  // a deque: adding one never moves the others
 };

@@ -36,11 +36,12 @@ bool CFFGLPluginManager::SetParamInfo(uint32_t index, const char* name, uint32_t
 }
 
 bool CFFGLPluginManager::SetTextParamInfo(uint32_t index, const char* name,
-                                          const char* defaultText) {
+                                          const char* defaultText, size_t textLimit) {
   FFGLParamInfo info;
   info.name = name ? name : "";
   info.type = FF_TYPE_TEXT;
   info.defaultText = defaultText ? defaultText : "";
+  info.textLimit = textLimit;
   return declare(index, std::move(info));
 }
 

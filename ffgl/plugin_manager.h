@@ -6,6 +6,7 @@
 
 #include "ffgl/ffgl_abi.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -17,12 +18,16 @@ struct FFGLParamElement {
   float value = 0.0f;
 };
 
+// Bytes of a text the host sends that are read unless a parameter says otherwise.
+constexpr size_t FFGL_TEXT_LIMIT = 65536;
+
 // One registered parameter. Values cross the interface in the parameter's own range.
 struct FFGLParamInfo {
   std::string name;
   uint32_t type = FF_TYPE_STANDARD;
   float defaultValue = 0.0f;               // every type but text
   std::string defaultText;                 // FF_TYPE_TEXT and FF_TYPE_FILE
+  size_t textLimit = FFGL_TEXT_LIMIT;      // bytes of a host's text that are read; the rest is not
   float rangeMin = 0.0f;                   // GET_RANGE answers; 0..1 unless set
   float rangeMax = 1.0f;
   std::vector<FFGLParamElement> elements;  // FF_TYPE_OPTION
@@ -62,8 +67,10 @@ class CFFGLPluginManager {
   // of a declaration; write the true default through FindParamInfo after SetParamRange.
   // A non-finite default is stored as 0. False when index would leave a gap.
   bool SetParamInfo(uint32_t index, const char* name, uint32_t type, float defaultValue);
-  // Declares a text parameter with its default text (null counts as "").
-  bool SetTextParamInfo(uint32_t index, const char* name, const char* defaultText);
+  // Declares a text parameter with its default text (null counts as ""). Of a text the host
+  // sends, at most textLimit bytes are read and handed to SetTextParameter.
+  bool SetTextParamInfo(uint32_t index, const char* name, const char* defaultText,
+                        size_t textLimit = FFGL_TEXT_LIMIT);
   // Declares an option parameter with elementCount elements, element i named "" with value
   // i until SetParamElementInfo names it. The default is the value of the chosen element.
   bool SetOptionParamInfo(uint32_t index, const char* name, uint32_t elementCount,

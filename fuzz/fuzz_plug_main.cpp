@@ -1,10 +1,11 @@
 // Fuzz target: plugMain driven by a fuzzed sequence of host calls against the Kinetra
 // plug-in without its GL side. The calls come in any order, with null, stale or made-up
-// instance handles and out-of-range indexes, but every non-null pointer points at a record of
-// the type the code expects (the host contract; pointers are never made up). Each answer must
-// be one a host can use: texts non-null where a text is promised, within their limits and
-// well-formed, stored values inside their ranges. Every input ends with its instances deleted,
-// so that leaks show.
+// instance handles and out-of-range indexes, and numbers where a text belongs (a host that
+// sends every value as a float); every other non-null pointer points at a record of the type
+// the code expects. Texts are read now and then from two threads at once. Each answer must be
+// one a host can use: texts non-null where a text is promised, within their limits and
+// well-formed, stored values inside their ranges, a refused text leaving the prompt as it
+// was. Every input ends with its instances deleted, so that leaks show.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "describe/describe.h"
@@ -20,6 +22,7 @@
 #include "ffgl/log.h"
 #include "ffgl/plug_main.h"
 #include "fuzz/fuzz_check.h"
+#include "lang/fold.h"
 #include "lang/parser.h"
 #include "plugin/Kinetra.h"
 #include "tests/hardening/stored_values.h"
@@ -69,6 +72,23 @@ void checkText(const char* text, size_t limit, const std::string& what, const st
   fuzzCheck(text != nullptr, what + ": null text", input);
   const std::string s(text);
   fuzzCheck(s.size() <= limit, what + ": text of " + std::to_string(s.size()) + " bytes", input);
+}
+
+std::string promptOf(void* instance) {
+  return static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(PARAM_PROMPT), instance).PointerValue);
+}
+
+// GET_PARAMETER of parameter i on a live instance, checked as a host would use the answer.
+void checkGet(void* instance, uint32_t i, const std::string& input) {
+  const FFMixed m = plugMain(FF_GET_PARAMETER, FFMixedFromUInt(i), instance);
+  if (isTextParam(i)) {
+    const char* t = static_cast<const char*>(m.PointerValue);
+    checkText(t, i == PARAM_PROMPT ? MAX_PROMPT_BYTES : AI_READ_LIMIT, "parameter " + std::to_string(i), input);
+    if (i == PARAM_AI_READ) fuzzCheck(validUtf8(t), "AI Read malformed: " + shownInput(t, 480), input);
+  } else {
+    const float v = FFMixedToFloat(m);
+    fuzzCheck(storedValueOk(i, v), "parameter " + std::to_string(i) + " holds " + std::to_string(v), input);
+  }
 }
 
 // One fuzz input: the host's records (kept alive for the whole input), its instances and calls.
@@ -143,35 +163,43 @@ class Session {
       }
       case FF_SET_PARAMETER: {
         const uint32_t i = index(in);
-        const FFMixed value = isTextParam(i) || (i >= PARAM_COUNT && in.ConsumeBool())
-                                  ? FFMixedFromPointer(text())
-                                  : FFMixedFromFloat(floatValue(in));
+        // Texts go to text parameters, except from a host that sends every value as a float.
+        const bool number = !isTextParam(i) || in.ConsumeIntegralInRange<int>(0, 3) == 0;
+        const FFMixed value = !number || (i >= PARAM_COUNT && in.ConsumeBool()) ? FFMixedFromPointer(text())
+                                                                                : FFMixedFromFloat(floatValue(in));
         sets.push_back({i, value});
+        const bool promptOfLive = isLive(target) && i == PARAM_PROMPT;
+        const std::string before = promptOfLive ? promptOf(target) : std::string();
         const uint32_t result = plugMain(code, nullRecord ? FFMixedFromPointer(nullptr) : FFMixedFromPointer(&sets.back()), target).UIntValue;
         if (!isLive(target) || nullRecord || i >= PARAM_COUNT) {
           fuzzCheck(result == FF_FAIL, "a set without instance, record or parameter succeeded", input);
-        } else if (i == PARAM_PROMPT) {
-          // The prompt in force is the text sent, cut to the bytes that are kept.
-          fuzzCheck(result == FF_SUCCESS, "a prompt was refused", input);
+        } else if (promptOfLive) {
+          // The prompt in force is the text sent, cut at a character boundary to the bytes that
+          // are kept, or, for a text the host sent already (or a refused one), the one before.
+          const std::string kept = promptOf(target);
+          if (!number) fuzzCheck(result == FF_SUCCESS, "a prompt was refused", input);
           const char* sent = static_cast<const char*>(value.PointerValue);
-          const char* kept = static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(PARAM_PROMPT), target).PointerValue);
-          fuzzCheck(kept != nullptr && std::string(kept) == std::string(sent ? sent : "").substr(0, MAX_PROMPT_BYTES),
-                    "the prompt read back differs from the one set", input);
+          const bool taken = !number && kept == truncateUtf8(sent ? sent : "", MAX_PROMPT_BYTES);
+          fuzzCheck(taken || kept == before || (number && result == FF_SUCCESS),
+                    "the prompt read back is neither the one set nor the one before", input);
         }
         return;
       }
       case FF_GET_PARAMETER: {
         const uint32_t i = index(in);
-        const FFMixed m = plugMain(code, FFMixedFromUInt(i), target);
         if (!isLive(target) || i >= PARAM_COUNT) {
+          const FFMixed m = plugMain(code, FFMixedFromUInt(i), target);
           fuzzCheck(m.UIntValue == FF_FAIL, "a get without instance or parameter answered", input);
-        } else if (isTextParam(i)) {
-          const char* t = static_cast<const char*>(m.PointerValue);
-          checkText(t, i == PARAM_PROMPT ? MAX_PROMPT_BYTES : AI_READ_LIMIT, "parameter " + std::to_string(i), input);
-          if (i == PARAM_AI_READ) fuzzCheck(validUtf8(t), "AI Read malformed: " + shownInput(t, 480), input);
+        } else if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+          // A host reading from two threads at once: each sees whole texts.
+          const uint32_t other = in.ConsumeIntegralInRange<uint32_t>(0, PARAM_COUNT - 1);
+          std::thread second([&] {
+            for (int k = 0; k < 4; ++k) checkGet(target, other, input);
+          });
+          for (int k = 0; k < 4; ++k) checkGet(target, i, input);
+          second.join();
         } else {
-          const float v = FFMixedToFloat(m);
-          fuzzCheck(storedValueOk(i, v), "parameter " + std::to_string(i) + " holds " + std::to_string(v), input);
+          checkGet(target, i, input);
         }
         return;
       }

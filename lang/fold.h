@@ -1,5 +1,6 @@
-// Character-level pieces of the tokenizer: UTF-8 decoding, character classes, diacritic folding
-// and number reading. Internal to the prompt language; exposed for its tests.
+// Character-level pieces of the tokenizer: UTF-8 decoding and cutting, character classes,
+// diacritic folding and number reading. Internal to the prompt language; exposed for its tests,
+// and the cut for the plug-in, which keeps prompts cut the same way.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,10 @@ enum class CharClass : uint8_t {
 // Decodes the code point at byte `pos` of `s` (pos < s.size()) and sets `len` to the bytes it
 // takes. Stray, truncated or badly continued sequences give U+FFFD with len 1.
 uint32_t decodeUtf8(const std::string& s, size_t pos, size_t& len);
+
+// The first `limit` bytes of `text`, cut back to a character boundary so that a cut text stays
+// valid UTF-8 (when it was).
+std::string truncateUtf8(const std::string& text, size_t limit);
 
 // The mark symbol of a combining code point ('\'' for U+0301), 0 for any other code point.
 char combiningMark(uint32_t cp);

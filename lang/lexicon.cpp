@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lang/decimal.h"
+#include "lang/fold.h"
 
 namespace knt {
 
@@ -371,15 +372,6 @@ bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
     }
   }
   return true;
-}
-
-// The first `limit` bytes of `text`, cut back to a character boundary so that a stored word
-// stays valid UTF-8.
-std::string truncateUtf8(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
-  return text.substr(0, end);
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ uint32_t decodeUtf8(const std::string& s, size_t pos, size_t& len) {
   return cp;
 }
 
+std::string truncateUtf8(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+  return text.substr(0, end);
+}
+
 char combiningMark(uint32_t cp) {
   switch (cp) {
     case 0x0300: case 0x0340: return '`';

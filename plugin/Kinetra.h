@@ -77,8 +77,8 @@ class Kinetra : public CFFGLPlugin {
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
   void SetBeatInfo(float bpm, float barPhase) override;
 
-  // Compiles `text` (its first 4000 bytes) outside the lock and installs it; with keepOld
-  // the program in force fades out instead of being cut.
+  // Compiles `text` (its first 4000 bytes, cut back to a character boundary) outside the lock
+  // and installs it; with keepOld the program in force fades out instead of being cut.
   void applyPrompt(const std::string& text, bool keepOld);
   // Recomputes the "AI Read" text and raises a value event when it changed.
   void refreshInfo();
@@ -111,12 +111,10 @@ class Kinetra : public CFFGLPlugin {
   void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
   void freeProbe();
 
-  // Text parameters. promptText and aiReadText are guarded by programMutex: a host may set
-  // a prompt on one thread while it reads the "AI Read" on another. textReturn belongs to
-  // the caller of GetTextParameter.
+  // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
+  // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread.
   std::string promptText;
   std::string aiReadText;
-  std::string textReturn;
 
   // Parameter values, stored as tabled after clamping and rounding.
   std::atomic<float> presetValue{0};

@@ -19,6 +19,17 @@ double steadySeconds() {
 
 constexpr int64_t MAX_BARS = int64_t(1) << 40;
 
+// The played beats close a gap to the host's over about this many seconds, never faster than
+// twice the tempo and never backwards.
+constexpr double CATCH_UP_SECONDS = 0.2;
+// A gap wider than this many beats is a jump of the host's own (a seek, a re-seed, a long
+// stall): the played beats take it at once.
+constexpr double JUMP_BEATS = 1.0;
+// The played beats run at most this many seconds' worth ahead of the host's position, so a
+// host that holds its phase (a stopped transport) is not run on. Longer than the report
+// interval of audio-thread hosts, so their late steps never stop the motion.
+constexpr double MAX_LEAD_SECONDS = 0.05;
+
 }  // namespace
 
 double wallSeconds() {
@@ -35,7 +46,9 @@ const float SPEEDS[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 void SharedBeat::report(float barPhase, double now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const float p = std::min(1.0f, std::max(0.0f, barPhase));
-  if (!valid_ || now - lastWall_ > 30.0) {
+  const double before = position();
+  const bool seeding = !valid_ || now - lastWall_ > 30.0;
+  if (seeding) {
     // (Re-)seed without counting a bar.
     valid_ = true;
     phase_ = p;
@@ -51,11 +64,25 @@ void SharedBeat::report(float barPhase, double now) {
   }
   lastWall_ = now;
   if (bars_ > MAX_BARS) bars_ = 0;
+  const double after = position();
+  if (seeding || after != before) {
+    movedWall_ = now;
+    stepBeats_ = seeding ? 0.0 : std::max(0.0, after - before);
+  }
 }
 
 double SharedBeat::beats() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return (static_cast<double>(bars_) + phase_) * 4.0;
+  return position();
+}
+
+BeatAnchor SharedBeat::anchor() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  BeatAnchor a;
+  a.beats = position();
+  a.wall = movedWall_;
+  a.stepBeats = stepBeats_;
+  return a;
 }
 
 void SharedBeat::reset() {
@@ -64,6 +91,8 @@ void SharedBeat::reset() {
   phase_ = 0;
   bars_ = 0;
   lastWall_ = -1;
+  movedWall_ = -1;
+  stepBeats_ = 0;
 }
 
 void BeatClock::setBeatInfo(SharedBeat& shared, float bpm, float barPhase) {
@@ -88,10 +117,11 @@ TimeCtx BeatClock::step(const SharedBeat& shared, const ClockSettings& settings,
   const bool hostTempo = settings.syncMode < 0.5f && bpmFromHost > 1.0;
   double source, bpm;
   if (hostTempo && lastReport >= 0 && now - lastReport < 1.0) {
-    source = shared.beats();
     bpm = bpmFromHost;
+    source = followHost(shared.anchor(), now, dt, bpm);
   } else {
     // No fresh host report: keep counting at the last host tempo (or the manual one).
+    following = false;
     bpm = hostTempo ? bpmFromHost : static_cast<double>(settings.manualBpm);
     internalBeats += dt * bpm / 60.0;
     if (internalBeats > 1e9) internalBeats = 0;
@@ -123,6 +153,32 @@ TimeCtx BeatClock::step(const SharedBeat& shared, const ClockSettings& settings,
   t.bpm = bpm;
   t.intensity = settings.intensityPercent / 100.0f;
   return t;
+}
+
+// Hosts report late and coarsely: from an audio thread every ~23 ms, some in quarter-bar steps
+// that hold the same phase for a whole beat. The host's position at `now` is taken to have
+// moved on at its tempo since the report that last moved the counter, by at most that report's
+// step (a host that steps a beat at a time is never run ahead by more than one). The played
+// beats move at the tempo and close the gap to that position with a short correction, never
+// running more than MAX_LEAD_SECONDS ahead of it; they never go backwards, and a gap wider than
+// JUMP_BEATS is taken at once. A host that reports every frame is followed within float
+// rounding.
+double BeatClock::followHost(const BeatAnchor& anchor, double now, double dt, double bpm) {
+  const double beatsPerSecond = bpm / 60.0;
+  const double since = std::max(0.0, now - anchor.wall);
+  const double host = anchor.beats + std::min(anchor.stepBeats, since * beatsPerSecond);
+  const double atTempo = dt * beatsPerSecond;
+  const double gap = host - (followedBeats + atTempo);
+  if (!following || std::fabs(gap) > JUMP_BEATS) {
+    followedBeats = host;
+    following = true;
+  } else {
+    const double correction = gap * std::min(1.0, dt / CATCH_UP_SECONDS);
+    const double advance = std::min(2.0 * atTempo, std::max(0.0, atTempo + correction));
+    const double furthest = host + MAX_LEAD_SECONDS * beatsPerSecond;
+    followedBeats = std::max(followedBeats, std::min(followedBeats + advance, furthest));
+  }
+  return followedBeats;
 }
 
 }  // namespace knt

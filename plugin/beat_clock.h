@@ -19,6 +19,14 @@ double wallSeconds();
 // the time the caller says. Not exported from the plug-in module.
 void setVirtualClock(double (*clock)());
 
+// Where the bar counter stood after the last report that moved it, and what is known of its
+// motion from there.
+struct BeatAnchor {
+  double beats = 0;      // (bars + phase) * 4
+  double wall = -1;      // wallSeconds() of that report; -1 when there was none
+  double stepBeats = 0;  // how far that report moved the counter forward; 0 after a re-seed
+};
+
 // Bar counter shared by all instances, so several instances fed the same reports count a bar
 // once. A bar has four beats.
 class SharedBeat {
@@ -27,15 +35,22 @@ class SharedBeat {
   void report(float barPhase, double now);
   // (bars + phase) * 4.
   double beats() const;
+  // The counter with the report that moved it last: a host that repeats the same phase until
+  // the next step tells nothing new, so its repeats leave the anchor where it is.
+  BeatAnchor anchor() const;
   // Forgets everything (for tests).
   void reset();
 
  private:
+  double position() const { return (static_cast<double>(bars_) + phase_) * 4.0; }  // mutex held
+
   mutable std::mutex mutex_;
   bool valid_ = false;
   float phase_ = 0;
   int64_t bars_ = 0;
   double lastWall_ = -1;
+  double movedWall_ = -1;   // wall time of the last report that moved the counter
+  double stepBeats_ = 0;    // how far that report moved it forward
 };
 
 extern SharedBeat g_beat;
@@ -58,6 +73,8 @@ extern const float SPEEDS[5];
 struct BeatClock {
   double lastFrameWall = -1;  // -1: no frame yet
   double internalBeats = 0;
+  double followedBeats = 0;   // the host's beats as played, while it reports
+  bool following = false;     // followedBeats holds a position from the last frame
   double runSeconds = 0;
   double restartOrigin = 0;
   std::atomic<bool> restartPending{false};
@@ -74,6 +91,10 @@ struct BeatClock {
   // One frame: advances the clocks and returns the frame's time; dt receives the frame step in
   // seconds (0..0.25).
   TimeCtx step(const SharedBeat& shared, const ClockSettings& settings, double& dt);
+
+ private:
+  // The host's beats for a frame at `now`, dt after the last one, at tempo bpm (see step).
+  double followHost(const BeatAnchor& anchor, double now, double dt, double bpm);
 };
 
 }  // namespace knt

@@ -73,6 +73,8 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];
   if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return FF_FAIL;
+  // Binding a name that is no texture would leave GL_INVALID_OPERATION in the host's context.
+  if (glIsTexture(input.Handle) != GL_TRUE) return FF_FAIL;
 
   const HostTarget host = HostTarget::current();
   const float vpW = host.viewport[2] < 2 ? 1.0f : static_cast<float>(host.viewport[2]);

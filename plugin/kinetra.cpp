@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "describe/describe.h"
+#include "lang/fold.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 
@@ -25,7 +26,9 @@ Kinetra::Kinetra() : CFFGLPlugin(false) {
   SetMinInputs(1);
   SetMaxInputs(1);
 
-  SetTextParamInfo(PARAM_PROMPT, "Prompt", DEFAULT_PROMPT);
+  // One byte past the kept prompt is read, so that the cut can tell whether it falls inside a
+  // character.
+  SetTextParamInfo(PARAM_PROMPT, "Prompt", DEFAULT_PROMPT, MAX_PROMPT_BYTES + 1);
   SetTextParamInfo(PARAM_AI_READ, "AI Read", "");
 
   const std::vector<Preset>& list = presets();
@@ -134,7 +137,7 @@ FFResult Kinetra::SetTextParameter(uint32_t index, const char* text) {
   if (index == PARAM_PROMPT) {
     // Compare what would be kept: a long prompt the host sends again unchanged must not be
     // compiled and faded in again.
-    const std::string kept = value.substr(0, MAX_PROMPT_BYTES);
+    const std::string kept = truncateUtf8(value, MAX_PROMPT_BYTES);
     bool changed;
     {
       std::lock_guard<std::mutex> lock(programMutex);
@@ -157,16 +160,17 @@ FFResult Kinetra::SetTextParameter(uint32_t index, const char* text) {
 }
 
 char* Kinetra::GetTextParameter(uint32_t index) {
+  std::string& text = CallerText(ReturnedText::Parameter);
   if (index == PARAM_PROMPT) {
     std::lock_guard<std::mutex> lock(programMutex);
-    textReturn = promptText;
+    text = promptText;
   } else if (index == PARAM_AI_READ) {
     std::lock_guard<std::mutex> lock(programMutex);
-    textReturn = aiReadText;
+    text = aiReadText;
   } else {
-    textReturn.clear();
+    text.clear();
   }
-  return &textReturn[0];
+  return &text[0];
 }
 
 void Kinetra::SetBeatInfo(float bpm, float barPhase) {
@@ -175,7 +179,7 @@ void Kinetra::SetBeatInfo(float bpm, float barPhase) {
 }
 
 void Kinetra::applyPrompt(const std::string& text, bool keepOld) {
-  std::string kept = text.substr(0, MAX_PROMPT_BYTES);
+  std::string kept = truncateUtf8(text, MAX_PROMPT_BYTES);
   Program compiled = parsePrompt(kept);  // no lock held: a long prompt never stalls a frame
   {
     std::lock_guard<std::mutex> lock(programMutex);

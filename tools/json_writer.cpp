@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace knt {
 
@@ -31,11 +32,16 @@ size_t utf8Length(const std::string& s, size_t i) {
   return n;
 }
 
+// The fewest digits that read back to v; plain decimals ("120", not "1.2e+02") unless the
+// number is very large or very small.
 template <typename T>
 std::string shortestText(T v, int maxDigits) {
+  const double magnitude = std::fabs(static_cast<double>(v));
+  const bool plain = magnitude >= 1e-4 && magnitude < 1e15;
   char buf[40];
   for (int digits = 1; digits <= maxDigits; ++digits) {
     std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (plain && std::strchr(buf, 'e')) continue;
     if (static_cast<T>(std::strtod(buf, nullptr)) == v) break;
   }
   return buf;

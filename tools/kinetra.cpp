@@ -5,6 +5,7 @@
 //   kinetra presets
 //   kinetra words [GROUP] [--markdown]
 //   kinetra render [--out FILE] [--sheet FILE] [--input FILE] [--size WxH] ... PROMPT...
+//   kinetra beats [--json] [--downbeat N] FILE
 //
 // Exit code 0 on success, 2 on a usage error (one line on stderr).
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/timeline.h"
+#include "tools/beats_command.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/program_json.h"
@@ -36,6 +38,7 @@ const char* const TOOL_HELP =
     "  presets   list the presets\n"
     "  words     print the vocabulary of the prompt language\n"
     "  render    play the plug-in over a clip and write a video, GIF, contact sheet or frames\n"
+    "  beats     print the tempo and the beat times of a song\n"
     "\n"
     "Several prompt words are joined with single spaces. 'kinetra COMMAND --help' for details.\n";
 
@@ -179,6 +182,7 @@ const Command COMMANDS[] = {
     {"presets", cmdPresets, [] { return std::string(PRESETS_HELP); }},
     {"words", cmdWords, wordsHelp},
     {"render", renderCommand, [] { return std::string(RENDER_HELP); }},
+    {"beats", beatsCommand, [] { return std::string(BEATS_HELP); }},
 };
 
 }  // namespace

@@ -144,9 +144,12 @@ vec2 hash22(vec2 p) {
   return fract((p3.xx + p3.yz) * p3.zy);
 }
 
+// The mirror rule: t unchanged inside 0..1 and reflected back at every edge beyond.
+vec2 mirrored(vec2 t) { return 1.0 - abs(1.0 - mod(t, 2.0)); }
+
 vec2 edgeUV(vec2 t) {
-  if (EdgeMode == 1) return 1.0 - abs(1.0 - mod(t, 2.0));  // mirror
-  if (EdgeMode == 2) return fract(t);                      // repeat
+  if (EdgeMode == 1) return mirrored(t);
+  if (EdgeMode == 2) return fract(t);  // repeat
   return clamp(t, 0.0, 1.0);
 }
 
@@ -243,9 +246,15 @@ void main() {
   float r0 = length(p);
 
   if (on(F_TUN)) {
+    // The walls: one picture width per turn round the middle, one picture height per unit of
+    // depth 0.16 / r, moving with the phase. Both repeat, and wrapping them would tear the
+    // picture along the negative x axis and at every ring; so each runs over the picture's
+    // middle half and mirrors back at its quarter lines, continuous everywhere at that scale
+    // and the same one whole phase later.
     float r = max(r0, 0.0001);
     float a = atan(p.y, p.x);
-    vec2 tp = vec2(a / TAU + 0.5, fract(0.16 / r + TUNPH));
+    vec2 walls = vec2(a / TAU + 0.5, 0.16 / r + TUNPH);
+    vec2 tp = 0.25 + 0.5 * mirrored(2.0 * walls - 0.5);
     p = mix(p, (tp - 0.5) * asp, TUNAMT);
   }
 

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "ffgl/plugin_manager.h"
 
 #ifdef FFGL_TEST_MODULE_PATH
 #include <dlfcn.h>
@@ -459,13 +466,41 @@ TEST_F(PlugMain, EveryCodeSurvivesNullAndGarbageInput) {
       }
     }
   }
-  // Without a prototype the metadata questions fail; the records still answer.
-  EXPECT_EQ(result(call(FF_GET_NUM_PARAMETERS, 0u)), FF_FAIL);
-  EXPECT_EQ(call(FF_GET_PARAMETER_NAME, 0u).PointerValue, nullptr);
-  EXPECT_EQ(result(call(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES)), FF_FAIL);
   EXPECT_NE(call(FF_GET_INFO, 0u).PointerValue, nullptr);
   ASSERT_EQ(result(call(FF_INITIALISE_V2, 0u)), FF_SUCCESS);
   EXPECT_EQ(result(call(FF_GET_NUM_PARAMETERS, 0u)), 6u);
+}
+
+TEST_F(PlugMain, MetadataBeforeInitialiseMakesOnePrototypeForAllThreads) {
+  // A host that asks for metadata before INITIALISE_V2 (or after DEINITIALISE), from several
+  // threads at once: every question answers, and exactly one prototype is made for them all.
+  ASSERT_EQ(result(call(FF_DEINITIALISE, 0u)), FF_SUCCESS);
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"destroyed"});
+  std::vector<std::thread> askers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    askers.emplace_back([&wrong, t] {
+      RangeStruct range{0, 0.0f, 0.0f};
+      ParamElementStruct element{1, 2};
+      const bool right =
+          (t % 2 ? result(call(FF_GET_NUM_PARAMETERS, 0u)) == 6u
+                 : result(call(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES)) == 2u) &&
+          std::string(static_cast<const char*>(call(FF_GET_PARAMETER_NAME, 4u).PointerValue)) == "Caption" &&
+          FFMixedToFloat(call(FF_GET_PARAMETER_DEFAULT, 0u)) == 150.0f &&
+          result(call(FF_GET_PARAMETER_TYPE, 1u)) == FF_TYPE_OPTION &&
+          result(call(FF_GET_NUM_PARAMETER_ELEMENTS, 1u)) == 3u &&
+          std::string(static_cast<const char*>(callWith(FF_GET_PARAMETER_ELEMENT_NAME, &element).PointerValue)) == "Wild" &&
+          result(callWith(FF_GET_RANGE, &range)) == FF_SUCCESS && range.max == 200.0f &&
+          result(call(FF_GET_PARAMETER_VISIBILITY, 5u)) == 0u;
+      if (!right) ++wrong;
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"created"});
+  // INITIALISE_V2 afterwards finds the prototype there.
+  EXPECT_EQ(result(call(FF_INITIALISE_V2, 0u)), FF_SUCCESS);
+  EXPECT_TRUE(takeLog().empty());
 }
 
 TEST_F(PlugMain, ParameterEventsCountThenDrainInParameterOrder) {
@@ -518,6 +553,109 @@ TEST_F(PlugMain, ParameterEventsCountThenDrainInParameterOrder) {
   EXPECT_EQ(events[1].ParameterNumber, 4u);
   EXPECT_EQ(events[2].ParameterNumber, 5u);
   EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+}
+
+TEST_F(PlugMain, ValuesTheHostAlreadyHoldsDoNotReachTheInstance) {
+  void* instance = instantiate();
+  ASSERT_NE(instance, nullptr);
+  takeLog();
+  // A host that pushes every value on every frame: only the first frame's values are news.
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(setFloat(instance, 0, 42.0f), FF_SUCCESS);
+    EXPECT_EQ(setFloat(instance, 1, 2.0f), FF_SUCCESS);
+    EXPECT_EQ(setText(instance, 4, "caption"), FF_SUCCESS);
+  }
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"set 0", "set 1", "text 4"}));
+  // A change goes through, and so does the old value after it; texts compare by content.
+  const std::string sameCaption = "caption";
+  EXPECT_EQ(setText(instance, 4, sameCaption.c_str()), FF_SUCCESS);
+  EXPECT_EQ(setFloat(instance, 0, 43.0f), FF_SUCCESS);
+  EXPECT_EQ(setFloat(instance, 0, 42.0f), FF_SUCCESS);
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"set 0", "set 0"}));
+  // A value the instance refused is not held: sent again, it is refused again.
+  EXPECT_EQ(setFloat(instance, 0, 666.0f), FF_FAIL);  // the effect throws
+  EXPECT_EQ(setFloat(instance, 0, 666.0f), FF_FAIL);
+  EXPECT_EQ(getFloat(instance, 0), 42.0f);
+
+  // Once the host collected value events, it holds the instance's numbers; its next text is
+  // taken whatever it is.
+  ASSERT_EQ(setFloat(instance, 3, 1.0f), FF_SUCCESS);  // raises value events for 0 and 4
+  ParamEventStruct events[6] = {};
+  ParamEventsQueryStruct drain{6, events};
+  ASSERT_EQ(result(callWith(FF_GET_PARAMETER_EVENTS, &drain, instance)), FF_SUCCESS);
+  takeLog();
+  EXPECT_EQ(setFloat(instance, 0, 42.0f), FF_SUCCESS);
+  EXPECT_EQ(setText(instance, 4, "caption"), FF_SUCCESS);
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"text 4"});
+  EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+}
+
+TEST_F(PlugMain, TextsAreReadWithoutFaulting) {
+  void* instance = instantiate();
+  ASSERT_NE(instance, nullptr);
+  // Two pages: text, then memory that cannot be read.
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  std::memset(pages, 'a', page);
+
+  // A float's bits where a text belongs (1.0, 100.0), an unreadable address, a text that
+  // runs into unreadable memory: refused, and the caption stays.
+  const FFMixed bad[] = {FFMixedFromFloat(1.0f), FFMixedFromFloat(100.0f), FFMixedFromPointer(pages + page),
+                         FFMixedFromPointer(pages + page - 10)};
+  for (const FFMixed& value : bad) {
+    const SetParameterStruct record{4, value};
+    EXPECT_EQ(result(callWith(FF_SET_PARAMETER, &record, instance)), FF_FAIL) << value.PointerValue;
+    EXPECT_EQ(getText(instance, 4), "hello");
+  }
+  // A text that ends right before the unreadable page is read whole.
+  pages[page - 1] = '\0';
+  EXPECT_EQ(setText(instance, 4, pages + page - 6), FF_SUCCESS);
+  EXPECT_EQ(getText(instance, 4), "aaaaa");
+  // Readable memory with no end within the text limit: its first FFGL_TEXT_LIMIT bytes.
+  const std::vector<char> endless(FFGL_TEXT_LIMIT + 100, 'b');
+  EXPECT_EQ(setText(instance, 4, endless.data()), FF_SUCCESS);
+  EXPECT_EQ(getText(instance, 4), std::string(FFGL_TEXT_LIMIT, 'b'));
+  munmap(pages, 2 * page);
+  EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+}
+
+TEST_F(PlugMain, DeletionWaitsForCallsOnOtherThreads) {
+  // One thread deletes instances (and the prototype) while others are reading them (the
+  // dummy effect's own values are not made for writes from several threads): every call
+  // either reaches a whole object or is refused. Under ThreadSanitizer and AddressSanitizer
+  // this is the check that no call runs on a deleted object. (A text an instance returned
+  // goes with the instance, so the callers here do not read the texts they are given.)
+  plugin().setLogCallback(nullptr);  // the effect logs from every call; keep the run quiet
+  for (int round = 0; round < 20; ++round) {
+    void* instance = instantiate();
+    ASSERT_NE(instance, nullptr);
+    std::atomic<bool> go{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+      callers.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 200; ++i) {
+          const FFMixed number = call(FF_GET_PARAMETER, 0u, instance);
+          if (number.UIntValue != FF_FAIL && FFMixedToFloat(number) != 150.0f) ++wrong;
+          if (call(FF_GET_PARAMETER, 4u, instance).PointerValue == nullptr) ++wrong;
+          call(FF_GET_PARAMETER_DISPLAY, uint32_t(i % 2), instance);
+          ParamElementStruct element{1, 2};
+          callWith(FF_GET_PARAMETER_ELEMENT_NAME, &element, instance);
+          if (result(call(FF_GET_NUM_PARAMETERS, 0u)) != 6u) ++wrong;
+        }
+      });
+    }
+    go = true;
+    EXPECT_EQ(result(call(FF_DEINSTANTIATE_GL, 0u, instance)), FF_SUCCESS);
+    if (round % 4 == 0) {
+      EXPECT_EQ(result(call(FF_DEINITIALISE, 0u)), FF_SUCCESS);
+    }
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
 }
 
 TEST_F(PlugMain, FailedInitGLDeletesTheInstance) {

@@ -76,8 +76,9 @@ class TestEffect : public CFFGLPlugin {
   float GetFloatParameter(uint32_t index) override { return index < 6 ? values[index] : 0.0f; }
 
   char* GetTextParameter(uint32_t index) override {
-    textReturn = index == 4 ? caption : std::string();
-    return &textReturn[0];
+    std::string& text = CallerText(ReturnedText::Parameter);
+    text = index == 4 ? caption : std::string();
+    return &text[0];
   }
 
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override {
@@ -92,7 +93,6 @@ class TestEffect : public CFFGLPlugin {
  private:
   float values[6] = {};
   std::string caption;
-  std::string textReturn;
 };
 
 FFResult createTestEffect(CFFGLPlugin** instance) {

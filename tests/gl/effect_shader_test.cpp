@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/test_card.h"
@@ -284,6 +285,135 @@ TEST_F(EffectShader, RippleRingMovesOnlyNearItsRadius) {
   EXPECT_LE(ringOuter, 2);
   EXPECT_GE(ringBand, 6);
   EXPECT_GE(endlessOuter, 6);  // endless rings reach the corners
+}
+
+// Screen position of the centre of output pixel (i, j) in frame heights from the middle, y up.
+Point centred(int i, int j, int w, int h) {
+  return {((i + 0.5) / w - 0.5) * w / h, 0.5 - (j + 0.5) / h};
+}
+
+// Closer to the middle than this (in frame heights) the tunnel's rings are finer than a pixel.
+constexpr double TUNNEL_CORE = 0.12;
+
+bool outsideTunnelCore(int i, int j, int w, int h) {
+  const Point p = centred(i, j, w, h);
+  return std::hypot(p.x, p.y) >= TUNNEL_CORE;
+}
+
+// The tunnel alone over `picture`, with mirrored edges as every tunnel is drawn.
+Image drawTunnel(ShaderHarness& h, const Image& picture, float amount, float phase) {
+  State s;
+  s.tunnel = amount;
+  s.tunnelPhase = phase;
+  return h.effect(picture, s, picture.width, picture.height, 1);
+}
+
+// A colour step between two neighbouring pixels that stands out from the steps beside it.
+struct Tear {
+  int x, y;          // the first pixel of the pair
+  bool alongColumn;  // the second pixel lies below the first, else to its right
+  int step, beside;  // the step across the pair; the largest within two pixels either side
+};
+
+// Looks along every row and column of `img`, outside the tunnel's core, for tears: steps more
+// than twice as large as any step just beside them (beyond rounding), where two unrelated
+// parts of the picture meet.
+std::vector<Tear> tears(const Image& img) {
+  std::vector<Tear> found;
+  for (const bool alongColumn : {false, true}) {
+    const int lines = alongColumn ? img.width : img.height;
+    const int length = alongColumn ? img.height : img.width;
+    for (int line = 0; line < lines; ++line) {
+      auto x = [&](int k) { return alongColumn ? line : k; };
+      auto y = [&](int k) { return alongColumn ? k : line; };
+      auto outside = [&](int k) { return outsideTunnelCore(x(k), y(k), img.width, img.height); };
+      std::vector<int> steps(length - 1, -1);  // -1: the pair reaches into the core
+      for (int k = 0; k + 1 < length; ++k)
+        if (outside(k) && outside(k + 1))
+          steps[k] = maxDiff(get(img, x(k), y(k)), get(img, x(k + 1), y(k + 1)));
+      for (int k = 0; k + 1 < length; ++k) {
+        if (steps[k] < 0) continue;
+        int beside = 0;
+        for (int d : {-2, -1, 1, 2})
+          if (k + d >= 0 && k + d + 1 < length) beside = std::max(beside, steps[k + d]);
+        if (steps[k] > 2 * beside + 6) found.push_back({x(k), y(k), alongColumn, steps[k], beside});
+      }
+    }
+  }
+  return found;
+}
+
+std::string listTears(const std::vector<Tear>& found) {
+  std::string text = std::to_string(found.size()) + " tears, first at";
+  for (size_t n = 0; n < std::min<size_t>(found.size(), 6); ++n) {
+    const Tear& t = found[n];
+    text += " (" + std::to_string(t.x) + ", " + std::to_string(t.y) +
+            (t.alongColumn ? ") down " : ") right ") + std::to_string(t.step) + " beside " +
+            std::to_string(t.beside) + ";";
+  }
+  return text;
+}
+
+TEST_F(EffectShader, TunnelWallsHaveNoSeamAndNoRingEdges) {
+  const Image picture = gradient(128, 96);  // every row and every column of it differs
+  struct Case {
+    float amount, phase;
+  } cases[] = {{1, 0}, {1, 0.37f}, {1, -0.8f}, {0.6f, 0.2f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tunnel " << c.amount << ", phase " << c.phase);
+    const std::vector<Tear> found = tears(drawTunnel(*h, picture, c.amount, c.phase));
+    EXPECT_TRUE(found.empty()) << listTears(found);
+  }
+}
+
+TEST_F(EffectShader, TunnelShowsTheMiddleOfThePictureAtItsOwnScaleAndSpeed) {
+  const int W = 128, H = 96;
+  const Image picture = gradient(W, H);
+  for (const float phase : {0.0f, 0.45f}) {
+    SCOPED_TRACE(testing::Message() << "phase " << phase);
+    const Image out = drawTunnel(*h, picture, 1, phase);
+    int checked = 0, worst = 0;
+    for (int j = 0; j < H; ++j) {
+      for (int i = 0; i < W; ++i) {
+        // The walls: the picture's width once per turn, its height once per unit of 0.16 / r,
+        // moving with the phase; darker towards the middle.
+        const Point p = centred(i, j, W, H);
+        const double r = std::hypot(p.x, p.y);
+        const double across = std::atan2(p.y, p.x) / (2 * PI) + 0.5;
+        const double depth = 0.16 / r + phase - std::floor(0.16 / r + phase);
+        // Only where the picture's middle half shows: the walls turn back at its quarter lines.
+        if (r < TUNNEL_CORE || std::fabs(across - 0.5) > 0.24 || std::fabs(depth - 0.5) > 0.24)
+          continue;
+        ++checked;
+        const double k = std::min(1.0, r / 0.3), dark = k * k * (3 - 2 * k);
+        const double red = (across * W - 0.5) / (W - 1) * 255;
+        const double green = ((1 - depth) * H - 0.5) / (H - 1) * 255;  // rows run downwards
+        const Rgba want = {int(std::lround(red * dark)), int(std::lround(green * dark)),
+                           int(std::lround(128 * dark)), 255};
+        worst = std::max(worst, maxDiff(get(out, i, j), want));
+      }
+    }
+    EXPECT_GT(checked, W * H / 10);
+    EXPECT_LE(worst, 3);
+  }
+}
+
+TEST_F(EffectShader, TunnelLooksTheSameOneWholePhaseLater) {
+  // The phase comes wrapped into one cycle, so a cycle's end and the next one's start must
+  // show the same walls or the tunnel would jump once per cycle.
+  const int W = 128, H = 96;
+  const Image picture = gradient(W, H);
+  const Image reference = drawTunnel(*h, picture, 1, 0.3f);
+  for (const float phase : {1.3f, -0.7f}) {
+    SCOPED_TRACE(testing::Message() << "phase " << phase);
+    const Image out = drawTunnel(*h, picture, 1, phase);
+    int worst = 0;
+    for (int j = 0; j < H; ++j)
+      for (int i = 0; i < W; ++i)
+        if (outsideTunnelCore(i, j, W, H))
+          worst = std::max(worst, maxDiff(get(out, i, j), get(reference, i, j)));
+    EXPECT_LE(worst, 1);
+  }
 }
 
 // Number of runs of equal colour along a line of pixels.

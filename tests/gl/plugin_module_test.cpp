@@ -2,12 +2,16 @@
 // alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ffgl/ffgl_abi.h"
 #include "host/host.h"
+#include "host/test_card.h"
+#include "lang/presets.h"
 #include "shader_harness.h"
 #include "tests/support/elf_exports.h"
 
@@ -123,6 +127,104 @@ TEST_F(KinetraModule, AnInstanceHasOneInputAndAnswersItsParameters) {
   EXPECT_EQ(host.knownText(0), "zoom đập theo nhịp");
   EXPECT_EQ(host.knownValue(2), 0.0f);
   host.deinstantiate();
+}
+
+// How a host in the wild drives the plug-in.
+struct HostHabit {
+  const char* name;
+  bool metadataFirst;   // asks for the parameters before INITIALISE_V2
+  bool numbersFirst;    // sends the number parameters before the texts; else in index order
+  bool floatsToText;    // sends every value as a float, the text parameters' included
+  bool collectsEvents;  // collects parameter events every frame and re-reads what changed
+};
+
+TEST_F(KinetraModule, HostHabitsInTheWild) {
+  // Each host pushes all fifteen values on every frame and reports its bar phase in
+  // quarter-bar steps. Its user picks preset 5 at frame 15 (the host then sends 5 on every
+  // frame) and, where the host sends texts, types a prompt at frame 35.
+  const HostHabit habits[] = {
+      {"index order, no events", false, false, false, false},
+      {"numbers first, no events", false, true, false, false},
+      {"metadata first, floats everywhere", true, false, true, false},
+      {"metadata first, numbers first, collects events", true, true, false, true},
+      {"floats everywhere, collects events", false, false, true, true},
+  };
+  constexpr uint32_t PROMPT = 0, AI_READ = 1, PRESET = 2, COUNT = 15;
+  const std::string presetPrompt = presets().at(4).prompt;
+  const std::string typed = "xoay chậm";
+  const Image card = makeTestCard(64, 36);
+
+  for (const HostHabit& habit : habits) {
+    SCOPED_TRACE(habit.name);
+    if (habit.metadataFirst) {
+      ASSERT_EQ(host.call(FF_DEINITIALISE, FFMixedFromUInt(0), nullptr).UIntValue, FF_SUCCESS);
+      ASSERT_EQ(host.parameterCount(), COUNT);
+      EXPECT_EQ(host.parameterName(PROMPT), "Prompt");
+      EXPECT_EQ(host.parameterType(PROMPT), FF_TYPE_TEXT);
+    }
+    std::string error;
+    ASSERT_TRUE(host.instantiate(64, 36, error)) << error;
+    host.sendBeatInfo = false;
+
+    // The host's own copy of every value, from the defaults.
+    std::vector<float> values(COUNT);
+    std::vector<std::string> texts(COUNT);
+    for (uint32_t i = 0; i < COUNT; ++i) {
+      const FFMixed d = host.call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(i), nullptr);
+      if (host.parameterType(i) == FF_TYPE_TEXT)
+        texts[i] = static_cast<const char*>(d.PointerValue);
+      else
+        values[i] = FFMixedToFloat(d);
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < COUNT; ++i) order.push_back(i);
+    if (habit.numbersFirst) std::rotate(order.begin(), order.begin() + 2, order.end());
+
+    std::vector<int> aiReadEventFrames;
+    for (int f = 0; f < 50; ++f) {
+      if (f == 15) values[PRESET] = 5;
+      if (f == 35 && !habit.floatsToText) texts[PROMPT] = typed;
+
+      const double seconds = f / 30.0, bars = seconds * 120.0 / 240.0;
+      BeatInfoStruct beat{120.0f, float(std::floor((bars - std::floor(bars)) * 4.0) / 4.0)};
+      host.call(FF_SET_BEATINFO, FFMixedFromPointer(&beat), host.instance());
+      for (uint32_t i : order) {
+        const bool text = i == PROMPT || i == AI_READ;
+        const FFMixed value = text && !habit.floatsToText ? FFMixedFromPointer(texts[i].c_str())
+                              : text                      ? FFMixedFromFloat(1.0f)
+                                                          : FFMixedFromFloat(values[i]);
+        const SetParameterStruct record{i, value};
+        const uint32_t answer = host.call(FF_SET_PARAMETER, FFMixedFromPointer(&record), host.instance()).UIntValue;
+        EXPECT_EQ(answer, text && habit.floatsToText ? FF_FAIL : FF_SUCCESS) << "parameter " << i << ", frame " << f;
+      }
+      if (habit.collectsEvents) {
+        for (const ParamEventStruct& e : host.collectEvents()) {
+          if (!(e.eventFlags & FF_EVENT_FLAG_VALUE)) continue;
+          if (e.ParameterNumber == AI_READ) aiReadEventFrames.push_back(f);
+          if (e.ParameterNumber == PROMPT || e.ParameterNumber == AI_READ)
+            texts[e.ParameterNumber] = host.knownText(e.ParameterNumber);
+          else
+            values[e.ParameterNumber] = host.knownValue(e.ParameterNumber);
+        }
+      }
+      ASSERT_TRUE(host.processFrame(card, seconds)) << "frame " << f;
+      EXPECT_EQ(host.glStateIssues(), "") << "frame " << f;
+
+      // The latest real change is in force, whatever the host keeps sending.
+      const std::string expected = f < 15 ? "zoom nhẹ theo nhịp, trôi nhẹ"
+                                   : f < 35 || habit.floatsToText ? presetPrompt
+                                                                  : typed;
+      ASSERT_EQ(host.textParameter(PROMPT), expected) << "frame " << f;
+    }
+    // The host is told to re-read the "AI Read" once for the new instance (whose text is not
+    // the default the host started from), then when the preset and the typed prompt changed
+    // it: never because it writes its own copy back.
+    if (habit.collectsEvents) {
+      const std::vector<int> expected = habit.floatsToText ? std::vector<int>{0, 15} : std::vector<int>{0, 15, 35};
+      EXPECT_EQ(aiReadEventFrames, expected);
+    }
+    host.deinstantiate();
+  }
 }
 
 }  // namespace

@@ -259,6 +259,58 @@ TEST_F(PluginRender, RestartTakesARisingEdgeAndRestartsTheFade) {
   EXPECT_LT(alphaAfter(0.1), 0.01f);
 }
 
+TEST_F(PluginRender, CoarseBeatReportsStillMoveThePictureEveryFrame) {
+  // A host that reports its bar phase from the audio thread every 23 ms, in quarter-bar steps,
+  // while it draws at 60 fps: the picture turns a little on every frame, never back.
+  start();
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm"));  // turns steadily with the beats
+  host.sendBeatInfo = false;
+  const Image card = makeTestCard(W, H);
+  const double bpm = 128;
+  double nextReport = 0, previousAngle = 0;
+  int still = 0, backwards = 0;
+  for (int f = 0; f < 240; ++f) {
+    const double t = f / 60.0;
+    for (; nextReport <= t; nextReport += 0.023) {
+      const double bars = nextReport * bpm / 240.0;
+      BeatInfoStruct beat{float(bpm), float(std::floor((bars - std::floor(bars)) * 4.0) / 4.0)};
+      g_seconds = nextReport;
+      host.call(FF_SET_BEATINFO, FFMixedFromPointer(&beat), host.instance());
+    }
+    frame(card, t);
+    const Uniforms& u = kinetra->lastUniforms();
+    const double angle = std::atan2(slotValue(u, SINR), slotValue(u, COSR));  // falls as the beats rise
+    if (f > 60) {  // after the first steps: the clock knows the host's step by then
+      if (angle == previousAngle) ++still;
+      if (angle > previousAngle) ++backwards;
+    }
+    previousAngle = angle;
+  }
+  EXPECT_EQ(still, 0);
+  EXPECT_EQ(backwards, 0);
+}
+
+TEST_F(PluginRender, AFrameNamingNoTextureIsRefusedWithoutAGlError) {
+  start();
+  GLuint deleted = 0;
+  glGenTextures(1, &deleted);
+  glBindTexture(GL_TEXTURE_2D, deleted);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &deleted);
+  for (GLuint name : {deleted, GLuint(0xBEEF)}) {
+    FFGLTextureStruct texture{W, H, W, H, name};
+    FFGLTextureStruct* textures[1] = {&texture};
+    ProcessOpenGLStruct record{1, textures, 0};
+    EXPECT_EQ(host.call(FF_PROCESS_OPENGL, FFMixedFromPointer(&record), host.instance()).UIntValue, FF_FAIL) << name;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
+  }
+  EXPECT_EQ(kinetra->framesDrawn(), 0u);
+  // The next frame with a real texture draws as usual.
+  const Image card = makeTestCard(W, H);
+  frame(card, 0.1);
+  EXPECT_EQ(kinetra->framesDrawn(), 1u);
+}
+
 TEST_F(PluginRender, EveryPresetMovesThePictureWithoutGarbage) {
   start(64, 36);
   const Image card = makeTestCard(64, 36);

@@ -8,16 +8,23 @@
 // statically); the real module is loaded with dlopen to check what it does without a context.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "describe/describe.h"
 #include "ffgl/ffgl_abi.h"
 #include "ffgl/plug_main.h"
+#include "lang/fold.h"
+#include "lang/parser.h"
 #include "lang/presets.h"
 #include "plugin/Kinetra.h"
 #include "tests/hardening/stored_values.h"
@@ -127,19 +134,22 @@ TEST_F(KinetraHostAbuse, InstanceCodesWithoutAnInstanceFail) {
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, live), FF_SUCCESS);
 }
 
-TEST_F(KinetraHostAbuse, ParameterCallsBeforeInitialiseAndInstantiation) {
+TEST_F(KinetraHostAbuse, MetadataBeforeInitialiseAndParametersWithoutAnInstance) {
   ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
-  // No prototype: metadata questions fail, the identity still answers.
-  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), FF_FAIL);
-  for (uint32_t index : {0u, 3u, 14u}) {
-    EXPECT_EQ(host.call(FF_GET_PARAMETER_NAME, FFMixedFromUInt(index)).PointerValue, nullptr);
-    EXPECT_EQ(host.code(FF_GET_PARAMETER_DEFAULT, index), FF_FAIL);
-    EXPECT_EQ(host.code(FF_GET_PARAMETER_TYPE, index), FF_FAIL);
-    EXPECT_EQ(host.code(FF_GET_NUM_PARAMETER_ELEMENTS, index), FF_FAIL);
-    RangeStruct range{index, -7, -7};
-    EXPECT_EQ(host.with(FF_GET_RANGE, &range), FF_FAIL);
-    EXPECT_EQ(range.min, -7);
-  }
+  // No INITIALISE_V2: the host still sees the whole parameter table (the prototype is made on
+  // demand), as a host that asks right after GET_INFO must.
+  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETERS, 0), uint32_t(PARAM_COUNT));
+  EXPECT_EQ(host.code(FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES), 1u);
+  EXPECT_EQ(host.code(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES), 1u);
+  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_NAME, FFMixedFromUInt(0)).PointerValue), "Prompt");
+  EXPECT_STREQ(static_cast<const char*>(host.call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(0)).PointerValue),
+               DEFAULT_PROMPT);
+  EXPECT_EQ(host.code(FF_GET_PARAMETER_TYPE, PARAM_LANGUAGE), FF_TYPE_OPTION);
+  EXPECT_EQ(host.code(FF_GET_NUM_PARAMETER_ELEMENTS, PARAM_PRESET), presets().size() + 1);
+  RangeStruct range{PARAM_MANUAL_BPM, -7, -7};
+  EXPECT_EQ(host.with(FF_GET_RANGE, &range), FF_SUCCESS);
+  EXPECT_EQ(range.max, 240);
+  ASSERT_EQ(host.code(FF_DEINITIALISE, 0), FF_SUCCESS);
   const auto* info = static_cast<const PluginInfoStruct*>(host.call(FF_GET_INFO, FFMixedFromUInt(0)).PointerValue);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(std::string(info->PluginUniqueID, 4), "KNTR");
@@ -253,6 +263,87 @@ TEST_F(KinetraHostAbuse, PromptsAHostMightSendStillDescribeSafely) {
       EXPECT_TRUE(validUtf8(aiRead)) << prompt.substr(0, 20) << " gave " << aiRead;
     }
   }
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, NumbersAndUnreadableMemorySentAsPromptsAreRefused) {
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer("xoay chậm")), FF_SUCCESS);
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_NONE), 0);
+
+  // A host that sends every value as a float: 1.0 and 0.5 are 0x3F800000 and 0x3F000000 where
+  // a text pointer belongs. Refused with failure, the prompt and "AI Read" as they were.
+  const std::string aiRead = host.getText(instance, PARAM_AI_READ);
+  for (float value : {1.0f, 0.5f, 100.0f, 120.0f}) {
+    for (uint32_t index : {uint32_t(PARAM_PROMPT), uint32_t(PARAM_AI_READ)}) {
+      EXPECT_EQ(host.set(instance, index, FFMixedFromFloat(value)), FF_FAIL) << value;
+    }
+  }
+  std::memset(pages + page, 'z', page);  // no end before the unreadable page
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer(pages + page + 100)), FF_FAIL);
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer(pages + 2 * page)), FF_FAIL);
+  EXPECT_EQ(host.getText(instance, PARAM_PROMPT), "xoay chậm");
+  EXPECT_EQ(host.getText(instance, PARAM_AI_READ), aiRead);
+
+  // Readable text with no end within the prompt limit: cut at 4000 bytes, back to the start of
+  // the character that straddles the cut ("ẹ" is three bytes: the prompt keeps 3999).
+  const std::string letter = "ẹ";
+  for (size_t at = 0; at + letter.size() <= 2 * page; at += letter.size()) std::memcpy(pages + at, letter.data(), letter.size());
+  EXPECT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer(pages)), FF_SUCCESS);
+  const std::string kept = host.getText(instance, PARAM_PROMPT);
+  EXPECT_EQ(kept.size(), 3999u);
+  EXPECT_TRUE(validUtf8(kept));
+  EXPECT_EQ(kept, truncateUtf8(std::string(pages, 2 * page), MAX_PROMPT_BYTES));
+  munmap(pages, 3 * page);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, TextsReadFromSeveralThreadsStayValidUntilTheirNextCall) {
+  // One thread changes the prompt and "Intensity %" through plugMain; two others read the
+  // prompt, the "AI Read" and a display text, and look at each text only after their next
+  // call of another kind, while the other threads go on. Every text is whole and one the
+  // plug-in really had; under ThreadSanitizer no text is written while read.
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  const std::vector<std::string> prompts = {DEFAULT_PROMPT, "xoay chậm", "pulse zoom on beat, gentle sway",
+                                            "kính vạn hoa 8 cánh > glitch mạnh"};
+  std::set<std::string> promptTexts(prompts.begin(), prompts.end()), aiReads;
+  for (const std::string& p : prompts) aiReads.insert(describe(parsePrompt(p), Lang::Vietnamese, AI_READ_LIMIT));
+  const float intensities[] = {10.0f, 20.5f, 100.0f};
+  const std::set<std::string> displays = {"10", "20.5", "100"};
+  host.set(instance, PARAM_INTENSITY, FFMixedFromFloat(intensities[0]));
+
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (size_t i = 0; !stop; ++i) {
+      host.set(instance, PARAM_PROMPT, FFMixedFromPointer(prompts[i % prompts.size()].c_str()));
+      host.set(instance, PARAM_INTENSITY, FFMixedFromFloat(intensities[i % 3]));
+    }
+  });
+  std::atomic<int> wrong{0};
+  auto reader = [&] {
+    auto text = [&](uint32_t code, uint32_t index) {
+      return static_cast<const char*>(host.call(code, FFMixedFromUInt(index), instance).PointerValue);
+    };
+    for (int i = 0; i < 400; ++i) {
+      const char* prompt = text(FF_GET_PARAMETER, PARAM_PROMPT);
+      const char* shown = text(FF_GET_PARAMETER_DISPLAY, PARAM_INTENSITY);
+      if (!promptTexts.count(prompt) || !displays.count(shown)) ++wrong;
+      const char* aiRead = text(FF_GET_PARAMETER, PARAM_AI_READ);
+      std::this_thread::yield();
+      if (!aiReads.count(aiRead)) ++wrong;
+    }
+  };
+  std::thread second(reader);
+  reader();
+  second.join();
+  stop = true;
+  writer.join();
+  EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
 }
 

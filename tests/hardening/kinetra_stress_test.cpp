@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "lang/fold.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/timeline.h"
@@ -56,7 +57,7 @@ TEST(KinetraStress, ParametersFromOneThreadReadsFromAnother) {
   std::vector<std::string> allPrompts = prompts;
   for (const Preset& p : presets()) allPrompts.push_back(p.prompt);
   for (const std::string& p : allPrompts) {
-    const std::string kept = p.substr(0, MAX_PROMPT_BYTES);
+    const std::string kept = truncateUtf8(p, MAX_PROMPT_BYTES);
     promptTexts.insert(kept);
     const Program program = parsePrompt(kept);
     for (Lang lang : {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain})

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace knt {
 namespace {
@@ -142,6 +146,137 @@ TEST_F(BeatClockTest, FreezeHoldsTimeAndResumesFromThePresent) {
   const TimeCtx resumed = frame(0.2, s);
   EXPECT_NEAR(resumed.beats, 0.8, 1e-9);   // the source kept running while frozen
   EXPECT_NEAR(resumed.seconds, 0.4, 1e-9); // running time did not
+}
+
+// How a host reports its bar phase: every `reportEvery` seconds, rounded down to a multiple of
+// `phaseStep` of a bar (0: as it is), while frames come every `frameEvery` seconds.
+struct ReportingHabit {
+  const char* name;
+  double reportEvery;
+  double phaseStep;
+  double frameEvery;
+};
+
+// One frame as played, beside the host's own position at that moment.
+struct PlayedFrame {
+  double seconds;  // since the host started
+  double beats;    // what the clock played
+  double counted;  // what the shared counter held (what a frame played before hosts were followed)
+  double truth;    // the host's exact position
+};
+
+class HostHabitTest : public BeatClockTest {
+ protected:
+  // The host plays `bpm` from bar 0 at the present virtual time for `seconds`; a report and a
+  // frame due at the same moment come in that order, as hosts send them.
+  std::vector<PlayedFrame> play(BeatClock& played, const ReportingHabit& habit, double bpm, double seconds) {
+    const double start = g_now;
+    std::vector<PlayedFrame> frames;
+    double nextReport = 0, nextFrame = 0;
+    while (nextFrame <= seconds) {
+      if (nextReport <= nextFrame) {
+        g_now = start + nextReport;
+        const double bars = nextReport * bpm / 240.0;
+        double phase = bars - std::floor(bars);
+        if (habit.phaseStep > 0) phase = std::floor(phase / habit.phaseStep + 1e-9) * habit.phaseStep;
+        played.setBeatInfo(shared, static_cast<float>(bpm), static_cast<float>(phase));
+        nextReport += habit.reportEvery;
+      } else {
+        g_now = start + nextFrame;
+        double dt;
+        const TimeCtx t = played.step(shared, ClockSettings(), dt);
+        frames.push_back({nextFrame, t.beats, shared.beats(), nextFrame * bpm / 60.0});
+        nextFrame += habit.frameEvery;
+      }
+    }
+    return frames;
+  }
+};
+
+TEST_F(HostHabitTest, BeatsMoveOnBetweenReportsAndNeverBack) {
+  // 128 bpm: a quarter-bar step lasts 0.47 s, some 28 frames at 60 fps.
+  const double bpm = 128;
+  const struct {
+    ReportingHabit habit;
+    double settledAfter;  // seconds after which the played beats are held to the bounds below
+    double maxLag;        // beats the played position may trail or lead the host's
+  } rows[] = {
+      {{"every 23 ms", 0.023, 0.0, 1.0 / 60}, 0.1, 0.01},
+      {{"quarter-bar steps every 23 ms", 0.023, 0.25, 1.0 / 60}, 1.5, 0.06},  // 23 ms is 0.05 beat
+      {{"quarter-bar steps every 23 ms, 144 fps", 0.023, 0.25, 1.0 / 144}, 1.5, 0.06},
+      {{"eighth-bar steps every 10 ms", 0.010, 0.125, 1.0 / 60}, 1.0, 0.03},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.habit.name);
+    shared.reset();
+    BeatClock fresh;
+    const std::vector<PlayedFrame> frames = play(fresh, row.habit, bpm, 8.0);
+    int stillFrames = 0, backwards = 0;
+    double worstLag = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+      const double moved = frames[i].beats - frames[i - 1].beats;
+      if (moved < 0) ++backwards;
+      if (frames[i].seconds < row.settledAfter) continue;
+      if (moved <= 0) ++stillFrames;
+      worstLag = std::max(worstLag, std::fabs(frames[i].beats - frames[i].truth));
+    }
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(stillFrames, 0);
+    EXPECT_LE(worstLag, row.maxLag);
+  }
+}
+
+TEST_F(HostHabitTest, AHostReportingEveryFrameIsPlayedAsItReports) {
+  // The host's reports, taken as they stand, within 1e-6 beats, through bar wraps and at frame
+  // rates from 24 to 240 fps.
+  for (double fps : {24.0, 60.0, 240.0}) {
+    SCOPED_TRACE(fps);
+    shared.reset();
+    BeatClock fresh;
+    const ReportingHabit everyFrame{"every frame", 1.0 / fps, 0.0, 1.0 / fps};
+    double worst = 0;
+    for (const PlayedFrame& f : play(fresh, everyFrame, 128, 6.0)) worst = std::max(worst, std::fabs(f.beats - f.counted));
+    EXPECT_LE(worst, 1e-6);
+  }
+}
+
+TEST_F(HostHabitTest, AStoppedTransportIsRunOnByOneStepAtMost) {
+  // The host stops at beat 4 and goes on reporting that phase: the played beats stop within
+  // one quarter-bar step (plus 50 ms at the tempo) and then stand still.
+  const ReportingHabit quarters{"quarter-bar steps", 0.023, 0.25, 1.0 / 60};
+  play(clock, quarters, 120, 2.1);
+  ASSERT_EQ(shared.beats(), 4.0);
+  double played = 0, before = 0;
+  for (int i = 0; i < 120; ++i) {
+    if (i % 2 == 0) clock.setBeatInfo(shared, 120.0f, 0.0f);
+    before = played;
+    played = frame(1.0 / 60).beats;
+  }
+  EXPECT_LE(played, 4.0 + 1.0 + 0.05 * 2.0 + 1e-9);
+  EXPECT_EQ(played, before);
+}
+
+TEST_F(HostHabitTest, SmallStepsBackAreWaitedForAndJumpsAreTaken) {
+  double dt;
+  auto frameAfterReport = [&](float phase) {
+    clock.setBeatInfo(shared, 120.0f, phase);
+    const double beats = clock.step(shared, ClockSettings(), dt).beats;
+    g_now += 1.0 / 60;
+    return beats;
+  };
+  double played = 0;
+  for (int i = 0; i <= 36; ++i) played = frameAfterReport(static_cast<float>(i / 120.0));  // phase 0.3
+  EXPECT_NEAR(played, 1.2, 1e-6);
+  // The host goes back a little and holds there: the played beats never go back, and stop
+  // 50 ms' worth (0.1 beat) ahead of the host, until the host has caught up.
+  for (int i = 0; i < 30; ++i) {
+    const double next = frameAfterReport(0.28f);
+    EXPECT_GE(next, played);
+    played = next;
+  }
+  EXPECT_NEAR(played, 4 * 0.28 + 0.1, 1e-6);
+  // A jump of the host's own of more than a beat (here 1.3 beats back) is taken at once.
+  EXPECT_NEAR(frameAfterReport(0.05f), 0.2, 1e-6);
 }
 
 TEST_F(BeatClockTest, InstancesShareOneBarCount) {

@@ -168,14 +168,19 @@ TEST(Kinetra, PromptChangesInstallAndDescribe) {
 }
 
 TEST(Kinetra, LongPromptsAreCutAndNotRecompiledWhenSentAgain) {
-  Kinetra k;
-  std::string longPrompt;
-  while (longPrompt.size() < 5000) longPrompt += "zoom nhẹ, ";
-  k.SetTextParameter(PARAM_PROMPT, longPrompt.c_str());
-  EXPECT_EQ(k.promptCopy(), longPrompt.substr(0, MAX_PROMPT_BYTES));
-  takeEvents(k);
-  k.SetTextParameter(PARAM_PROMPT, longPrompt.c_str());
-  EXPECT_EQ(takeEvents(k), 0u);
+  // Cut at 4000 bytes, back to a character boundary: "zoom nhẹ, " repeated has one at byte
+  // 4000; "ẹ" (three bytes) repeated keeps 3999.
+  const struct { std::string unit; size_t kept; } cases[] = {{"zoom nhẹ, ", 4000}, {"ẹ", 3999}};
+  for (const auto& c : cases) {
+    Kinetra k;
+    std::string longPrompt;
+    while (longPrompt.size() < 5000) longPrompt += c.unit;
+    k.SetTextParameter(PARAM_PROMPT, longPrompt.c_str());
+    EXPECT_EQ(k.promptCopy(), longPrompt.substr(0, c.kept)) << c.unit;
+    takeEvents(k);
+    k.SetTextParameter(PARAM_PROMPT, longPrompt.c_str());
+    EXPECT_EQ(takeEvents(k), 0u) << c.unit;
+  }
 }
 
 TEST(Kinetra, LanguageChangesTheDescription) {

@@ -129,6 +129,8 @@ TEST(Tool, EvalPrintsTheFrameState) {
   EXPECT_EQ(static_cast<float>(v["state"]["tintColor"][1].number), s.tintColor[1]);
   EXPECT_EQ(v["state"].members.size(), 84u - 4u);  // two colours of three fields each
   EXPECT_EQ(v["time"]["localBeats"].number, 0.02);
+  // Whole numbers print as they are written.
+  EXPECT_NE(json.out.find("\"bpm\": 128,"), std::string::npos) << json.out;
 
   const ToolRun text = run({"eval", "--beats", "0.02", "--bpm", "128", "zoom đập theo nhịp"});
   std::istringstream lines(text.out);

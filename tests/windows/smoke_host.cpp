@@ -214,6 +214,31 @@ int main(int argc, char** argv) {
         "the host's GL state is as it was");
   check(glGetError() == GL_NO_ERROR, "no GL error");
 
+  // Texts are read without faulting: a float's bits where the prompt belongs (as hosts that
+  // send every value as a float do), memory that cannot be read and a text that runs into it
+  // are refused; a real text is taken.
+  char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  DWORD previousProtection = 0;
+  check(pages != nullptr && VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &previousProtection),
+        "a page that cannot be read");
+  if (pages != nullptr) {
+    std::memset(pages, 'a', 4096);
+    const FFMixed unreadable[] = {FFMixedFromFloat(1.0f), FFMixedFromPointer(pages + 4096),
+                                  FFMixedFromPointer(pages + 4000)};
+    bool refused = true;
+    for (const FFMixed& value : unreadable) {
+      SetParameterStruct record = {0, value};
+      refused = refused && plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance).UIntValue == FF_FAIL;
+    }
+    check(refused, "numbers and unreadable memory sent as the prompt are refused");
+    pages[4095] = '\0';
+    SetParameterStruct record = {0, FFMixedFromPointer(pages + 4090)};
+    const bool taken = plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance).UIntValue == FF_SUCCESS;
+    const char* prompt = static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(0), instance).PointerValue);
+    check(taken && prompt != nullptr && std::strcmp(prompt, "aaaaa") == 0, "a text that ends before unreadable memory is taken");
+    VirtualFree(pages, 0, MEM_RELEASE);
+  }
+
   check(plugMain(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), instance).UIntValue == FF_SUCCESS,
         "DEINSTANTIATE_GL");
   check(plugMain(FF_DEINITIALISE, FFMixedFromUInt(0), nullptr).UIntValue == FF_SUCCESS, "DEINITIALISE");

@@ -1,0 +1,163 @@
+// `kinetra beats` as a user meets it: a generated click track written to a WAV file, the
+// text and JSON it prints, and the files it cannot use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/image.h"
+#include "tests/support/beat_material.h"
+#include "tests/tools/json_reader.h"
+#include "tests/tools/tool_run.h"
+#include "tools/beat_analysis.h"
+
+namespace knt {
+namespace {
+
+constexpr int RATE = 44100;
+constexpr double SECONDS = 10;
+
+// A 120 bpm click track from 0.5 s, its first click a bar start.
+class BeatsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clicks = beatTimes(120, 0.5, SECONDS);
+    ASSERT_TRUE(writeWav(song, synthesize(Groove::Clicks, clicks, RATE, SECONDS), RATE));
+  }
+
+  ScratchDir dir;
+  const std::string song = dir / "clicks.wav";
+  std::vector<double> clicks;
+};
+
+TEST_F(BeatsCommand, PrintsTheGridOfAClickTrack) {
+  const ToolRun r = runKinetra({"beats", "--json", song});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const JsonValue json = JsonReader::parse(r.out);
+  EXPECT_NEAR(json["bpm"].number, 120, 0.36);
+  EXPECT_EQ(json["duration"].number, SECONDS);
+  EXPECT_GT(json["confidence"].number, 0.8);
+  EXPECT_LE(json["confidence"].number, 1);
+
+  // Every click after the first two seconds is a beat, within 30 ms, and nothing else is.
+  std::vector<double> beats;
+  for (const JsonValue& b : json["beats"].items) beats.push_back(b.number);
+  std::vector<double> heard;
+  for (double t : clicks)
+    if (t >= 2) heard.push_back(t);
+  std::vector<double> found;
+  for (double b : beats)
+    if (b >= 2 - 0.03) found.push_back(b);
+  ASSERT_EQ(found.size(), heard.size());
+  for (size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(found[i], heard[i], 0.03) << heard[i];
+
+  // The loud clicks start the bars: every fourth beat from the first.
+  ASSERT_EQ(beats.size(), clicks.size());
+  const auto& downbeats = json["downbeats"].items;
+  ASSERT_EQ(downbeats.size(), (beats.size() + 3) / 4);
+  for (size_t i = 0; i < downbeats.size(); ++i) EXPECT_EQ(downbeats[i].number, beats[4 * i]);
+
+  // The options may come after the file; --downbeat moves the bars.
+  const ToolRun moved = runKinetra({"beats", song, "--downbeat", "2", "--json"});
+  ASSERT_EQ(moved.code, 0) << moved.err;
+  const JsonValue shifted = JsonReader::parse(moved.out);
+  EXPECT_EQ(shifted["downbeats"][0].number, beats[1]);
+  EXPECT_EQ(shifted["downbeats"][1].number, beats[5]);
+  EXPECT_EQ(shifted["beats"].items.size(), beats.size());
+}
+
+TEST_F(BeatsCommand, TextListsEveryBeatWithItsBar) {
+  const ToolRun r = runKinetra({"beats", song});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(song + ": 12", 0), 0u) << r.out;  // "...: 120.0x bpm"
+  EXPECT_NE(r.out.find(" bpm, confidence "), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), long(clicks.size()) + 2);
+  EXPECT_NE(r.out.find("\n bar  beat   seconds\n   1     1     0."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n   1     4  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n   2     1  "), std::string::npos) << r.out;
+}
+
+TEST_F(BeatsCommand, HelpAndUsageErrors) {
+  const ToolRun help = runKinetra({"beats", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kinetra beats", 0), 0u);
+  EXPECT_NE(runKinetra({"--help"}).out.find("  beats "), std::string::npos);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"beats"},
+      {"beats", song, song},
+      {"beats", "--downbeat", "0", song},
+      {"beats", "--downbeat", "x", song},
+      {"beats", "--downbeat", "999", song},  // the song has 19 beats
+      {"beats", "--nope", song},
+  };
+  for (const auto& args : bad) {
+    const ToolRun r = runKinetra(args);
+    EXPECT_EQ(r.code, 2) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
+  std::vector<float> noise(size_t(8 * RATE));
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> white(-0.5f, 0.5f);
+  for (float& v : noise) v = white(random);
+  ASSERT_TRUE(writeWav(dir / "noise.wav", noise, RATE));
+  ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
+  ASSERT_TRUE(savePng(dir / "picture.png", Image(16, 16)));
+  std::ofstream(dir / "corrupt.mp3") << "ID3 this is not an mp3 at all";
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"beats", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"beats", dir.path}, 2, "cannot read " + dir.path + ": it is a directory"},
+      {{"beats", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
+      {{"beats", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
+      {{"beats", dir / "silence.wav"}, 1, dir / "silence.wav" + ": it is silent, so it has no beat"},
+      {{"beats", "--json", dir / "noise.wav"}, 1, dir / "noise.wav" + ": no steady beat found"},
+      {{"beats", "--ffmpeg", dir / "no-ffmpeg", song}, 1, "cannot run \"" + dir / "no-ffmpeg" + "\""},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = runKinetra(c.args);
+    EXPECT_EQ(r.code, c.code) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err.rfind("kinetra: " + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(BeatAnalysis, RefusesATempoOutsideTheRange) {
+  struct Case {
+    double bpm;
+    bool accepted;
+  };
+  for (const Case& c : {Case{300, false}, Case{241, false}, Case{239, true}, Case{41, true}, Case{35, false}}) {
+    BeatEvidence evidence;
+    evidence.beats = beatTimes(c.bpm, 0, 60);
+    evidence.soundEnd = evidence.duration = 60;
+    if (c.accepted) {
+      EXPECT_NEAR(analyzeBeats(evidence).bpm, c.bpm, 1e-6);
+      continue;
+    }
+    try {
+      analyzeBeats(evidence);
+      ADD_FAILURE() << c.bpm << " bpm accepted";
+    } catch (const NoBeatError& e) {
+      EXPECT_NE(std::string(e.what()).find("is outside 40 to 240 bpm"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace knt

@@ -1,0 +1,36 @@
+// From a song to its beat grid: decoding, tracking, refining the tracker's beats into a
+// steady grid at the right tempo octave, and choosing the beat the bars start on.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "tools/beat_grid.h"
+#include "tools/beat_tracker.h"
+
+namespace knt {
+
+struct BeatAnalysis {
+  BeatGrid grid;
+  double bpm = 0;         // the song's main tempo (the median beat spacing)
+  double confidence = 0;  // 0..1, how well the tracker's beats agree with the grid
+  double duration = 0;    // seconds of audio
+};
+
+// The song has no usable beat: it is silent, no steady beat was found, or its tempo lies
+// outside MIN_SONG_BPM..MAX_SONG_BPM. The message says which, for a user to read.
+struct NoBeatError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The grid of a song from what the tracker heard. When the beats found are every other beat
+// (the bass hits as hard halfway between them), the grid takes twice their tempo. Throws
+// NoBeatError.
+BeatAnalysis analyzeBeats(const BeatEvidence& evidence);
+
+// Decodes `path` through `ffmpeg` and analyses it. Throws UsageError when the file cannot be
+// read as audio (missing, a directory, no audio stream, not decodable), NoBeatError when it
+// has no usable beat, and std::runtime_error when ffmpeg cannot be run.
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg);
+
+}  // namespace knt
