@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "ffgl/log.h"
@@ -599,7 +600,9 @@ int renderCommand(const std::vector<std::string>& args) {
     std::cerr << "kinetra: ";
     if (!fallback.empty())
       std::cerr << "could not write " << o.outPath << ": " << encoderFailure << "; keeping the frames as PNG failed too: ";
-    std::cerr << e.what() << "; " << keptText(sinks) << "\n";
+    // The tool's own allocations fail when the system or its limit has no memory left.
+    std::cerr << (dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what()) << "; " << keptText(sinks)
+              << "\n";
     return 1;
   }
 
