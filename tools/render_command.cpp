@@ -295,8 +295,11 @@ class VideoSink : public FrameSink {
  public:
   VideoSink(const RenderOptions& o, bool gif) : options(o), passes(gif ? 2 : 1) {
     std::string error;
-    if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error) ||
-        (gif && !palette.create(o.outPath + ".palette", error)))
+    if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
+      throw std::runtime_error(error);
+    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
+    const std::string temporary = file.temporaryPath();
+    if (gif && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
       throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
