@@ -1,5 +1,6 @@
 #include "host/image.h"
 
+#include <cstdio>
 #include <limits>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -31,7 +32,8 @@ inline uint8_t premultiply(uint8_t c, uint8_t a) {
 
 }  // namespace
 
-bool savePng(const std::string& path, const Image& image) {
+bool encodePng(const Image& image, std::vector<uint8_t>& png) {
+  png.clear();
   if (image.empty() || image.pixels.size() != size_t(image.width) * image.height * 4) return false;
   if (image.width > std::numeric_limits<int>::max() / 4) return false;
   std::vector<uint8_t> straight(image.pixels.size());
@@ -40,8 +42,23 @@ bool savePng(const std::string& path, const Image& image) {
     for (int c = 0; c < 3; ++c) straight[i + c] = unpremultiply(image.pixels[i + c], a);
     straight[i + 3] = a;
   }
-  return stbi_write_png(path.c_str(), image.width, image.height, 4, straight.data(),
-                        image.width * 4) != 0;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
+  return stbi_write_png_to_func(append, &png, image.width, image.height, 4, straight.data(), image.width * 4) != 0 &&
+         !png.empty();
+}
+
+bool savePng(const std::string& path, const Image& image) {
+  std::vector<uint8_t> png;
+  if (!encodePng(image, png)) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool flushed = std::fflush(file) == 0;
+  return std::fclose(file) == 0 && written && flushed;
 }
 
 bool loadImage(const std::string& path, Image& image) {

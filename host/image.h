@@ -26,8 +26,12 @@ struct Image {
   }
 };
 
-// Writes `image` as a PNG file, converted to straight alpha as PNG stores it. False when the
-// picture is empty or the file cannot be written.
+// `image` as the bytes of a PNG file, converted to straight alpha as PNG stores it. False
+// when the picture is empty or cannot be encoded.
+bool encodePng(const Image& image, std::vector<uint8_t>& png);
+
+// Writes `image` as a PNG file at `path`. False when the picture is empty or any write,
+// flush or close of the file fails (a failed file may be left partly written).
 bool savePng(const std::string& path, const Image& image);
 
 // Reads a PNG, JPEG or other picture stb_image knows into `image` (premultiplied RGBA8).

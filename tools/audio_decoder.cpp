@@ -21,15 +21,15 @@ size_t AudioReader::read(float* samples, size_t count, std::string& error) {
   if (!process.running()) return 0;
   const size_t bytes = process.readFull(samples, count * sizeof(float));
   if (bytes == count * sizeof(float)) return count;
-  const int code = process.finish();
-  if (code != 0) {
-    const std::string line = process.lastErrorLine();
+  const ExitStatus status = process.finish();
+  if (!status.succeeded()) {
+    const std::string line = ffmpegErrorLine(process.errorOutput());
     // ffmpeg fails the "-map" of the audio stream with "Stream map '0:a:0' matches no
     // streams.", followed by a hint about the map.
     if (line.find("matches no streams") != std::string::npos || line.find("to the map") != std::string::npos)
       error = "it has no audio stream";
     else
-      error = "ffmpeg could not decode it (" + exitText(code) + ")" + (line.empty() ? "" : ": " + line);
+      error = "ffmpeg could not decode it (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
     return 0;
   }
   return bytes / sizeof(float);

@@ -20,8 +20,8 @@ class AudioReader {
   // Starts the decoder; false with the reason (from Subprocess::start) when it cannot run.
   bool open(const std::vector<std::string>& arguments, std::string& error);
   // Reads up to `count` samples into `samples`; returns how many, 0 at the end of the audio.
-  // At the end, `error` says why when the decoder failed: "it has no audio stream", or
-  // ffmpeg's own last message.
+  // At the end, `error` says why when the decoder failed: "it has no audio stream", or the
+  // line of ffmpeg's message that names the error.
   size_t read(float* samples, size_t count, std::string& error);
 
  private:

@@ -2,17 +2,54 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace knt {
 
+namespace {
+
+// Decimal notation: an optional sign, digits with an optional fraction, an optional exponent.
+// Not hexadecimal ("0x10"), "inf" or "nan", nor surrounding spaces, all of which strtod takes.
+bool isDecimal(const std::string& text) {
+  size_t i = 0, digits = 0;
+  auto skipDigits = [&] {
+    const size_t from = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i - from;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  digits += skipDigits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    digits += skipDigits();
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (skipDigits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+}  // namespace
+
+std::string numberText(double v, const char* format) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, v);
+  return buffer;
+}
+
 bool parseNumber(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
+  if (!isDecimal(text)) return false;
   errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  const double v = std::strtod(text.c_str(), nullptr);
+  // A number too small for a normal double is still that number, as nearly as a double can
+  // hold it (a subnormal or zero); one too large has no double at all.
+  if (errno == ERANGE && std::fabs(v) > 1) return false;
   out = v;
   return true;
 }
@@ -63,14 +100,28 @@ double CommandLine::number(const std::string& name, double fallback) const {
   auto it = values_.find(name);
   if (it == values_.end()) return fallback;
   double v;
-  if (!parseNumber(it->second, v)) throw UsageError("--" + name + " needs a number, not \"" + it->second + "\"");
+  if (!isDecimal(it->second)) throw UsageError("--" + name + " needs a decimal number, not \"" + it->second + "\"");
+  if (!parseNumber(it->second, v)) throw UsageError("--" + name + " is out of range: " + it->second);
+  return v;
+}
+
+double CommandLine::number(const std::string& name, double fallback, double lo, double hi) const {
+  auto it = values_.find(name);
+  if (it == values_.end()) return fallback;
+  double v;
+  if (!isDecimal(it->second)) throw UsageError("--" + name + " needs a decimal number, not \"" + it->second + "\"");
+  if (!parseNumber(it->second, v) || v < lo || v > hi)
+    throw UsageError("--" + name + " must be from " + numberText(lo) + " to " + numberText(hi) + ", not " + it->second);
   return v;
 }
 
 long CommandLine::integer(const std::string& name, long fallback, long lo, long hi) const {
-  const double v = number(name, static_cast<double>(fallback));
-  if (v != std::floor(v) || v < lo || v > hi)
-    throw UsageError("--" + name + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  auto it = values_.find(name);
+  if (it == values_.end()) return fallback;
+  double v;
+  if (!parseNumber(it->second, v) || v != std::floor(v) || v < lo || v > hi)
+    throw UsageError("--" + name + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     ", not \"" + it->second + "\"");
   return static_cast<long>(v);
 }
 

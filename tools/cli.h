@@ -23,9 +23,12 @@ class CommandLine {
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   bool flag(const std::string& name) const { return flags_.count(name) != 0; }
   std::string text(const std::string& name, const std::string& fallback) const;
-  // A finite decimal number; anything else is a usage error.
+  // A number in decimal notation ("12", "-0.5", "1e-3"); anything else, or one too large for
+  // a double, is a usage error.
   double number(const std::string& name, double fallback) const;
-  // A whole number within [lo, hi].
+  // The same within [lo, hi]; the usage error names the range.
+  double number(const std::string& name, double fallback, double lo, double hi) const;
+  // A whole number within [lo, hi], in decimal notation.
   long integer(const std::string& name, long fallback, long lo, long hi) const;
 
   // The prompt words joined with single spaces; a usage error when there are none.
@@ -38,7 +41,11 @@ class CommandLine {
   std::vector<std::string> words_;
 };
 
-// Parses a finite decimal number; false when `text` is not one.
+// `v` as printf's `format` writes it ("%g": "128", "0.25", "1e+06"), for messages.
+std::string numberText(double v, const char* format = "%g");
+
+// Parses a number in decimal notation (no hexadecimal, "inf" or "nan"; one too small for a
+// normal double gives the nearest double); false when `text` is not one or is too large.
 bool parseNumber(const std::string& text, double& out);
 
 }  // namespace knt

@@ -1,9 +1,16 @@
-// A file that appears under its name only when complete: it is written under a temporary
-// name in the same directory (so the final rename stays on one file system and is atomic)
-// and renamed into place by commit(). Until then, and after a failure, nothing carries the
-// final name; the temporary file is removed unless committed.
+// Files the tool writes appear whole or not at all. A PendingFile is written under a
+// temporary name in the target's directory (so that the final rename stays on one file
+// system and is atomic), made durable, and renamed over the target by commit(). Until then,
+// and after any failure, the target is untouched, and the temporary file is removed unless
+// committed.
+//
+// Replacing a file keeps what it is: a symlink is written through (the file it points to is
+// replaced, the link stays), and an existing file's mode (and, where allowed, its owner and
+// group) carries over to its replacement. Temporary names stay within the file system's
+// limit on the length of a name, so any name that is legal can be written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace knt {
@@ -15,21 +22,38 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // Creates a fresh, empty temporary file beside `finalPath` (".NAME.tmp-PID-N" in its
-  // directory). False, with the reason in `error`, when the directory cannot be written.
-  bool create(const std::string& finalPath, std::string& error);
-  // Renames the temporary file to the final name, replacing any file there.
+  // Creates a fresh, empty temporary file (".NAME.tmp-PID-N", NAME shortened when the whole
+  // would be too long) beside the file `path` names. False, with the reason in `error`, when
+  // the directory cannot be written or `path` is a symlink loop.
+  bool create(const std::string& path, std::string& error);
+  // Appends to the temporary file; false, with the reason ("no space left on out"), when a
+  // write fails or falls short. Another program may write the temporary file by its name
+  // instead.
+  bool write(const void* data, size_t size, std::string& error);
+  // Flushes the temporary file to the disk, closes it and renames it over the target; false,
+  // with the reason, when any of these fails (the temporary file is removed then).
   bool commit(std::string& error);
   // Removes the temporary file now (nothing once committed).
   void discard();
 
   const std::string& temporaryPath() const { return temporary; }
-  const std::string& finalPath() const { return target; }
+  const std::string& finalPath() const { return named; }  // as given to create()
 
  private:
-  std::string target;
-  std::string temporary;  // empty when there is nothing to clean up
+  std::string named;     // the path the user gave
+  std::string target;    // the file that is replaced: `named` with its symlinks followed
+  std::string temporary; // empty when there is nothing to clean up
+  int fd = -1;
 };
+
+// What a failed write of `path` with errno `code` tells a user: "no space left on DIR" for a
+// full file system (DIR the directory of `path`), else the system's words.
+std::string writeErrorText(const std::string& path, int code);
+
+// For tests of a full disk where no small file system can be mounted: once `bytes` more
+// bytes have been written, every PendingFile write fails with ENOSPC, as on a full file
+// system. A negative value lifts the limit.
+void limitPendingWritesForTesting(long long bytes);
 
 // Creates `directory` and any missing parents; false, with the reason, when that fails or the
 // path exists and is not a directory.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "ffgl/log.h"
@@ -24,6 +25,7 @@
 #include "plugin/beat_clock.h"
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
+#include "tools/interrupt.h"
 #include "tools/pending_file.h"
 #include "tools/render_options.h"
 #include "tools/resample.h"
@@ -72,6 +74,16 @@ const char* const RENDER_HELP =
     "                    the clip but fades and timed motion follow the machine\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
+    "Files appear whole or not at all: each is written beside its name and checked (every\n"
+    "write; a video is read back through ffmpeg), then renamed over it, keeping the old\n"
+    "file's mode and writing through a symlink. A GIF takes two rendering passes (its palette,\n"
+    "then the frames). If ffmpeg is missing or fails, the frames are kept as PNG in\n"
+    "NAME-frames/ beside the video instead.\n"
+    "\n"
+    "Exit codes: 0 all written; 1 a failure (the message names the cause and what was kept);\n"
+    "2 bad arguments; 128 + the signal when interrupted (130 for Ctrl-C), after stopping\n"
+    "ffmpeg and removing temporary files.\n"
+    "\n"
     "Examples:\n"
     "  kinetra render \"zoom nhẹ theo nhịp, trôi nhẹ\"\n"
     "  kinetra render --preset 1 --bars 2 --out out/beat-zoom.gif --size 640x360\n"
@@ -79,35 +91,10 @@ const char* const RENDER_HELP =
 
 namespace {
 
-// ffmpeg could not write the video: the frames are kept as PNG instead.
+// ffmpeg could not make the video for a reason of its own (it is missing, failed, or wrote a
+// file that does not read back whole): the frames can be kept as PNG instead.
 struct EncoderError : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-struct Interrupted {};
-
-volatile sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
-
-// Ctrl-C and SIGTERM end the render between frames, so that temporary files and ffmpeg are
-// cleaned up; the previous handlers come back afterwards.
-class InterruptGuard {
- public:
-  InterruptGuard() {
-    g_interrupted = 0;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt);
-    sigaction(SIGTERM, &action, &oldTerm);
-  }
-  ~InterruptGuard() {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
-  }
-
- private:
-  struct sigaction oldInt, oldTerm;
 };
 
 // The virtual time the statically linked plug-in reads as its wall clock.
@@ -130,12 +117,6 @@ class VirtualClock {
   bool used;
 };
 
-std::string numberText(double v, const char* format = "%g") {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, v);
-  return buffer;
-}
-
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
 
 float settingOr(const RenderOptions& o, const char* name, float fallback) {
@@ -155,14 +136,20 @@ double playedBeats(const RenderOptions& o, double seconds) {
 }
 
 // A line of progress on the terminal: frames done, frames per second, time left. Written to
-// the terminal itself, and only when stderr is one.
+// the terminal itself, and only when stderr is one; cleared when it ends.
 class Progress {
  public:
-  explicit Progress(int frames) : total(frames), enabled(isatty(STDERR_FILENO) == 1) {}
-  void start() {
-    begun = std::chrono::steady_clock::now();
-    shown = begun - std::chrono::seconds(1);
+  explicit Progress(int frames)
+      : total(frames),
+        enabled(isatty(STDERR_FILENO) == 1),
+        begun(std::chrono::steady_clock::now()),
+        shown(begun - std::chrono::seconds(1)) {}
+  ~Progress() {
+    if (enabled) show("\r\033[K");
   }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
   void update(int done) {
     if (!enabled) return;
     const auto now = std::chrono::steady_clock::now();
@@ -180,9 +167,6 @@ class Progress {
     }
     line += "\033[K";
     show(line);
-  }
-  void clear() {
-    if (enabled) show("\r\033[K");
   }
 
  private:
@@ -236,8 +220,12 @@ class InputSource {
     std::string error;
     if (!reader.open(arguments, width, height, error))
       throw UsageError("cannot read input " + path + ": not a picture, and ffmpeg is needed for video: " + error);
-    if (!reader.read(frame, error))
-      throw UsageError("cannot read input " + path + ": " + (error.empty() ? "no video frames in it" : error));
+    if (!reader.read(frame, error)) {
+      throwIfInterrupted();
+      throw UsageError("cannot read input " + path + ": " +
+                       (error.empty() ? "no video frames in it"
+                                      : "neither a picture nor a video that ffmpeg can decode (" + error + ")"));
+    }
     firstPending = true;
   }
 
@@ -257,7 +245,8 @@ class InputSource {
     }
     std::string error;
     if (reader.read(frame, error)) return frame;
-    if (!error.empty()) throw std::runtime_error("reading input " + path + ": " + error);
+    throwIfInterrupted();
+    if (!error.empty()) throw std::runtime_error("cannot read input " + path + " further: " + error);
     restart();  // the end of the video: loop
     firstPending = false;
     return frame;
@@ -267,8 +256,10 @@ class InputSource {
   void restart() {
     reader.close();
     std::string error;
-    if (!reader.open(arguments, width, height, error) || !reader.read(frame, error))
-      throw std::runtime_error("reading input " + path + " again: " + error);
+    if (!reader.open(arguments, width, height, error) || !reader.read(frame, error)) {
+      throwIfInterrupted();
+      throw std::runtime_error("cannot read input " + path + " again: " + error);
+    }
     firstPending = true;
   }
 
@@ -281,49 +272,128 @@ class InputSource {
   bool firstPending = false;
 };
 
-// Where rendered frames go. A sink writes nothing under a final name until it is complete.
+// Where rendered frames go. An output appears under its final name only when it is complete;
+// until then it lives in temporary files that go away with the sink.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
+  // The rendering passes over the clip this output still needs: 0 once it is complete and in
+  // place. Every pass feeds it every frame, in order.
+  virtual int passesLeft() const = 0;
   virtual void add(int index, const Image& frame) = 0;
-  // Completes the output and puts it in place.
-  virtual void finish() = 0;
+  // Ends a pass; after the last one the output is complete and in place.
+  virtual void endPass() = 0;
+  // What the output has left under final names, for the report after a failure or an
+  // interruption ("out/sheet.png", "14 of 225 frames in out/frames/"); "" for nothing.
+  virtual std::string kept() const = 0;
 };
 
+// The output through ffmpeg: an MP4 in one pass, a GIF in two (its palette, then the frames
+// mapped to it). Whatever ffmpeg says, the file only replaces anything once it reads back
+// whole.
 class VideoSink : public FrameSink {
  public:
-  VideoSink(const RenderOptions& o, const std::string& path, bool gif) {
+  VideoSink(const RenderOptions& o, bool gif) : options(o), passes(gif ? 2 : 1) {
     std::string error;
-    if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
-    if (!writer.start(encoderArguments(o.ffmpeg, file.temporaryPath(), gif, o.width, o.height, o.fps), o.width,
-                      o.height, error))
-      throw EncoderError(error + " (ffmpeg writes " + (gif ? ".gif" : ".mp4") +
-                         " files; on Debian: apt-get install ffmpeg)");
+    if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
+      throw std::runtime_error(error);
+    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
+    const std::string temporary = file.temporaryPath();
+    if (gif && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
+      throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
-  void add(int, const Image& frame) override {
+
+  int passesLeft() const override { return passes - passesDone; }
+  void add(int index, const Image& frame) override {
     std::string error;
-    if (!writer.write(frame, error)) throw EncoderError(error);
+    if (index == 0) startEncoder();
+    if (!writer.write(frame, error)) failed(error);
   }
-  void finish() override {
-    std::string error;
-    if (!writer.finish(error)) throw EncoderError(error);
-    if (!file.commit(error)) throw std::runtime_error(error);
+  void endPass() override {
+    finishEncoder();
+    // A broken palette fails the GIF's pass, whose file is read back here.
+    if (passesDone + 1 == passes) {
+      std::string error;
+      if (!verifyVideo(options.ffmpeg, file.temporaryPath(), options.frameCount(), options.width, options.height,
+                       error))
+        failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
+      if (!file.commit(error)) throw std::runtime_error(error);
+    }
+    ++passesDone;
   }
+  std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
 
  private:
+  // The encoder of this pass: the MP4's, or the GIF's palette and then the GIF itself.
+  void startEncoder() {
+    const RenderOptions& o = options;
+    const std::vector<std::string> arguments =
+        passes == 1 ? mp4EncoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps)
+        : passesDone == 0
+            ? paletteArguments(o.ffmpeg, palette.temporaryPath(), o.width, o.height, o.fps)
+            : gifEncoderArguments(o.ffmpeg, file.temporaryPath(), palette.temporaryPath(), o.width, o.height, o.fps);
+    std::string error;
+    if (!writer.start(arguments, o.width, o.height, error))
+      throw EncoderError(error + " (ffmpeg writes " + lowerExtension(o.outPath) +
+                         " files; on Debian: apt-get install ffmpeg)");
+  }
+
+  // Ends ffmpeg's input and waits for it. ffmpeg may report a full disk and still end well.
+  void finishEncoder() {
+    std::string error;
+    if (!writer.finish(error) || writer.ranOutOfSpace()) failed(error);
+  }
+
+  // A full disk ends the render: PNG frames beside the video would not fit either. Any other
+  // failure is ffmpeg's own, and the frames are kept as PNG instead.
+  [[noreturn]] void failed(const std::string& message) {
+    throwIfInterrupted();
+    if (writer.ranOutOfSpace())
+      throw std::runtime_error("cannot write " + options.outPath + ": " +
+                               writeErrorText(file.temporaryPath(), ENOSPC));
+    throw EncoderError(message);
+  }
+
+  const RenderOptions& options;
+  const int passes;
+  int passesDone = 0;
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
-  PendingFile file;
+  PendingFile file, palette;
   VideoWriter writer;
 };
 
+// Encodes `image` as PNG into `file` and puts it in place.
+void writePng(PendingFile& file, const Image& image) {
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + file.finalPath() + " as PNG");
+  if (!file.write(png.data(), png.size(), error) || !file.commit(error)) throw std::runtime_error(error);
+}
+
+// Numbered PNG frames in a directory, each put in place as it is rendered. What happens to
+// the frames of an incomplete clip is the caller's choice: they stay (the frames the user
+// asked for, each of them whole), or they go (frames that stand in for a video, which only
+// serve when all of them are there).
 class FramesSink : public FrameSink {
  public:
-  explicit FramesSink(const std::string& dir) : directory(dir) {
+  enum class Incomplete { Keep, Remove };
+
+  FramesSink(const std::string& dir, int clipFrames, Incomplete incomplete)
+      : directory(dir), frames(clipFrames), onIncomplete(incomplete) {
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    createdDirectory = !isDirectoryPath(directory);
     std::string error;
     if (!makeDirectories(directory, error)) throw std::runtime_error(error);
   }
+  ~FramesSink() override {
+    if (complete) return;
+    if (onIncomplete == Incomplete::Remove)
+      for (const std::string& path : written) std::remove(path.c_str());
+    if (createdDirectory && (onIncomplete == Incomplete::Remove || written.empty())) rmdir(directory.c_str());
+  }
+
+  int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", index);
@@ -331,37 +401,46 @@ class FramesSink : public FrameSink {
     PendingFile file;
     std::string error;
     if (!file.create(path, error)) throw std::runtime_error(error);
-    if (!savePng(file.temporaryPath(), frame)) throw std::runtime_error("cannot write " + path);
-    if (!file.commit(error)) throw std::runtime_error(error);
+    writePng(file, frame);
+    written.push_back(path);
   }
-  void finish() override {}
+  void endPass() override { complete = true; }
+  std::string kept() const override {
+    if (written.empty() || (!complete && onIncomplete == Incomplete::Remove)) return "";
+    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + directory + "/";
+  }
 
  private:
   std::string directory;
+  int frames;
+  Incomplete onIncomplete;
+  bool createdDirectory = false, complete = false;
+  std::vector<std::string> written;  // the frames in place, in order
 };
 
 class SheetSink : public FrameSink {
  public:
   SheetSink(const RenderOptions& o, const std::string& path)
-      : options(o), target(path), sheet(o.frameCount(), o.width, o.height) {
+      : options(o), sheet(o.frameCount(), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
   }
+  int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
     if (sheet.wants(index))
       sheet.add(index, frame, "BEAT " + numberText(playedBeats(options, double(index) / options.fps), "%.2f"));
   }
-  void finish() override {
-    std::string error;
-    if (!savePng(file.temporaryPath(), sheet.compose())) throw std::runtime_error("cannot write " + target);
-    if (!file.commit(error)) throw std::runtime_error(error);
+  void endPass() override {
+    writePng(file, sheet.compose());
+    complete = true;
   }
+  std::string kept() const override { return complete ? file.finalPath() : ""; }
 
  private:
   const RenderOptions& options;
-  std::string target;
   ContactSheet sheet;
   PendingFile file;
+  bool complete = false;
 };
 
 // Where the frames go when ffmpeg cannot write the video: "out/render.mp4" gives
@@ -374,23 +453,21 @@ std::string fallbackDirectory(const std::string& videoPath) {
   return stem + "-frames/";
 }
 
-// Sinks for the requested outputs; with framesInstead, a PNG frame directory replaces the
-// video.
-std::vector<std::unique_ptr<FrameSink>> makeSinks(const RenderOptions& o, const std::string& framesInstead) {
-  std::vector<std::unique_ptr<FrameSink>> sinks;
+// The requested outputs: the main one first, then the extra contact sheet.
+using Sinks = std::vector<std::unique_ptr<FrameSink>>;
+
+Sinks makeSinks(const RenderOptions& o) {
+  Sinks sinks;
   switch (o.outKind) {
     case OutputKind::Mp4:
     case OutputKind::Gif:
-      if (!framesInstead.empty())
-        sinks.push_back(std::make_unique<FramesSink>(framesInstead));
-      else
-        sinks.push_back(std::make_unique<VideoSink>(o, o.outPath, o.outKind == OutputKind::Gif));
+      sinks.push_back(std::make_unique<VideoSink>(o, o.outKind == OutputKind::Gif));
       break;
     case OutputKind::Sheet:
       sinks.push_back(std::make_unique<SheetSink>(o, o.outPath));
       break;
     case OutputKind::Frames:
-      sinks.push_back(std::make_unique<FramesSink>(o.outPath));
+      sinks.push_back(std::make_unique<FramesSink>(o.outPath, o.frameCount(), FramesSink::Incomplete::Keep));
       break;
   }
   if (!o.sheetPath.empty()) sinks.push_back(std::make_unique<SheetSink>(o, o.sheetPath));
@@ -404,9 +481,10 @@ uint32_t parameterNamed(HeadlessHost& host, const std::string& name) {
 }
 
 // One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
-// to every sink. Returns the "AI Read" text in the chosen language.
-std::string renderClip(const RenderOptions& o, InputSource& input, const std::vector<std::unique_ptr<FrameSink>>& sinks,
-                       Progress& progress) {
+// to every sink. `done` is the number of frames earlier passes rendered, for the progress
+// line. Returns the "AI Read" text in the chosen language.
+std::string renderClip(const RenderOptions& o, InputSource& input, const std::vector<FrameSink*>& sinks,
+                       Progress& progress, int done) {
   std::string error;
   GlContext gl;
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
@@ -437,19 +515,17 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   host.collectEvents();
 
   input.rewind();
-  progress.start();
   const int frames = o.frameCount();
   Image output;
   for (int n = 0; n < frames; ++n) {
-    if (g_interrupted) throw Interrupted{};
+    throwIfInterrupted();
     const double seconds = double(n) / o.fps;
     g_renderSeconds = seconds;
     if (!host.processFrame(input.next(), seconds, &output))
       throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
-    for (const auto& sink : sinks) sink->add(n, output);
-    progress.update(n + 1);
+    for (FrameSink* sink : sinks) sink->add(n, output);
+    progress.update(done + n + 1);
   }
-  progress.clear();
 
   const float language = o.language == "vi" ? 0.0f : o.language == "plain" ? 2.0f : 1.0f;
   host.setParameter(parameterNamed(host, "AI Read Language"), language);
@@ -461,40 +537,76 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   return aiRead;
 }
 
-void finishAll(const std::vector<std::unique_ptr<FrameSink>>& sinks) {
-  for (const auto& sink : sinks) sink->finish();
+// Renders the clip as often as the outputs need (a GIF takes two passes; rendering is exact,
+// so every pass gives the same frames), each pass feeding the outputs not yet complete.
+// Returns the "AI Read" text.
+std::string renderOutputs(const RenderOptions& o, InputSource& input, const Sinks& sinks) {
+  int passes = 0;
+  for (const auto& sink : sinks) passes = std::max(passes, sink->passesLeft());
+  Progress progress(passes * o.frameCount());
+  std::string aiRead;
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<FrameSink*> fed;
+    for (const auto& sink : sinks)
+      if (sink->passesLeft() > 0) fed.push_back(sink.get());
+    aiRead = renderClip(o, input, fed, progress, pass * o.frameCount());
+    for (FrameSink* sink : fed) sink->endPass();
+  }
+  return aiRead;
+}
+
+// What the outputs have left under their final names, as the end of a report.
+std::string keptText(const Sinks& sinks) {
+  std::string list;
+  for (const auto& sink : sinks) {
+    const std::string kept = sink->kept();
+    if (!kept.empty()) list += (list.empty() ? "" : " and ") + kept;
+  }
+  return list.empty() ? "nothing was written" : "kept " + list;
+}
+
+// Says what an interruption left; the exit code is the shell's for a death by `signal`.
+int reportInterruption(int signal, const Sinks& sinks) {
+  std::cerr << "kinetra: interrupted; " << keptText(sinks) << "\n";
+  return 128 + signal;
 }
 
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
   const RenderOptions o = parseRenderOptions(args);
-  InputSource input;
-  input.open(o);
-
   InterruptGuard interrupts;
-  Progress progress(o.frameCount());
+  Sinks sinks;
   std::string aiRead, fallback, encoderFailure;
   try {
+    InputSource input;
+    input.open(o);
+    sinks = makeSinks(o);
     try {
-      const auto sinks = makeSinks(o, "");
-      aiRead = renderClip(o, input, sinks, progress);
-      finishAll(sinks);
+      aiRead = renderOutputs(o, input, sinks);
     } catch (const EncoderError& e) {
-      // The video cannot be written: the clip goes to PNG frames instead. Rendering is exact,
-      // so a second pass gives the very frames ffmpeg was sent.
-      progress.clear();
-      if (g_interrupted) throw Interrupted{};
+      // The video cannot be written: the clip goes to PNG frames instead, in place of the
+      // video (whose temporary files go with it).
+      throwIfInterrupted();
       encoderFailure = e.what();
       fallback = fallbackDirectory(o.outPath);
-      const auto sinks = makeSinks(o, fallback);
-      aiRead = renderClip(o, input, sinks, progress);
-      finishAll(sinks);
+      sinks.front() = std::make_unique<FramesSink>(fallback, o.frameCount(), FramesSink::Incomplete::Remove);
+      aiRead = renderOutputs(o, input, sinks);
     }
-  } catch (const Interrupted&) {
-    progress.clear();
-    std::cerr << "kinetra: interrupted; nothing was written\n";
-    return 130;
+  } catch (const Interrupted& interruption) {
+    return reportInterruption(interruption.signal, sinks);
+  } catch (const UsageError&) {
+    throw;  // the input cannot be read: nothing was started
+  } catch (const std::exception& e) {
+    // A signal makes whatever was under way fail; the signal is what the user hears about.
+    if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
+    std::cerr << "kinetra: ";
+    if (!fallback.empty())
+      std::cerr << "could not write " << o.outPath << ": " << encoderFailure << "; keeping the frames as PNG failed too: ";
+    // The tool's own allocations fail when the system or its limit has no memory left.
+    std::cerr << (dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what()) << "; " << keptText(sinks)
+              << "\n";
+    return 1;
   }
 
   std::string written = fallback.empty() ? o.outPath : fallback;

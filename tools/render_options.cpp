@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "lang/presets.h"
 #include "tools/cli.h"
@@ -68,20 +67,6 @@ bool endsWith(const std::string& text, const std::string& tail) {
 bool isDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string numberText(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
-  return buffer;
-}
-
-double numberIn(const CommandLine& cl, const char* name, double fallback, double lo, double hi) {
-  const double v = cl.number(name, fallback);
-  if (v < lo || v > hi)
-    throw UsageError(std::string("--") + name + " must be from " + numberText(lo) + " to " + numberText(hi) + ", not " +
-                     cl.text(name, ""));
-  return v;
 }
 
 std::vector<std::string> valuedOptions() {
@@ -154,7 +139,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
     throw UsageError("an .mp4 needs an even width and height, not " + std::to_string(o.width) + "x" +
                      std::to_string(o.height));
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
-  o.bpm = numberIn(cl, "bpm", o.bpm, 20, 999);
+  o.bpm = cl.number("bpm", o.bpm, 20, 999);
   if (cl.has("bars") && cl.has("seconds")) throw UsageError("give --bars or --seconds, not both");
   if (cl.has("seconds")) {
     o.lengthInBars = false;
@@ -170,7 +155,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
 
   for (const Range& r : RANGES)
     if (cl.has(r.option))
-      o.settings.push_back({r.parameter, static_cast<float>(numberIn(cl, r.option, 0, r.lo, r.hi))});
+      o.settings.push_back({r.parameter, static_cast<float>(cl.number(r.option, 0, r.lo, r.hi))});
   for (const Choice& c : choices()) {
     if (!cl.has(c.option)) continue;
     const std::string value = lowerCase(cl.text(c.option, ""));

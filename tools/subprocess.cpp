@@ -1,6 +1,7 @@
 #include "tools/subprocess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,9 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+
+#include "tools/interrupt.h"
 
 extern char** environ;
 
@@ -34,15 +39,40 @@ int openLogFile() {
   return fd;
 }
 
+// How often a wait for a child looks whether it has ended.
+constexpr int WAIT_POLL_MS = 10;
+
+// Waits until `fd` is ready for `events` or this process is interrupted; false when
+// interrupted.
+bool awaitReady(int fd, short events) {
+  struct pollfd fds[2] = {{fd, events, 0}, {interruptFd(), POLLIN, 0}};
+  while (interruptSignal() == 0) {
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) return true;  // let the call itself fail
+    if (fds[0].revents != 0) return true;
+  }
+  errno = EINTR;
+  return false;
+}
+
+// The kernel's count of processes its OOM killer has ended since boot; -1 when unknown.
+long oomKillCount() {
+  std::ifstream vmstat("/proc/vmstat");
+  std::string name;
+  long value = 0;
+  while (vmstat >> name >> value)
+    if (name == "oom_kill") return value;
+  return -1;
+}
+
 }  // namespace
 
 Subprocess::~Subprocess() {
-  kill();
+  stop();
   closeFd(logFd);
 }
 
 bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::string& error) {
-  kill();
+  stop();
   closeFd(logFd);
   if (argv.empty()) {
     error = "no program given";
@@ -57,6 +87,8 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
   logFd = openLogFile();
   const int childEnd = pipe == Pipe::ToStdin ? fds[0] : fds[1];
   pipeFd = pipe == Pipe::ToStdin ? fds[1] : fds[0];
+  // Our end never blocks, so that waiting on it can also watch for an interruption.
+  fcntl(pipeFd, F_SETFL, fcntl(pipeFd, F_GETFL) | O_NONBLOCK);
 
   // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor of ours, including
   // the pipes of other children, stays closed in the child.
@@ -96,6 +128,7 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
     return false;
   }
   pid = child;
+  oomKillsAtStart = oomKillCount();
   return true;
 }
 
@@ -108,7 +141,10 @@ bool Subprocess::writeAll(const void* data, size_t size) {
     }
     const ssize_t n = write(pipeFd, p, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) {
+        if (!awaitReady(pipeFd, POLLOUT)) return false;
+        continue;
+      }
       return false;
     }
     p += n;
@@ -122,51 +158,72 @@ size_t Subprocess::readFull(void* data, size_t size) {
   size_t done = 0;
   while (done < size && pipeFd >= 0) {
     const ssize_t n = read(pipeFd, p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (!awaitReady(pipeFd, POLLIN)) break;
+      continue;
+    }
     if (n <= 0) break;
     done += size_t(n);
   }
   return done;
 }
 
-int Subprocess::finish() {
+ExitStatus Subprocess::finish() { return end(-1); }
+
+ExitStatus Subprocess::stop(int graceMs) { return end(std::max(0, graceMs)); }
+
+ExitStatus Subprocess::end(int graceMs) {
   closeFd(pipeFd);
-  if (pid <= 0) return -1;
+  if (pid <= 0) return {};
+  // Polled rather than blocking, so that an interruption or the grace period ends the wait.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, graceMs));
+  bool killed = false;
   int status = 0;
   pid_t r;
-  do r = waitpid(pid, &status, 0);
-  while (r < 0 && errno == EINTR);
+  while ((r = waitpid(pid, &status, killed ? 0 : WNOHANG)) == 0 || (r < 0 && errno == EINTR)) {
+    if (killed) continue;
+    if (interruptSignal() != 0 || (graceMs >= 0 && std::chrono::steady_clock::now() >= deadline)) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
+    struct pollfd wake = {interruptFd(), POLLIN, 0};
+    poll(&wake, 1, WAIT_POLL_MS);
+  }
   pid = -1;
-  if (r < 0) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  ExitStatus result;
+  if (r < 0) return result;
+  result.killedHere = killed;
+  if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    // SIGKILL that did not come from us is what the OOM killer sends; it is only called out
+    // of memory when the kernel's count of OOM kills went up meanwhile.
+    const long oomKills = oomKillCount();
+    result.outOfMemory = result.signal == SIGKILL && !killed && oomKillsAtStart >= 0 && oomKills > oomKillsAtStart;
+  }
+  return result;
 }
 
-int Subprocess::kill() {
-  if (pid > 0) ::kill(pid, SIGKILL);
-  return finish();
-}
-
-std::string Subprocess::lastErrorLine() const {
+std::string Subprocess::errorOutput() const {
   if (logFd < 0) return "";
   const off_t end = lseek(logFd, 0, SEEK_END);
   if (end <= 0) return "";
-  const off_t start = std::max<off_t>(0, end - 4096);
+  const off_t start = std::max<off_t>(0, end - 16384);
   std::string text(size_t(end - start), '\0');
   const ssize_t n = pread(logFd, &text[0], text.size(), start);
   text.resize(n > 0 ? size_t(n) : 0);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  const size_t cut = text.find_last_of("\r\n");
-  std::string line = cut == std::string::npos ? text : text.substr(cut + 1);
-  if (line.size() > 300) line = line.substr(0, 300);
-  return line;
+  return text;
 }
 
-std::string exitText(int code) {
-  if (code < 0) return "no exit status";
-  if (code > 128) return "killed by signal " + std::to_string(code - 128);
-  return "exit status " + std::to_string(code);
+std::string exitText(const ExitStatus& status) {
+  if (status.code >= 0) return "exit status " + std::to_string(status.code);
+  if (status.signal == 0) return "no exit status";
+  if (status.outOfMemory) return "out of memory: the kernel killed it";
+  std::string text = "killed by signal " + std::to_string(status.signal) + " (" + strsignal(status.signal) + ")";
+  if (status.signal == SIGKILL && !status.killedHere)
+    text += ", not by kinetra; the kernel does this when memory runs out";
+  return text;
 }
 
 SigpipeIgnored::SigpipeIgnored() {

@@ -1,6 +1,8 @@
 // A child program started without a shell: its arguments go to it exactly as given, never
 // through a command line that something could reinterpret. One of its standard streams is a
-// pipe to this process; what it writes on stderr is kept for error messages.
+// pipe to this process; what it writes on stderr is kept for error messages. Nothing here
+// blocks past a signal caught by an InterruptGuard: a pending write, read or wait gives up,
+// and a wait stops the child first.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +12,20 @@
 #include <vector>
 
 namespace knt {
+
+// How a child ended.
+struct ExitStatus {
+  int code = -1;             // its exit code when it exited, else -1
+  int signal = 0;            // the signal that ended it, else 0
+  bool killedHere = false;   // this process stopped it (Subprocess::stop or an interruption)
+  bool outOfMemory = false;  // SIGKILL from elsewhere while the kernel's OOM killer struck
+
+  bool succeeded() const { return code == 0; }
+};
+
+// A child's end as a reader understands it: "exit status 255", "killed by signal 11
+// (Segmentation fault)", "out of memory (the kernel killed it)", ...
+std::string exitText(const ExitStatus& status);
 
 class Subprocess {
  public:
@@ -28,28 +44,31 @@ class Subprocess {
   // cannot be started (ENOENT when it is not found). SIGPIPE is at its default in the child.
   bool start(const std::vector<std::string>& argv, Pipe pipe, std::string& error);
 
-  // Writes all `size` bytes to the child's stdin; false (with errno) when the child stopped
-  // reading. The caller ignores SIGPIPE while writing (see SigpipeIgnored).
+  // Writes all `size` bytes to the child's stdin; false with errno EPIPE when the child
+  // stopped reading, or EINTR when this process was interrupted. The caller ignores SIGPIPE
+  // while writing (see SigpipeIgnored).
   bool writeAll(const void* data, size_t size);
   // Reads up to `size` bytes from the child's stdout, waiting for all of them unless the
-  // stream ends first; returns the number read.
+  // stream ends or this process is interrupted first; returns the number read.
   size_t readFull(void* data, size_t size);
 
-  // Closes our end of the pipe and waits for the child to end. Returns its exit code, or 128
-  // plus the signal that ended it, or -1 when no child was started.
-  int finish();
-  // Ends the child at once (SIGKILL) unless it has ended already, and reaps it; returns what
-  // finish() returns.
-  int kill();
+  // Closes our end of the pipe and waits for the child to end (an interruption stops it).
+  ExitStatus finish();
+  // Closes our end of the pipe, gives the child up to `graceMs` to end by itself, then kills
+  // it (SIGKILL); reaps it either way.
+  ExitStatus stop(int graceMs = 0);
 
   bool running() const { return pid > 0; }
-  // The last non-empty line the child wrote on stderr (at most 300 bytes); "" when none.
-  std::string lastErrorLine() const;
+  // The end of what the child wrote on stderr (at most 16 KiB); "" when nothing.
+  std::string errorOutput() const;
 
  private:
+  ExitStatus end(int graceMs);  // graceMs < 0: no limit
+
   pid_t pid = -1;
-  int pipeFd = -1;  // our end
+  int pipeFd = -1;  // our end, non-blocking
   int logFd = -1;   // an unnamed file that receives the child's stderr
+  long oomKillsAtStart = 0;
 };
 
 // Ignores SIGPIPE for as long as it lives, so that a child that dies while it is fed data
@@ -64,8 +83,5 @@ class SigpipeIgnored {
  private:
   void* previous;  // struct sigaction
 };
-
-// A wait status as a reader understands it: "exit status N" or "killed by signal N".
-std::string exitText(int code);
 
 }  // namespace knt

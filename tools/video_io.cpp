@@ -1,5 +1,10 @@
 #include "tools/video_io.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace knt {
 
 std::string ffmpegFileName(const std::string& path) { return "file:" + path; }
@@ -11,32 +16,92 @@ std::vector<std::string> quietFfmpeg(const std::string& program) {
   return {program, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error"};
 }
 
-}  // namespace
-
-std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, bool gif, int width,
-                                          int height, int fps) {
+// An encoder's first arguments: raw RGBA frames of the given size and rate on stdin.
+std::vector<std::string> rawFramesIn(const std::string& program, int width, int height, int fps) {
   std::vector<std::string> a = quietFfmpeg(program);
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   for (const char* s : {"-f", "rawvideo", "-pix_fmt", "rgba", "-s"}) a.push_back(s);
-  a.push_back(size);
+  a.push_back(std::to_string(width) + "x" + std::to_string(height));
   a.push_back("-framerate");
   a.push_back(std::to_string(fps));
   for (const char* s : {"-i", "pipe:0", "-an"}) a.push_back(s);
-  if (gif) {
-    // One palette for the whole clip; ordered dithering keeps still areas from crawling.
-    for (const char* s : {"-filter_complex",
-                          "[0:v]format=rgb24,split[a][b];[a]palettegen=stats_mode=full[p];"
-                          "[b][p]paletteuse=dither=bayer:bayer_scale=4",
-                          "-loop", "0", "-f", "gif"})
-      a.push_back(s);
-  } else {
-    for (const char* s : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
-                          "+faststart", "-f", "mp4"})
-      a.push_back(s);
-  }
-  a.push_back("-y");  // the output is our own fresh temporary file
+  return a;
+}
+
+// An encoder's last arguments: the output, our own fresh temporary file.
+std::vector<std::string> into(std::vector<std::string> a, const std::string& path) {
+  a.push_back("-y");
   a.push_back(ffmpegFileName(path));
   return a;
+}
+
+// Texts of errors that name a cause, as ffmpeg prints them (it uses the C library's words).
+bool namesACause(const std::string& line) {
+  for (int code : {ENOSPC, EDQUOT, ENOMEM, EACCES, EPERM, EROFS, EFBIG, EIO, ENOENT})
+    if (line.find(std::strerror(code)) != std::string::npos) return true;
+  return line.find("Invalid data found when processing input") != std::string::npos;
+}
+
+// Lines ffmpeg adds after the one that says what went wrong.
+bool isAftermath(const std::string& line) {
+  static const char* const GENERIC[] = {
+      "To ignore this, add a trailing '?' to the map",
+      "Error marking filters as finished",
+      "Conversion failed",
+      "Last message repeated",
+      "Error closing file",
+      "Error writing trailer",
+      "Failed to flush",
+      "Terminating thread with return code",
+      "Nothing was written into output file",
+      "Finishing stream",
+      "Exiting normally",
+      "Error while filtering",
+      "Error while processing the decoded data",
+      "Error submitting",
+  };
+  for (const char* g : GENERIC)
+    if (line.find(g) != std::string::npos) return true;
+  return false;
+}
+
+// "[gif @ 0x55d5c0a3e2c0] frame too large" gives "frame too large".
+std::string withoutContext(std::string line) {
+  if (line.size() > 2 && line[0] == '[') {
+    const size_t close = line.find("] ");
+    if (close != std::string::npos && line.find(" @ 0x") < close) line.erase(0, close + 2);
+  }
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
+                                             int height, int fps) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  for (const char* s : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
+                        "+faststart", "-f", "mp4"})
+    a.push_back(s);
+  return into(a, path);
+}
+
+std::vector<std::string> paletteArguments(const std::string& program, const std::string& palettePath, int width,
+                                          int height, int fps) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  for (const char* s : {"-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
+    a.push_back(s);
+  return into(a, palettePath);
+}
+
+std::vector<std::string> gifEncoderArguments(const std::string& program, const std::string& path,
+                                             const std::string& palettePath, int width, int height, int fps) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  a.push_back("-i");
+  a.push_back(ffmpegFileName(palettePath));
+  // Ordered dithering keeps still areas from crawling.
+  for (const char* s : {"-filter_complex", "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
+                        "-loop", "0", "-f", "gif"})
+    a.push_back(s);
+  return into(a, path);
 }
 
 std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width, int height,
@@ -52,17 +117,94 @@ std::vector<std::string> decoderArguments(const std::string& program, const std:
   return a;
 }
 
+std::string ffmpegErrorLine(const std::string& stderrText) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  while (begin < stderrText.size()) {
+    size_t stop = stderrText.find_first_of("\r\n", begin);
+    if (stop == std::string::npos) stop = stderrText.size();
+    std::string line = stderrText.substr(begin, stop - begin);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!line.empty()) lines.push_back(withoutContext(line));
+    begin = stop + 1;
+  }
+  if (lines.empty()) return "";
+  std::string chosen = lines.back();
+  bool found = false;
+  for (const std::string& line : lines)
+    if (namesACause(line)) {
+      chosen = line;
+      found = true;
+      break;
+    }
+  for (size_t i = 0; !found && i < lines.size(); ++i)
+    if (!isAftermath(lines[i])) {
+      chosen = lines[i];
+      found = true;
+    }
+  if (chosen.size() > 300) chosen.resize(300);
+  return chosen;
+}
+
+bool ffmpegRanOutOfSpace(const std::string& stderrText) {
+  return stderrText.find(std::strerror(ENOSPC)) != std::string::npos ||
+         stderrText.find(std::strerror(EDQUOT)) != std::string::npos;
+}
+
+bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
+                 std::string& error) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && info.st_size == 0) {
+    error = "it is empty";
+    return false;
+  }
+  // framecrc prints the stream's size in its header and one line per decoded frame; every
+  // frame is decoded, and handed on as it is (wrapped_avframe) rather than copied out.
+  std::vector<std::string> a = quietFfmpeg(program);
+  a.push_back("-i");
+  a.push_back(ffmpegFileName(path));
+  for (const char* s : {"-map", "0:v:0", "-c:v", "wrapped_avframe", "-f", "framecrc", "pipe:1"}) a.push_back(s);
+  Subprocess reader;
+  if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
+  std::string listing;
+  char chunk[4096];
+  for (size_t n; (n = reader.readFull(chunk, sizeof chunk)) > 0;) listing.append(chunk, n);
+  const ExitStatus status = reader.finish();
+  if (!status.succeeded()) {
+    const std::string line = ffmpegErrorLine(reader.errorOutput());
+    error = "ffmpeg cannot read it back (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
+    return false;
+  }
+  int counted = 0;
+  std::string size;
+  size_t begin = 0;
+  while (begin < listing.size()) {
+    size_t stop = listing.find('\n', begin);
+    if (stop == std::string::npos) stop = listing.size();
+    const std::string line = listing.substr(begin, stop - begin);
+    const std::string DIMENSIONS = "#dimensions 0: ";
+    if (line.compare(0, DIMENSIONS.size(), DIMENSIONS) == 0) size = line.substr(DIMENSIONS.size());
+    if (!line.empty() && line[0] != '#') ++counted;
+    begin = stop + 1;
+  }
+  const std::string expected = std::to_string(width) + "x" + std::to_string(height);
+  if (counted == frames && size == expected) return true;
+  if (size != expected)
+    error = "it reads back as " + (size.empty() ? std::string("no video") : size + " frames") + ", not " + expected;
+  else
+    error = "it holds " + std::to_string(counted) + " of " + std::to_string(frames) + " frames";
+  return false;
+}
+
 bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, std::string& error) {
   frameWidth = width;
   frameHeight = height;
   return process.start(arguments, Subprocess::Pipe::ToStdin, error);
 }
 
-std::string VideoWriter::failure(const char* what) {
-  // A child that closed its input is ending or has ended; one that has not is stopped.
-  const int code = process.kill();
-  const std::string line = process.lastErrorLine();
-  return std::string("ffmpeg ") + what + " (" + exitText(code) + ")" + (line.empty() ? "" : ": " + line);
+std::string VideoWriter::failure(const char* what, const ExitStatus& status) const {
+  const std::string line = ffmpegErrorLine(process.errorOutput());
+  return std::string("ffmpeg ") + what + " (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
 }
 
 bool VideoWriter::write(const Image& frame, std::string& error) {
@@ -73,15 +215,16 @@ bool VideoWriter::write(const Image& frame, std::string& error) {
   opaque = frame.pixels;
   for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
   if (process.writeAll(opaque.data(), opaque.size())) return true;
-  error = failure("stopped taking frames");
+  // A child that closed its input is ending or has ended: a moment to end by itself keeps
+  // its own exit status, which may tell why.
+  error = failure("stopped taking frames", process.stop(1000));
   return false;
 }
 
 bool VideoWriter::finish(std::string& error) {
-  const int code = process.finish();
-  if (code == 0) return true;
-  const std::string line = process.lastErrorLine();
-  error = "ffmpeg failed (" + exitText(code) + ")" + (line.empty() ? "" : ": " + line);
+  const ExitStatus status = process.finish();
+  if (status.succeeded()) return true;
+  error = failure("failed", status);
   return false;
 }
 
@@ -103,10 +246,10 @@ bool VideoReader::read(Image& frame, std::string& error) {
     }
     return true;
   }
-  const int code = process.finish();
-  if (got != 0 || code != 0) {
-    const std::string line = process.lastErrorLine();
-    error = "ffmpeg could not decode it (" + exitText(code) + ")" + (line.empty() ? "" : ": " + line);
+  const ExitStatus status = process.finish();
+  if (got != 0 || !status.succeeded()) {
+    const std::string line = ffmpegErrorLine(process.errorOutput());
+    error = "ffmpeg " + exitText(status) + (line.empty() ? "" : ": " + line);
   }
   return false;
 }

@@ -71,6 +71,8 @@ TEST(ImageFile, PngKeepsPremultipliedPixels) {
 TEST(ImageFile, FailuresAreReported) {
   EXPECT_FALSE(savePng(::testing::TempDir() + "knt_empty.png", Image()));
   EXPECT_FALSE(savePng("/nonexistent-dir/knt.png", makeTestCard(4, 4)));
+  // /dev/full takes the open and fails every write, as a full disk does.
+  EXPECT_FALSE(savePng("/dev/full", makeTestCard(64, 64)));
   Image img = makeTestCard(4, 4);
   EXPECT_FALSE(loadImage("/nonexistent-dir/knt.png", img));
   EXPECT_TRUE(img.empty());

@@ -82,6 +82,39 @@ TEST(RenderOptions, OutputKindBySizeAndPath) {
     EXPECT_FALSE(parseSize(bad, w, h)) << bad;
 }
 
+TEST(RenderOptions, NumbersAreDecimalAndTheirMessagesSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // "" when the arguments are accepted
+  };
+  const Case cases[] = {
+      {{"--fps", "0x10"}, "--fps needs a whole number from 1 to 240, not \"0x10\""},
+      {{"--fps", " 30"}, "--fps needs a whole number from 1 to 240, not \" 30\""},
+      {{"--bpm", "0x50"}, "--bpm needs a decimal number, not \"0x50\""},
+      {{"--bpm", "infinity"}, "--bpm needs a decimal number, not \"infinity\""},
+      {{"--bpm", "1e999"}, "--bpm must be from 20 to 999, not 1e999"},
+      {{"--bpm", "1e3"}, "--bpm must be from 20 to 999, not 1e3"},
+      {{"--seconds", "1e999"}, "--seconds is out of range: 1e999"},
+      {{"--intensity", "1e-320"}, ""},  // a subnormal is a number: as good as 0
+      {{"--beat-offset", "-.5"}, ""},
+      {{"--fps", "+24"}, ""},
+      {{"--fps", "2.4e1"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("zoom");
+    std::string error;
+    try {
+      parseRenderOptions(args);
+    } catch (const UsageError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.args[0] << " " << c.args[1];
+  }
+  EXPECT_EQ(setting(parseRenderOptions({"--intensity", "1e-320", "zoom"}), "Intensity %"), 0.0f);
+  EXPECT_EQ(parseRenderOptions({"--fps", "2.4e1", "zoom"}).fps, 24);
+}
+
 // Bad arguments end the command with exit code 2 and one line on stderr before anything is
 // rendered: nothing appears in the output's directory, not even the directory.
 TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
@@ -140,6 +173,9 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
     EXPECT_EQ(r.err.rfind("kinetra: cannot read input " + dir / "notes.txt", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+  EXPECT_NE(runKinetra({"render", "--out", out, "--input", dir / "notes.txt", "zoom"})
+                .err.find("neither a picture nor a video that ffmpeg can decode"),
+            std::string::npos);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"notes.txt"});
 }
 

@@ -15,13 +15,6 @@
 namespace knt {
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string frameName(int n) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%05d.png", n);
@@ -39,12 +32,6 @@ Image frameAt(const ScratchDir& dir, const std::string& sub, int n) {
   Image image;
   EXPECT_TRUE(loadImage(dir / (sub + "/" + frameName(n)), image)) << sub << " frame " << n;
   return image;
-}
-
-// Temporary files are dotted names beside their final name; none may survive a run.
-bool hasTemporaryFiles(const std::vector<std::string>& names) {
-  return std::any_of(names.begin(), names.end(),
-                     [](const std::string& n) { return n.find(".tmp-") != std::string::npos; });
 }
 
 // Sets an environment variable for the lifetime of the object.
@@ -142,11 +129,7 @@ TEST(Render, AnFfmpegThatDiesMidwayLeavesNoVideoAndTheFramesAsPng) {
   // A stand-in that reads a little of the stream and then fails, as an encoder that hits a
   // full disk would.
   const std::string fake = dir / "fake-ffmpeg";
-  {
-    std::ofstream script(fake);
-    script << "#!/bin/sh\nhead -c 20000 >/dev/null\necho 'disk full' >&2\nexit 3\n";
-  }
-  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+  writeScript(fake, "head -c 20000 >/dev/null\necho 'disk full' >&2\nexit 3");
   const ToolRun r =
       runKinetra({"render", "--ffmpeg", fake, "--size", "64x36", "--bars", "1", "--out", dir / "out/clip.mp4", "zoom"});
   EXPECT_EQ(r.code, 1);
@@ -223,7 +206,7 @@ TEST(Render, NothingTemporaryIsLeftBehind) {
           .code,
       0);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.gif", "a.png"}));
-  EXPECT_FALSE(hasTemporaryFiles(dir.entries()));
+  EXPECT_TRUE(temporaryFilesUnder(dir.path).empty());
 }
 
 }  // namespace

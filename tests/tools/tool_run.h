@@ -2,15 +2,19 @@
 // cleans up after itself, for the tool's tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/image.h"
 #include "tools/commands.h"
 
 namespace knt {
@@ -57,5 +61,56 @@ class ScratchDir {
 
   std::string path;
 };
+
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Temporary files are dotted names with ".tmp-" beside their final name; none may survive
+// a run. The ones under `dir`, at any depth.
+inline std::vector<std::string> temporaryFilesUnder(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) found.push_back(e.path().string());
+  return found;
+}
+
+// `text` with every run of digits read as "N", to compare messages whose counts may vary.
+inline std::string withoutNumbers(const std::string& text) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool continuesANumber = isDigit(text[i]) && i > 0 && isDigit(text[i - 1]);
+    if (!continuesANumber) out += isDigit(text[i]) ? 'N' : text[i];
+  }
+  return out;
+}
+
+// `text` with every "@" replaced by `path`.
+inline std::string withPath(const std::string& text, const std::string& path) {
+  std::string out;
+  for (char c : text) out += c == '@' ? path : std::string(1, c);
+  return out;
+}
+
+// Every file in `dir` is a whole PNG of width x height.
+inline void expectWholePngs(const std::string& dir, int width, int height) {
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    Image picture;
+    EXPECT_TRUE(loadImage(e.path().string(), picture)) << e.path();
+    EXPECT_EQ(picture.width, width) << e.path();
+    EXPECT_EQ(picture.height, height) << e.path();
+  }
+}
+
+// A shell script at `path` that stands in for a program (a fake ffmpeg, say).
+inline void writeScript(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  chmod(path.c_str(), 0755);
+}
 
 }  // namespace knt

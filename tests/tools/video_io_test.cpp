@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/tools/tool_run.h"
+#include "tools/interrupt.h"
 #include "tools/subprocess.h"
 
 namespace knt {
@@ -35,13 +45,18 @@ void expectOnlyAsFile(std::vector<std::string> withName, std::vector<std::string
 TEST(VideoIo, FileNamesReachFfmpegOnlyAsFiles) {
   // Names that would be options, protocols or other inputs if handed over bare.
   for (const std::string name : {"-y.mp4", "-i", "http://example.com/x.mp4", "pipe:1", "a b;rm -rf x.mp4"}) {
-    for (bool gif : {false, true})
-      expectOnlyAsFile(encoderArguments("ffmpeg", name, gif, 64, 36, 30),
-                       encoderArguments("ffmpeg", "plain.mp4", gif, 64, 36, 30), name);
+    expectOnlyAsFile(mp4EncoderArguments("ffmpeg", name, 64, 36, 30),
+                     mp4EncoderArguments("ffmpeg", "plain.mp4", 64, 36, 30), name);
+    expectOnlyAsFile(paletteArguments("ffmpeg", name, 64, 36, 30), paletteArguments("ffmpeg", "plain.mp4", 64, 36, 30),
+                     name);
+    expectOnlyAsFile(gifEncoderArguments("ffmpeg", name, "p.png", 64, 36, 30),
+                     gifEncoderArguments("ffmpeg", "plain.mp4", "p.png", 64, 36, 30), name);
+    expectOnlyAsFile(gifEncoderArguments("ffmpeg", "a.gif", name, 64, 36, 30),
+                     gifEncoderArguments("ffmpeg", "a.gif", "plain.mp4", 64, 36, 30), name);
     expectOnlyAsFile(decoderArguments("ffmpeg", name, 64, 36, 30), decoderArguments("ffmpeg", "plain.mp4", 64, 36, 30),
                      name);
   }
-  const std::vector<std::string> gif = encoderArguments("ffmpeg", "a.gif", true, 64, 36, 25);
+  const std::vector<std::string> gif = gifEncoderArguments("ffmpeg", "a.gif", "p.png", 64, 36, 25);
   EXPECT_EQ(gif.front(), "ffmpeg");
   EXPECT_TRUE(contains(gif, "64x36"));
   EXPECT_TRUE(contains(gif, "25"));
@@ -88,6 +103,110 @@ TEST(VideoIo, TheReaderPremultipliesWhatTheDecoderGives) {
   EXPECT_EQ(frame.pixels[0], 255);
   EXPECT_FALSE(reader.read(frame, error));
   EXPECT_EQ(error, "");  // a clean end, not a failure
+}
+
+TEST(VideoIo, AChildsEndReadsAsWhatItWas) {
+  EXPECT_EQ(exitText(ExitStatus{}), "no exit status");
+  EXPECT_EQ(exitText(ExitStatus{255, 0, false, false}), "exit status 255");  // not a signal
+  EXPECT_EQ(exitText(ExitStatus{-1, SIGSEGV, false, false}), "killed by signal 11 (Segmentation fault)");
+  EXPECT_EQ(exitText(ExitStatus{-1, SIGKILL, true, false}), "killed by signal 9 (Killed)");
+  EXPECT_EQ(exitText(ExitStatus{-1, SIGKILL, false, false}),
+            "killed by signal 9 (Killed), not by kinetra; the kernel does this when memory runs out");
+  EXPECT_EQ(exitText(ExitStatus{-1, SIGKILL, false, true}), "out of memory: the kernel killed it");
+
+  // What Subprocess reports for real children.
+  for (const auto& [script, text] : std::vector<std::pair<std::string, std::string>>{
+           {"exit 255", "exit status 255"},
+           {"kill -TERM $$", "killed by signal 15 (Terminated)"},
+       }) {
+    Subprocess p;
+    std::string error;
+    ASSERT_TRUE(p.start({"sh", "-c", script}, Subprocess::Pipe::ToStdin, error)) << error;
+    EXPECT_EQ(exitText(p.finish()), text) << script;
+  }
+}
+
+TEST(VideoIo, TheErrorLineIsTheOneThatNamesTheError) {
+  const struct {
+    const char* stderrText;
+    const char* line;
+  } cases[] = {
+      {"", ""},
+      {"Stream map '0:v:0' matches no streams.\nTo ignore this, add a trailing '?' to the map.\n",
+       "Stream map '0:v:0' matches no streams."},
+      {"[h264 @ 0x55f0dcaace80] Invalid NAL unit size (1156 > 995).\n"
+       "Error while decoding stream #0:0: Invalid data found when processing input\n"
+       "Cannot determine format of input stream 0:0 after EOF\nError marking filters as finished\n",
+       "Error while decoding stream #0:0: Invalid data found when processing input"},
+      {"[gif @ 0x5581] Error writing frame\r\nav_interleaved_write_frame(): No space left on device\n"
+       "Error writing trailer of file:x.gif: No space left on device\n",
+       "av_interleaved_write_frame(): No space left on device"},
+      {"Unknown encoder 'libx264'\n", "Unknown encoder 'libx264'"},
+      {"Conversion failed!\n", "Conversion failed!"},  // nothing better to show
+  };
+  for (const auto& c : cases) EXPECT_EQ(ffmpegErrorLine(c.stderrText), c.line) << c.stderrText;
+  EXPECT_EQ(ffmpegErrorLine(std::string(1000, 'x')).size(), 300u);
+  EXPECT_TRUE(ffmpegRanOutOfSpace("av_interleaved_write_frame(): No space left on device"));
+  EXPECT_TRUE(ffmpegRanOutOfSpace("Error writing trailer: Disk quota exceeded"));
+  EXPECT_FALSE(ffmpegRanOutOfSpace("Conversion failed!"));
+}
+
+// A clip made by ffmpeg itself, then cut short: only the whole one reads back as written.
+TEST(VideoIo, OnlyAWholeFileReadsBack) {
+  ScratchDir dir;
+  for (const std::string name : {"clip.mp4", "clip.gif"}) {
+    const std::string path = dir / name;
+    Subprocess make;
+    std::string error;
+    ASSERT_TRUE(make.start({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                            "testsrc=size=64x36:rate=30", "-frames:v", "30", "-y", path},
+                           Subprocess::Pipe::ToStdin, error))
+        << error;
+    ASSERT_TRUE(make.finish().succeeded()) << make.errorOutput();
+    EXPECT_TRUE(verifyVideo("ffmpeg", path, 30, 64, 36, error)) << error;
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    EXPECT_FALSE(verifyVideo("ffmpeg", path, 30, 64, 36, error)) << name;
+  }
+  // What is found is said.
+  std::string error;
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "clip.gif", 31, 64, 36, error));
+  EXPECT_EQ(error.rfind("it holds ", 0), 0u) << error;
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "clip.gif", 30, 128, 72, error));
+  EXPECT_EQ(error, "it reads back as 64x36 frames, not 128x72");
+  std::ofstream(dir / "junk.mp4") << "not a video";
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "junk.mp4", 30, 64, 36, error));
+  EXPECT_EQ(error.rfind("ffmpeg cannot read it back (exit status 1): ", 0), 0u) << error;
+  std::ofstream(dir / "empty.mp4") << "";
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "empty.mp4", 30, 64, 36, error));
+  EXPECT_EQ(error, "it is empty");
+}
+
+// A child that takes no input and never ends: a signal to this process ends the write that
+// waits for it and the wait for the child, which is stopped.
+TEST(VideoIo, ASignalEndsAWriteIntoAStalledChildAndTheWaitForIt) {
+  SigpipeIgnored sigpipe;
+  for (const bool writing : {true, false}) {
+    InterruptGuard guard;
+    Subprocess child;
+    std::string error;
+    ASSERT_TRUE(child.start({"sleep", "60"}, Subprocess::Pipe::ToStdin, error)) << error;
+    std::thread signaller([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(getpid(), SIGTERM);
+    });
+    if (writing) {
+      const std::vector<char> bytes(1 << 20);  // more than any pipe holds
+      EXPECT_FALSE(child.writeAll(bytes.data(), bytes.size()));
+      EXPECT_EQ(errno, EINTR);
+    }
+    const ExitStatus status = child.finish();
+    signaller.join();
+    EXPECT_EQ(interruptSignal(), SIGTERM);
+    EXPECT_EQ(status.signal, SIGKILL);
+    EXPECT_TRUE(status.killedHere);
+    EXPECT_FALSE(child.running());
+  }
+  EXPECT_EQ(interruptSignal(), 0);  // no guard, nothing caught
 }
 
 }  // namespace
