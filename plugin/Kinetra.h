@@ -13,19 +13,17 @@
 #include <mutex>
 #include <string>
 
-#include "ffgl/gl.h"
 #include "ffgl/plugin.h"
-#include "ffgl/screen_quad.h"
 #include "lang/parser.h"
 #include "motion/frame_state.h"
 #include "motion/program.h"
 #include "plugin/beat_clock.h"
+#include "plugin/frame_passes.h"
+#include "plugin/input_probe.h"
+#include "plugin/low_res_copy.h"
 #include "render/uniforms.h"
 
 namespace knt {
-
-struct Programs;    // shaders shared by the instances drawing in one GL context
-struct HostTarget;  // the host's framebuffer bindings and viewport during a frame
 
 // Host parameters, by index.
 enum Param : uint32_t {
@@ -93,7 +91,7 @@ class Kinetra : public CFFGLPlugin {
   std::string aiRead();
   // The probe's verdict on the input's border and the uniforms of the last effect frame
   // (render thread only).
-  bool inputLooksTransparent() const { return transparentInput; }
+  bool inputLooksTransparent() const { return probe.transparent(); }
   const Uniforms& lastUniforms() const { return uniforms; }
 
  private:
@@ -102,14 +100,12 @@ class Kinetra : public CFFGLPlugin {
   // True when a prompt change should fade instead of cut.
   bool fadeOnChange() const { return framesRendered.load() > 0 && glReady.load(); }
 
-  // Frame pipeline and GL resources (frame_pipeline.cpp, gl_resources.cpp).
+  // The frame pipeline (frame_pipeline.cpp).
+  // The State of a frame at `time`, dt after the last one: the program in force (faded from
+  // the previous one during a cross-fade) with its cover, eased and sanitized, for the "Edges"
+  // value `requestedEdge`; `edge` receives the edge mode the program resolves it to.
+  State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge);
   float coverFor(const Program& program, int32_t edge, float aspect);
-  bool ensureLow(int32_t width, int32_t height);
-  void drawLowPass(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
-  void drawEffect(const FFGLTextureStruct& input, bool lowReady, int32_t edgeMode);
-  void drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY);
-  void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
-  void freeProbe();
 
   // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
   // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread.
@@ -144,17 +140,10 @@ class Kinetra : public CFFGLPlugin {
   BeatClock clock;
 
   // GL side; only the rendering thread touches it.
-  Programs* programs = nullptr;
-  FFGLScreenQuad quad;
-  GLuint sampler = 0;
-  GLuint lowTexture = 0, lowFramebuffer = 0;
-  GLuint probeTexture = 0, probeFramebuffer = 0, probeBuffer = 0;
-  GLsync probeFence = nullptr;
-  int32_t probeCountdown = 0, probeStreak = 0;
-  bool transparentInput = false;
-  int32_t probedWidth = 0, probedHeight = 0;
-  float smoothedCover = -1.0f;
-  int32_t lowWidth = 0, lowHeight = 0;
+  FramePasses passes;
+  LowResCopy lowCopy;
+  InputProbe probe;
+  float smoothedCover = -1.0f;  // -1: no frame yet
   std::atomic<bool> glReady{false};
   std::atomic<uint64_t> framesRendered{0};
   Uniforms uniforms;  // the `U` array and `Flags` of the effect shader
