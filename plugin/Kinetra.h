@@ -5,7 +5,8 @@
 // clock, its GL objects and the uniform block of the effect shader. Parameter calls and
 // frame calls may come from different host threads: the prompt, the "AI Read" text, the
 // programs, the fade and the cover caches are guarded by `programMutex`; the parameter values
-// are single atomic floats that the frame reads without a lock.
+// are single atomic floats that the frame reads without a lock. What each parameter is, and
+// how its value is kept, is stated in plugin/params.h.
 #pragma once
 
 #include <atomic>
@@ -21,32 +22,10 @@
 #include "plugin/frame_passes.h"
 #include "plugin/input_probe.h"
 #include "plugin/low_res_copy.h"
+#include "plugin/params.h"
 #include "render/uniforms.h"
 
 namespace knt {
-
-// Host parameters, by index.
-enum Param : uint32_t {
-  PARAM_PROMPT = 0,
-  PARAM_AI_READ,
-  PARAM_PRESET,
-  PARAM_INTENSITY,
-  PARAM_SPEED,
-  PARAM_SYNC,
-  PARAM_MANUAL_BPM,
-  PARAM_BEAT_OFFSET,
-  PARAM_SMOOTH,
-  PARAM_EDGES,
-  PARAM_MIX,
-  PARAM_RESTART,
-  PARAM_FREEZE,
-  PARAM_QUALITY,
-  PARAM_LANGUAGE,
-  PARAM_COUNT,
-};
-
-// The prompt a new instance starts with (the "Prompt" default).
-extern const char* const DEFAULT_PROMPT;
 
 // Intensity steps at which the cover of a program is cached: 0, 0.05, ... 2.
 constexpr int COVER_STEPS = 41;
@@ -95,8 +74,12 @@ class Kinetra : public CFFGLPlugin {
   const Uniforms& lastUniforms() const { return uniforms; }
 
  private:
-  // The clock settings as the frame sees them now.
-  ClockSettings clockSettings() const;
+  // The stored value of a number parameter.
+  float param(Param p) const { return values[p].load(); }
+  // Declares one parameter of the table to the host.
+  void declare(Param p);
+  // "Preset" set to `value`: installs the chosen preset's prompt, if it names one.
+  void choosePreset(float value);
   // True when a prompt change should fade instead of cut.
   bool fadeOnChange() const { return framesRendered.load() > 0 && glReady.load(); }
 
@@ -112,20 +95,9 @@ class Kinetra : public CFFGLPlugin {
   std::string promptText;
   std::string aiReadText;
 
-  // Parameter values, stored as tabled after clamping and rounding.
-  std::atomic<float> presetValue{0};
-  std::atomic<float> intensityPercent{100};
-  std::atomic<float> speedIndex{2};
-  std::atomic<float> syncMode{0};
-  std::atomic<float> manualBpm{120};
-  std::atomic<float> beatOffset{0};
-  std::atomic<float> smooth{0.25f};
-  std::atomic<float> edges{0};
-  std::atomic<float> mix{1};
-  std::atomic<float> restart{0};
-  std::atomic<float> freeze{0};
-  std::atomic<float> quality{0};
-  std::atomic<float> language{0};
+  // The values of the number parameters, by index, as storedValue keeps them (the entries of
+  // the text parameters stay 0).
+  std::atomic<float> values[PARAM_COUNT];
 
   // Guarded by programMutex.
   std::mutex programMutex;

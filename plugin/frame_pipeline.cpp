@@ -81,11 +81,11 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
     std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
   }
 
-  const float d = std::min(2.0f, std::max(0.0f, intensityPercent.load() / 100.0f)) * 20.0f;
+  const float d = std::min(2.0f, std::max(0.0f, param(PARAM_INTENSITY) / 100.0f)) * 20.0f;
   const int i0 = std::min(40, std::max(0, static_cast<int>(std::floor(d))));
   const int i1 = std::min(39, std::max(0, static_cast<int>(std::floor(d)))) + 1;
   const float hostBpm = clock.hostBpm.load();
-  const double bpm = hostBpm > 1.0f ? hostBpm : manualBpm.load();
+  const double bpm = hostBpm > 1.0f ? hostBpm : param(PARAM_MANUAL_BPM);
   for (int i : {i0, i1}) {
     if (!cache.valid[i]) {
       cache.values[i] = computeCover(program, static_cast<float>(i) / 20.0f, aspect, edge, bpm);
@@ -108,7 +108,7 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
     state.cover = coverFor(current, edge, aspect);
 
     if (blend < 1.0f) {
-      blend = std::min(1.0f, blend + static_cast<float>(dt / (smooth.load() * 1.2 + 0.04)));
+      blend = std::min(1.0f, blend + static_cast<float>(dt / (param(PARAM_SMOOTH) * 1.2 + 0.04)));
       if (blend < 1.0f) {
         State old;
         evaluate(previous, time, old);
@@ -141,8 +141,8 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const float aspect = vpW / vpH;
 
   double dt = 0;
-  const TimeCtx time = clock.step(g_beat, clockSettings(), dt);
-  const int32_t requestedEdge = static_cast<int32_t>(edges.load());
+  const TimeCtx time = clock.step(g_beat, clockSettingsOf(values), dt);
+  const int32_t requestedEdge = static_cast<int32_t>(param(PARAM_EDGES));
   int32_t edge;
   const State state = frameState(time, dt, aspect, requestedEdge, edge);
 
@@ -158,8 +158,8 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const bool lowReady = usesLowRes(state) && lowCopy.update(passes, input, uvMaxX, uvMaxY, host);
   const float lowLod = lowReady ? lowCopy.levelOfInput(input.Height) : 0.0f;
   const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
-  packUniforms(state, aspect, vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, quality.load(),
-               mix.load(), uniforms);
+  packUniforms(state, aspect, vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
+               param(PARAM_MIX), uniforms);
   ++framesRendered;
   passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms);
   return FF_SUCCESS;
