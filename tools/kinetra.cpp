@@ -181,7 +181,7 @@ const Command COMMANDS[] = {
     {"eval", cmdEval, [] { return std::string(EVAL_HELP); }},
     {"presets", cmdPresets, [] { return std::string(PRESETS_HELP); }},
     {"words", cmdWords, wordsHelp},
-    {"render", renderCommand, [] { return std::string(RENDER_HELP); }},
+    {"render", renderCommand, renderHelp},
     {"beats", beatsCommand, [] { return std::string(BEATS_HELP); }},
 };
 
