@@ -107,9 +107,9 @@ void packUniforms(const State& s, float aspect, float vpW, float vpH, float uvMa
   const double a = s.tiltX, b = s.tiltY;
   if (std::fabs(s.tiltX) > 0.0001f || std::fabs(s.tiltY) > 0.0001f) {
     const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    putVec(out, TILT_U, cb, 0, -sb, 0);
-    putVec(out, TILT_V, sa * sb, ca, sa * cb, 0);
-    putVec(out, TILT_N, ca * sb, -sa, ca * cb, std::fabs(a) <= std::fabs(b) ? 1 : 2);
+    putVec(out, TILT_U.vec, cb, 0, -sb, 0);
+    putVec(out, TILT_V.vec, sa * sb, ca, sa * cb, 0);
+    putVec(out, TILT_N.vec, ca * sb, -sa, ca * cb, std::fabs(a) <= std::fabs(b) ? 1 : 2);
   }
 
   if (lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f))

@@ -1,125 +1,18 @@
-#version 410 core
 // The effect: every output pixel is traced back through screen-space remaps, distortions and
 // the camera to a position in the input picture, sampled with the chosen edge handling, then
 // blurred, graded, overlaid and finished. Colours are premultiplied by alpha throughout.
-// Which stages run is decided by Flags; every amount comes from U (see render/uniforms.h).
+// Which stages run is decided by Flags; every amount comes from U. The slot names (RES, INVZ,
+// ...) and stage bits (F_TILT, ...) are defined in render/uniform_layout.h and put in front of
+// this file when it is embedded.
 
 in vec2 uv;
 out vec4 fragColor;
 
 uniform sampler2D InputTexture;  // unit 0: the host's input
 uniform sampler2D LowTexture;    // unit 1: mipmapped low-resolution copy of the input
-uniform vec4 U[29];
+uniform vec4 U[UNIFORM_VEC_COUNT];
 uniform int Flags;
 uniform int EdgeMode;            // 0 clamp, 1 mirror, 2 repeat, 3 transparent
-
-#define RES      U[0].xy
-#define ASPECT   U[0].z
-#define TAPS     U[0].w
-#define MAXUV    U[1].xy
-#define TC       U[1].zw
-#define INVZ     U[2].x
-#define COSR     U[2].y
-#define SINR     U[2].z
-#define MIXAMT   U[2].w
-#define PAN      U[3].xy
-#define FOCUS    U[3].zw
-#define INVS     U[4].xy
-#define LOWLOD   U[4].z
-#define TILTD    U[4].w
-#define PARAMT   U[8].x
-#define PARXY    U[8].yz
-#define DOLLY    U[8].w
-#define WAVEAMP  U[9].xy
-#define WAVEFREQ U[9].z
-#define WAVEPH   U[9].w
-#define RIPAMP   U[10].x
-#define RIPFREQ  U[10].y
-#define RIPPH    U[10].z
-#define RIPRING  U[10].w
-#define SWIRL    U[11].x
-#define BULGE    U[11].y
-#define LOWMAX   U[11].z
-#define EDGEAA   U[11].w
-#define WOBAMP   U[12].x
-#define WOBPH    U[12].y
-#define HEATAMP  U[12].z
-#define HEATPH   U[12].w
-#define KALAMT   U[13].x
-#define KALSEG   U[13].y
-#define KALROT   U[13].z
-#define MIRAMT   U[13].w
-#define MIRMODE  U[14].x
-#define TILEN    U[14].y
-#define TILEAMT  U[14].z
-#define TUNAMT   U[14].w
-#define TUNPH    U[15].x
-#define SCROLL   U[15].yz
-#define PIXAMT   U[15].w
-#define RGBAMT   U[16].x
-#define RGBANG   U[16].y
-#define ZBLUR    U[16].z
-#define BLURAMT  U[16].w
-#define GLITCH   U[17].x
-#define GSEED    U[17].y
-#define GLOW     U[17].z
-#define VHS      U[18].x
-#define VSEED    U[18].y
-#define SCAN     U[18].z
-#define GRAIN    U[18].w
-#define BRIGHT   U[19].x
-#define CONTRAST U[19].y
-#define SAT      U[19].z
-#define HUE      U[19].w
-#define INVERT   U[20].x
-#define GRAY     U[20].y
-#define FLASH    U[20].z
-#define BLACK    U[20].w
-#define FLASHCOL U[21].rgb
-#define TINTAMT  U[21].w
-#define TINTCOL  U[22].rgb
-#define ALPHA    U[22].w
-#define SNOW     U[23].x
-#define RAIN     U[23].y
-#define SPARK    U[23].z
-#define LEAK     U[23].w
-#define SWEEP    U[24].x
-#define VIGN     U[24].y
-#define LBOX     U[24].z
-#define GSEED2   U[24].w
-#define SNOWOFF  U[25].x
-#define RAINOFF  U[25].y
-#define SPARKPH  U[25].z
-#define SWEEPPOS U[25].w
-#define LEAKPH   U[26].x
-#define SWAYPH   U[26].y
-#define TUNDARK  U[26].z
-#define FASTQ    U[26].w
-
-const int F_TILT   = 1;
-const int F_PAR    = 2;
-const int F_WAVE   = 4;
-const int F_RIP    = 8;
-const int F_SWIRL  = 16;
-const int F_BULGE  = 32;
-const int F_WOB    = 64;
-const int F_KAL    = 128;
-const int F_MIR    = 256;
-const int F_TILE   = 512;
-const int F_TUN    = 1024;
-const int F_SCROLL = 2048;
-const int F_PIX    = 4096;
-const int F_GLITCH = 8192;
-const int F_VHS    = 16384;
-const int F_RGB    = 32768;
-const int F_ZBLUR  = 65536;
-const int F_BLUR   = 131072;
-const int F_GLOW   = 262144;
-const int F_COLOR  = 524288;
-const int F_OVER   = 1048576;
-const int F_POST   = 2097152;
-const int F_MIX    = 4194304;
-const int F_ALPHA  = 8388608;
 
 const float TAU = 6.28318530718;
 const vec3 LUMA601 = vec3(0.299, 0.587, 0.114);
@@ -319,8 +212,8 @@ void main() {
   bool valid = true;
   if (on(F_TILT)) {
     // Eye at the origin, screen at distance TILTD; the picture is a card through
-    // (0, 0, TILTD) with normal U[7].xyz and in-plane axes U[5].xyz, U[6].xyz.
-    vec3 n = U[7].xyz;
+    // (0, 0, TILTD) with normal TILT_N and in-plane axes TILT_U, TILT_V.
+    vec3 n = TILT_N;
     vec3 rr = vec3(q.x, q.y, TILTD);
     float dn = dot(rr, n);
     if (abs(dn) < 0.000001) {
@@ -330,9 +223,9 @@ void main() {
     float k = TILTD * n.z / dn;
     if (k <= 0.0) valid = false;  // the ray misses the card
     vec3 X = k * rr - vec3(0.0, 0.0, TILTD);
-    q = vec2(dot(X, U[5].xyz), dot(X, U[6].xyz));
+    q = vec2(dot(X, TILT_U), dot(X, TILT_V));
     if (n.z < 0.0) {  // the back faces the eye: keep the picture readable
-      if (U[7].w < 1.5) q.x = -q.x;
+      if (TILT_FLIP < 1.5) q.x = -q.x;
       else q.y = -q.y;
     }
   }

@@ -147,14 +147,14 @@ TEST(PackUniforms, TiltIsAnOrthonormalBasisWithFlipAxis) {
     const Uniforms u = pack(s);
     SCOPED_TRACE(testing::Message() << "tilt " << c.tiltX << ", " << c.tiltY);
     EXPECT_TRUE(u.flags & F_TILT);
-    EXPECT_EQ(u.u[TILT_N][3], c.flipAxis);
+    EXPECT_EQ(at(u, TILT_FLIP), c.flipAxis);
     const double a = c.tiltX, b = c.tiltY;
-    EXPECT_NEAR(u.u[TILT_U][0], std::cos(b), 1e-6);
-    EXPECT_NEAR(u.u[TILT_U][2], -std::sin(b), 1e-6);
-    EXPECT_NEAR(u.u[TILT_V][1], std::cos(a), 1e-6);
-    EXPECT_NEAR(u.u[TILT_N][2], std::cos(a) * std::cos(b), 1e-6);
-    for (int i = TILT_U; i <= TILT_N; ++i) {
-      for (int j = TILT_U; j <= TILT_N; ++j) {
+    EXPECT_NEAR(at(u, TILT_U), std::cos(b), 1e-6);
+    EXPECT_NEAR(at(u, TILT_U, 2), -std::sin(b), 1e-6);
+    EXPECT_NEAR(at(u, TILT_V, 1), std::cos(a), 1e-6);
+    EXPECT_NEAR(at(u, TILT_N, 2), std::cos(a) * std::cos(b), 1e-6);
+    for (int i = TILT_U.vec; i <= TILT_N.vec; ++i) {
+      for (int j = TILT_U.vec; j <= TILT_N.vec; ++j) {
         const double dot = double(u.u[i][0]) * u.u[j][0] + double(u.u[i][1]) * u.u[j][1] +
                            double(u.u[i][2]) * u.u[j][2];
         EXPECT_NEAR(dot, i == j ? 1 : 0, 1e-6) << "U[" << i << "] . U[" << j << "]";
@@ -167,7 +167,7 @@ TEST(PackUniforms, TiltIsAnOrthonormalBasisWithFlipAxis) {
   s.tiltY = -0.0001f;
   const Uniforms u = pack(s);
   EXPECT_EQ(u.flags & F_TILT, 0);
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(u.u[TILT_N][c], 0);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(u.u[TILT_N.vec][c], 0);
 }
 
 TEST(PackUniforms, LowResolutionEffectsNeedTheCopy) {
