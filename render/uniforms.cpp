@@ -41,10 +41,10 @@ bool anyAbsAbove(float limit, std::initializer_list<float> values) {
   return false;
 }
 
-int32_t stageFlags(const State& s, bool lowReady, float mix) {
+int32_t stageFlags(const State& s, const FrameFacts& frame) {
   int32_t f = 0;
   if (std::fabs(s.tiltX) > 0.0001f || std::fabs(s.tiltY) > 0.0001f) f |= F_TILT;
-  if (lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f)) f |= F_PAR;
+  if (frame.lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f)) f |= F_PAR;
   if (s.waveAmpX > 0.00001f || s.waveAmpY > 0.00001f) f |= F_WAVE;
   if (s.rippleAmp > 0.00001f) f |= F_RIP;
   if (std::fabs(s.swirl) > 0.0001f) f |= F_SWIRL;
@@ -60,45 +60,44 @@ int32_t stageFlags(const State& s, bool lowReady, float mix) {
   if (s.vhs > 0.001f) f |= F_VHS;
   if (s.rgbSplit > 0.00001f) f |= F_RGB;
   if (s.zoomBlur > 0.001f) f |= F_ZBLUR;
-  if (lowReady && s.blur > 0.002f) f |= F_BLUR;
-  if (lowReady && s.glow > 0.002f) f |= F_GLOW;
+  if (frame.lowReady && s.blur > 0.002f) f |= F_BLUR;
+  if (frame.lowReady && s.glow > 0.002f) f |= F_GLOW;
   if (anyAbsAbove(0.0001f, {s.brightness, s.contrast, s.saturation, s.hue}) ||
       anyAbove(0.0001f, {s.invert, s.gray, s.flash, s.blackout, s.tint}))
     f |= F_COLOR;
   if (anyAbove(0.001f, {s.snow, s.rain, s.sparkle, s.leak, s.sweep})) f |= F_OVER;
   if (anyAbove(0.001f, {s.vhs, s.scanlines, s.grain, s.vignette, s.letterbox, s.tunnel}))
     f |= F_POST;
-  if (mix < 0.9999f) f |= F_MIX;
+  if (frame.mix < 0.9999f) f |= F_MIX;
   if (s.alpha < 0.9999f) f |= F_ALPHA;
   return f;
 }
 
 }  // namespace
 
-void packUniforms(const State& s, float aspect, float vpW, float vpH, float uvMaxX,
-                  float uvMaxY, int32_t edgeMode, bool lowReady, float lowLod, float lowMax,
-                  float quality, float mix, Uniforms& out) {
+void packUniforms(const State& s, const FrameFacts& frame, Uniforms& out) {
   for (int i = 1; i < UNIFORM_VEC_COUNT; ++i)
     for (float& c : out.u[i]) c = 0.0f;
 
-  const double pixels = double(vpW) * double(vpH);
-  putVec(out, 0, vpW, vpH, aspect, zoomBlurTaps(quality, pixels));
+  const float aspect = frame.vpW / frame.vpH;
+  const double pixels = double(frame.vpW) * double(frame.vpH);
+  putVec(out, 0, frame.vpW, frame.vpH, aspect, zoomBlurTaps(frame.quality, pixels));
 
   // Camera. INVZ in float64; the derived centre TC uses the values as the shader sees them.
   const double invz = 1.0 / std::max(std::pow(2.0, double(s.zoom) + double(s.cover)), 0.0001);
   put(out, INVZ, invz);
   put(out, COSR, std::cos(double(s.rotation)));
   put(out, SINR, std::sin(double(s.rotation)));
-  put(out, MIXAMT, mix);
+  put(out, MIXAMT, frame.mix);
   putVec(out, 3, s.panX * aspect, s.panY, s.focusX * aspect * s.focusWeight,
          s.focusY * s.focusWeight);
-  putVec(out, 4, std::exp2(-double(s.stretchX)), std::exp2(-double(s.stretchY)), lowLod, 2.0);
+  putVec(out, 4, std::exp2(-double(s.stretchX)), std::exp2(-double(s.stretchY)), frame.lowLod, 2.0);
 
   const float z = slotValue(out, INVZ), c = slotValue(out, COSR), sn = slotValue(out, SINR);
-  const float px = out.u[PAN.vec][0], py = out.u[PAN.vec][1];
-  const float fx = out.u[FOCUS.vec][2], fy = out.u[FOCUS.vec][3];
-  put(out, MAXUV, uvMaxX);
-  put(out, Slot{MAXUV.vec, 1}, uvMaxY);
+  const float px = slotValue(out, PAN), py = slotValue(out, PAN, 1);
+  const float fx = slotValue(out, FOCUS), fy = slotValue(out, FOCUS, 1);
+  put(out, MAXUV, frame.uvMaxX);
+  put(out, Slot{MAXUV.vec, 1}, frame.uvMaxY);
   put(out, TC, (px + (1.0f - z) * (c * fx + sn * fy)) / aspect + 0.5f);
   put(out, Slot{TC.vec, 3}, py + (1.0f - z) * (c * fy - sn * fx) + 0.5f);
 
@@ -112,12 +111,12 @@ void packUniforms(const State& s, float aspect, float vpW, float vpH, float uvMa
     putVec(out, TILT_N.vec, ca * sb, -sa, ca * cb, std::fabs(a) <= std::fabs(b) ? 1 : 2);
   }
 
-  if (lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f))
+  if (frame.lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f))
     putVec(out, 8, s.parallax, s.parallaxX, s.parallaxY, s.dolly);
 
   putVec(out, 9, s.waveAmpX, s.waveAmpY, s.waveFreq, s.wavePhase);
   putVec(out, 10, s.rippleAmp, s.rippleFreq, s.ripplePhase, s.rippleRing);
-  putVec(out, 11, s.swirl, s.bulge, lowMax, edgeMode == 3 ? 1 : 0);
+  putVec(out, 11, s.swirl, s.bulge, frame.lowMax, frame.edgeMode == 3 ? 1 : 0);
   putVec(out, 12, s.wobbleAmp, s.wobblePhase, s.heatAmp, s.heatPhase);
   putVec(out, 13, s.kaleido, s.kaleidoSegments, s.kaleidoRotation, s.mirror);
   putVec(out, 14, s.mirrorMode, s.tileCount, s.tile, s.tunnel);
@@ -132,10 +131,10 @@ void packUniforms(const State& s, float aspect, float vpW, float vpH, float uvMa
   putVec(out, 23, s.snow, s.rain, s.sparkle, s.leak);
   putVec(out, 24, s.sweep, s.vignette, s.letterbox, s.grainSeed);
   putVec(out, 25, s.snowOffset, s.rainOffset, s.sparklePhase, s.sweepPos);
-  const bool fast = quality > 1.5f || (!(quality > 0.5f) && pixels > 8500000.0);
+  const bool fast = frame.quality > 1.5f || (!(frame.quality > 0.5f) && pixels > 8500000.0);
   putVec(out, 26, s.leakPhase, s.swayPhase, 1.0, fast ? 1 : 0);
 
-  out.flags = stageFlags(s, lowReady, mix);
+  out.flags = stageFlags(s, frame);
 }
 
 }  // namespace knt

@@ -19,17 +19,25 @@ struct Uniforms {
   int32_t flags = 0;
 };
 
-inline float slotValue(const Uniforms& uniforms, Slot slot) {
-  return uniforms.u[slot.vec][slot.comp];
+// The value at `slot`, or `offset` components after it within a vector or colour slot.
+inline float slotValue(const Uniforms& uniforms, Slot slot, int offset = 0) {
+  return uniforms.u[slot.vec][slot.comp + offset];
 }
 
-// Fills `out` for one frame of a sanitized State. aspect = vpW / vpH (viewport at least 1x1);
-// uvMax is the used fraction of the input texture; edgeMode the shader edge mode 0..3;
-// lowReady says whether the low-resolution copy exists this frame (else the effects that read
-// it stay off), lowLod and lowMax are its level numbers. quality is the "Quality" value
-// (0 Auto, 1 Best, 2 Fast) and mix the "Mix" value. Non-finite results are written as 0.
-void packUniforms(const State& s, float aspect, float vpW, float vpH, float uvMaxX,
-                  float uvMaxY, int32_t edgeMode, bool lowReady, float lowLod, float lowMax,
-                  float quality, float mix, Uniforms& out);
+// What packing needs to know about one frame besides its State.
+struct FrameFacts {
+  float vpW = 1, vpH = 1;        // viewport size in pixels, each at least 1
+  float uvMaxX = 1, uvMaxY = 1;  // used fraction of the input texture
+  int32_t edgeMode = 0;          // shader edge mode 0..3
+  bool lowReady = false;         // the low-resolution copy exists this frame (else the
+                                 // effects that read it stay off)
+  float lowLod = 0, lowMax = 0;  // the copy's level numbers
+  float quality = 0;             // the "Quality" value: 0 Auto, 1 Best, 2 Fast
+  float mix = 1;                 // the "Mix" value
+};
+
+// Fills `out` for one frame of a sanitized State, with aspect vpW / vpH. Non-finite results
+// are written as 0.
+void packUniforms(const State& s, const FrameFacts& frame, Uniforms& out);
 
 }  // namespace knt
