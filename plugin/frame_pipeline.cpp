@@ -137,8 +137,8 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     lowReady = true;
   }
 
-  packUniforms(state, aspect, vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, quality.load(),
-               mix.load(), uniforms);
+  packUniforms(state, FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, quality.load(), mix.load()},
+               uniforms);
   ++framesRendered;
   drawEffect(input, lowReady, edgeMode);
   return FF_SUCCESS;
