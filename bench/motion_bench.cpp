@@ -76,7 +76,7 @@ void packFrame(benchmark::State& state, const Program& program, const std::vecto
   for (auto _ : state) {
     State s = states[i];
     sanitizeState(s);
-    packUniforms(s, 16.0f / 9.0f, 1920, 1080, 1, 1, 1, usesLowRes(s), 1, 9, 0, 1, u);
+    packUniforms(s, FrameFacts{1920, 1080, 1, 1, 1, usesLowRes(s), 1, 9, 0, 1}, u);
     benchmark::DoNotOptimize(u);
     if (++i == states.size()) i = 0;
   }

@@ -158,8 +158,10 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const bool lowReady = usesLowRes(state) && lowCopy.update(passes, input, uvMaxX, uvMaxY, host);
   const float lowLod = lowReady ? lowCopy.levelOfInput(input.Height) : 0.0f;
   const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
-  packUniforms(state, aspect, vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
-               param(PARAM_MIX), uniforms);
+  packUniforms(state,
+               FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
+                          param(PARAM_MIX)},
+               uniforms);
   ++framesRendered;
   passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms);
   return FF_SUCCESS;

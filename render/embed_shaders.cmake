@@ -1,11 +1,13 @@
-# Turns GLSL files into C++ character arrays, so that no shader is read from disk at run time.
-# Usage: cmake -DOUT=<file.cpp> -DSHADERS="<NAME>=<path>|..." -P embed_shaders.cmake
-# Each <NAME> becomes `const char knt::<NAME>[]`, nul-terminated.
+# Turns GLSL files into C++ string literals, so that no shader is read from disk at run time.
+# Usage: cmake -DOUT=<file.h> -DSHADERS="<NAME>=<path>|..." -P embed_shaders.cmake
+# Each <NAME> becomes a macro expanding to the file's text as one string literal (every byte
+# a \x escape), which render/shader_sources.cpp joins with the version line and, for the
+# effect, the uniform layout.
 
 set(body "// Generated from render/shaders/*.glsl by render/embed_shaders.cmake. Do not edit.\n")
-string(APPEND body "#include \"render/shader_sources.h\"\n\nnamespace knt {\n")
+string(APPEND body "#pragma once\n")
 # CMake's regular expressions have no {n}: spell out the sixteen bytes of one row.
-string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
+string(REPEAT "\\\\x[0-9a-f][0-9a-f]" 16 row)
 
 string(REPLACE "|" ";" entries "${SHADERS}")
 foreach(entry IN LISTS entries)
@@ -13,13 +15,13 @@ foreach(entry IN LISTS entries)
   list(GET pair 0 name)
   list(GET pair 1 path)
   file(READ "${path}" hex HEX)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  # Sixteen bytes to a line keeps the generated file readable in a diff or a debugger.
-  string(REGEX REPLACE "(${row})" "\\1\n  " bytes "${bytes}")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" bytes "${hex}")
+  # Sixteen bytes to a line keeps the generated file readable in a diff or a debugger. Every
+  # escape has exactly two digits, so no escape can run into the next line's bytes.
+  string(REGEX REPLACE "(${row})" "\\1\" \\\\\n  \"" bytes "${bytes}")
   get_filename_component(file "${path}" NAME)
-  string(APPEND body "\n// ${file}\nconst char ${name}[] = {\n  ${bytes}0x00};\n")
+  string(APPEND body "\n// ${file}\n#define ${name} \\\n  \"${bytes}\"\n")
 endforeach()
-string(APPEND body "\n}  // namespace knt\n")
 
 # Rewrite only on change, so that an unchanged shader set does not rebuild its users.
 if(EXISTS "${OUT}")

@@ -1,5 +1,7 @@
-// The renderer's GLSL sources ("#version 410 core"), embedded into the binary at build time
-// from render/shaders/*.glsl. Each is a nul-terminated string ready for glShaderSource.
+// The renderer's GLSL sources, embedded into the binary at build time from
+// render/shaders/*.glsl behind the line "#version 410 core" (the effect also behind the
+// uniform layout of render/uniform_layout.h). Each is a nul-terminated string ready for
+// glShaderSource.
 #pragma once
 
 namespace knt {

@@ -8,16 +8,12 @@ namespace knt {
 
 namespace {
 
-// Writes a computed value; the GPU never sees NaN or infinity.
-inline void put(Uniforms& out, Slot slot, double value) {
-  out.u[slot.vec][slot.comp] = std::isfinite(value) ? float(value) : 0.0f;
-}
-
-inline void putVec(Uniforms& out, int vec, double x, double y, double z, double w) {
-  put(out, Slot{vec, 0}, x);
-  put(out, Slot{vec, 1}, y);
-  put(out, Slot{vec, 2}, z);
-  put(out, Slot{vec, 3}, w);
+// Writes computed values to `slot` and the components after it; the GPU never sees NaN or
+// infinity.
+template <typename... Values>
+void put(Uniforms& out, Slot slot, Values... values) {
+  float* component = &out.u[slot.vec][slot.comp];
+  ((*component++ = std::isfinite(double(values)) ? float(values) : 0.0f), ...);
 }
 
 // Zoom-blur taps: Fast 6, Best 16, Auto from the pixel count (12 up to about 2.1 Mpx, fewer
@@ -27,6 +23,11 @@ double zoomBlurTaps(float quality, double pixels) {
   if (quality > 0.5f) return 16;
   double taps = 12.0 * std::sqrt(2100000.0 / std::max(pixels, 1.0));
   return std::round(std::min(std::max(taps, 4.0), 12.0));  // halves away from zero
+}
+
+// The reduced-cost path: "Quality" Fast, or Auto above about 8.5 Mpx.
+bool fastPath(float quality, double pixels) {
+  return quality > 1.5f || (!(quality > 0.5f) && pixels > 8500000.0);
 }
 
 bool anyAbove(float limit, std::initializer_list<float> values) {
@@ -41,10 +42,10 @@ bool anyAbsAbove(float limit, std::initializer_list<float> values) {
   return false;
 }
 
-int32_t stageFlags(const State& s, bool lowReady, float mix) {
+int32_t stageFlags(const State& s, const FrameFacts& frame) {
   int32_t f = 0;
   if (std::fabs(s.tiltX) > 0.0001f || std::fabs(s.tiltY) > 0.0001f) f |= F_TILT;
-  if (lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f)) f |= F_PAR;
+  if (frame.lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f)) f |= F_PAR;
   if (s.waveAmpX > 0.00001f || s.waveAmpY > 0.00001f) f |= F_WAVE;
   if (s.rippleAmp > 0.00001f) f |= F_RIP;
   if (std::fabs(s.swirl) > 0.0001f) f |= F_SWIRL;
@@ -60,82 +61,156 @@ int32_t stageFlags(const State& s, bool lowReady, float mix) {
   if (s.vhs > 0.001f) f |= F_VHS;
   if (s.rgbSplit > 0.00001f) f |= F_RGB;
   if (s.zoomBlur > 0.001f) f |= F_ZBLUR;
-  if (lowReady && s.blur > 0.002f) f |= F_BLUR;
-  if (lowReady && s.glow > 0.002f) f |= F_GLOW;
+  if (frame.lowReady && s.blur > 0.002f) f |= F_BLUR;
+  if (frame.lowReady && s.glow > 0.002f) f |= F_GLOW;
   if (anyAbsAbove(0.0001f, {s.brightness, s.contrast, s.saturation, s.hue}) ||
       anyAbove(0.0001f, {s.invert, s.gray, s.flash, s.blackout, s.tint}))
     f |= F_COLOR;
   if (anyAbove(0.001f, {s.snow, s.rain, s.sparkle, s.leak, s.sweep})) f |= F_OVER;
   if (anyAbove(0.001f, {s.vhs, s.scanlines, s.grain, s.vignette, s.letterbox, s.tunnel}))
     f |= F_POST;
-  if (mix < 0.9999f) f |= F_MIX;
+  if (frame.mix < 0.9999f) f |= F_MIX;
   if (s.alpha < 0.9999f) f |= F_ALPHA;
   return f;
 }
 
-}  // namespace
+// The viewport, the used part of the input, the low-resolution copy and the cost settings.
+void putFrame(const FrameFacts& frame, float aspect, Uniforms& out) {
+  const double pixels = double(frame.vpW) * double(frame.vpH);
+  put(out, RES, frame.vpW, frame.vpH);
+  put(out, ASPECT, aspect);
+  put(out, TAPS, zoomBlurTaps(frame.quality, pixels));
+  put(out, FASTQ, fastPath(frame.quality, pixels) ? 1 : 0);
+  put(out, MAXUV, frame.uvMaxX, frame.uvMaxY);
+  put(out, LOWLOD, frame.lowLod);
+  put(out, LOWMAX, frame.lowMax);
+  put(out, EDGEAA, frame.edgeMode == 3 ? 1 : 0);
+  put(out, MIXAMT, frame.mix);
+}
 
-void packUniforms(const State& s, float aspect, float vpW, float vpH, float uvMaxX,
-                  float uvMaxY, int32_t edgeMode, bool lowReady, float lowLod, float lowMax,
-                  float quality, float mix, Uniforms& out) {
-  for (int i = 1; i < UNIFORM_VEC_COUNT; ++i)
-    for (float& c : out.u[i]) c = 0.0f;
-
-  const double pixels = double(vpW) * double(vpH);
-  putVec(out, 0, vpW, vpH, aspect, zoomBlurTaps(quality, pixels));
-
-  // Camera. INVZ in float64; the derived centre TC uses the values as the shader sees them.
-  const double invz = 1.0 / std::max(std::pow(2.0, double(s.zoom) + double(s.cover)), 0.0001);
-  put(out, INVZ, invz);
+// Zoom, rotation, pan, focus and stretch, and TC, the picture position that the screen centre
+// samples under them (the centre of the zoom blur).
+void putCamera(const State& s, float aspect, Uniforms& out) {
+  put(out, INVZ, 1.0 / std::max(std::pow(2.0, double(s.zoom) + double(s.cover)), 0.0001));
   put(out, COSR, std::cos(double(s.rotation)));
   put(out, SINR, std::sin(double(s.rotation)));
-  put(out, MIXAMT, mix);
-  putVec(out, 3, s.panX * aspect, s.panY, s.focusX * aspect * s.focusWeight,
-         s.focusY * s.focusWeight);
-  putVec(out, 4, std::exp2(-double(s.stretchX)), std::exp2(-double(s.stretchY)), lowLod, 2.0);
+  put(out, PAN, s.panX * aspect, s.panY);
+  put(out, FOCUS, s.focusX * aspect * s.focusWeight, s.focusY * s.focusWeight);
+  put(out, INVS, std::exp2(-double(s.stretchX)), std::exp2(-double(s.stretchY)));
+  put(out, TILTD, 2.0);  // the tilt camera always sees the card from the same distance
 
+  // TC from the values as the shader sees them.
   const float z = slotValue(out, INVZ), c = slotValue(out, COSR), sn = slotValue(out, SINR);
-  const float px = out.u[PAN.vec][0], py = out.u[PAN.vec][1];
-  const float fx = out.u[FOCUS.vec][2], fy = out.u[FOCUS.vec][3];
-  put(out, MAXUV, uvMaxX);
-  put(out, Slot{MAXUV.vec, 1}, uvMaxY);
-  put(out, TC, (px + (1.0f - z) * (c * fx + sn * fy)) / aspect + 0.5f);
-  put(out, Slot{TC.vec, 3}, py + (1.0f - z) * (c * fy - sn * fx) + 0.5f);
+  const float px = slotValue(out, PAN), py = slotValue(out, PAN, 1);
+  const float fx = slotValue(out, FOCUS), fy = slotValue(out, FOCUS, 1);
+  put(out, TC, (px + (1.0f - z) * (c * fx + sn * fy)) / aspect + 0.5f,
+      py + (1.0f - z) * (c * fy - sn * fx) + 0.5f);
+}
 
-  // Tilt basis: in-plane axes U[5], U[6] and normal U[7] of the card turned by a about x and
-  // b about y; U[7].w picks the axis to flip when the card shows its back.
+// The card turned by a about x and b about y: its in-plane axes and normal, and the axis to
+// flip when it shows its back.
+void putTilt(const State& s, Uniforms& out) {
   const double a = s.tiltX, b = s.tiltY;
-  if (std::fabs(s.tiltX) > 0.0001f || std::fabs(s.tiltY) > 0.0001f) {
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    putVec(out, TILT_U, cb, 0, -sb, 0);
-    putVec(out, TILT_V, sa * sb, ca, sa * cb, 0);
-    putVec(out, TILT_N, ca * sb, -sa, ca * cb, std::fabs(a) <= std::fabs(b) ? 1 : 2);
-  }
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+  put(out, TILT_U, cb, 0, -sb);
+  put(out, TILT_V, sa * sb, ca, sa * cb);
+  put(out, TILT_N, ca * sb, -sa, ca * cb);
+  put(out, TILT_FLIP, std::fabs(a) <= std::fabs(b) ? 1 : 2);
+}
 
-  if (lowReady && (s.parallax > 0.002f || std::fabs(s.dolly) > 0.002f))
-    putVec(out, 8, s.parallax, s.parallaxX, s.parallaxY, s.dolly);
+void putParallax(const State& s, Uniforms& out) {
+  put(out, PARAMT, s.parallax);
+  put(out, PARXY, s.parallaxX, s.parallaxY);
+  put(out, DOLLY, s.dolly);
+}
 
-  putVec(out, 9, s.waveAmpX, s.waveAmpY, s.waveFreq, s.wavePhase);
-  putVec(out, 10, s.rippleAmp, s.rippleFreq, s.ripplePhase, s.rippleRing);
-  putVec(out, 11, s.swirl, s.bulge, lowMax, edgeMode == 3 ? 1 : 0);
-  putVec(out, 12, s.wobbleAmp, s.wobblePhase, s.heatAmp, s.heatPhase);
-  putVec(out, 13, s.kaleido, s.kaleidoSegments, s.kaleidoRotation, s.mirror);
-  putVec(out, 14, s.mirrorMode, s.tileCount, s.tile, s.tunnel);
-  putVec(out, 15, s.tunnelPhase, s.scrollX, s.scrollY, s.pixelate);
-  putVec(out, 16, s.rgbSplit, s.rgbAngle, s.zoomBlur, s.blur);
-  putVec(out, 17, s.glitch, s.glitchSeed, s.glow, 0);
-  putVec(out, 18, s.vhs, s.vhsSeed, s.scanlines, s.grain);
-  putVec(out, 19, s.brightness, s.contrast, s.saturation, s.hue);
-  putVec(out, 20, s.invert, s.gray, s.flash, s.blackout);
-  putVec(out, 21, s.flashColor[0], s.flashColor[1], s.flashColor[2], s.tint);
-  putVec(out, 22, s.tintColor[0], s.tintColor[1], s.tintColor[2], s.alpha);
-  putVec(out, 23, s.snow, s.rain, s.sparkle, s.leak);
-  putVec(out, 24, s.sweep, s.vignette, s.letterbox, s.grainSeed);
-  putVec(out, 25, s.snowOffset, s.rainOffset, s.sparklePhase, s.sweepPos);
-  const bool fast = quality > 1.5f || (!(quality > 0.5f) && pixels > 8500000.0);
-  putVec(out, 26, s.leakPhase, s.swayPhase, 1.0, fast ? 1 : 0);
+// The screen-space remaps and distortions.
+void putDistortions(const State& s, Uniforms& out) {
+  put(out, TUNAMT, s.tunnel);
+  put(out, TUNPH, s.tunnelPhase);
+  put(out, TUNDARK, 1.0);  // the tunnel darkens its middle fully
+  put(out, KALAMT, s.kaleido);
+  put(out, KALSEG, s.kaleidoSegments);
+  put(out, KALROT, s.kaleidoRotation);
+  put(out, MIRAMT, s.mirror);
+  put(out, MIRMODE, s.mirrorMode);
+  put(out, TILEN, s.tileCount);
+  put(out, TILEAMT, s.tile);
+  put(out, WAVEAMP, s.waveAmpX, s.waveAmpY);
+  put(out, WAVEFREQ, s.waveFreq);
+  put(out, WAVEPH, s.wavePhase);
+  put(out, RIPAMP, s.rippleAmp);
+  put(out, RIPFREQ, s.rippleFreq);
+  put(out, RIPPH, s.ripplePhase);
+  put(out, RIPRING, s.rippleRing);
+  put(out, SWIRL, s.swirl);
+  put(out, BULGE, s.bulge);
+  put(out, WOBAMP, s.wobbleAmp);
+  put(out, WOBPH, s.wobblePhase);
+  put(out, HEATAMP, s.heatAmp);
+  put(out, HEATPH, s.heatPhase);
+}
 
-  out.flags = stageFlags(s, lowReady, mix);
+// What moves the sampling position after the camera, and how the input is sampled there.
+void putSampling(const State& s, Uniforms& out) {
+  put(out, SCROLL, s.scrollX, s.scrollY);
+  put(out, PIXAMT, s.pixelate);
+  put(out, GLITCH, s.glitch);
+  put(out, GSEED, s.glitchSeed);
+  put(out, VHS, s.vhs);
+  put(out, VSEED, s.vhsSeed);
+  put(out, RGBAMT, s.rgbSplit);
+  put(out, RGBANG, s.rgbAngle);
+  put(out, ZBLUR, s.zoomBlur);
+  put(out, BLURAMT, s.blur);
+  put(out, GLOW, s.glow);
+}
+
+// Colour grading, overlays and the finish.
+void putLooks(const State& s, Uniforms& out) {
+  put(out, BRIGHT, s.brightness);
+  put(out, CONTRAST, s.contrast);
+  put(out, SAT, s.saturation);
+  put(out, HUE, s.hue);
+  put(out, INVERT, s.invert);
+  put(out, GRAY, s.gray);
+  put(out, FLASH, s.flash);
+  put(out, FLASHCOL, s.flashColor[0], s.flashColor[1], s.flashColor[2]);
+  put(out, BLACK, s.blackout);
+  put(out, TINTAMT, s.tint);
+  put(out, TINTCOL, s.tintColor[0], s.tintColor[1], s.tintColor[2]);
+  put(out, SNOW, s.snow);
+  put(out, SNOWOFF, s.snowOffset);
+  put(out, SWAYPH, s.swayPhase);
+  put(out, RAIN, s.rain);
+  put(out, RAINOFF, s.rainOffset);
+  put(out, SPARK, s.sparkle);
+  put(out, SPARKPH, s.sparklePhase);
+  put(out, LEAK, s.leak);
+  put(out, LEAKPH, s.leakPhase);
+  put(out, SWEEP, s.sweep);
+  put(out, SWEEPPOS, s.sweepPos);
+  put(out, SCAN, s.scanlines);
+  put(out, VIGN, s.vignette);
+  put(out, GRAIN, s.grain);
+  put(out, GSEED2, s.grainSeed);
+  put(out, LBOX, s.letterbox);
+  put(out, ALPHA, s.alpha);
+}
+
+}  // namespace
+
+void packUniforms(const State& s, const FrameFacts& frame, Uniforms& out) {
+  out = Uniforms();  // slots of stages that are off this frame stay 0
+  out.flags = stageFlags(s, frame);
+  const float aspect = frame.vpW / frame.vpH;
+  putFrame(frame, aspect, out);
+  putCamera(s, aspect, out);
+  if (out.flags & F_TILT) putTilt(s, out);
+  if (out.flags & F_PAR) putParallax(s, out);
+  putDistortions(s, out);
+  putSampling(s, out);
+  putLooks(s, out);
 }
 
 }  // namespace knt

@@ -1,4 +1,3 @@
-#version 410 core
 // 3x3 box filter: each output texel is the mean of nine input samples spread Step apart.
 // Builds level 0 of the low-resolution copy and the 8x8 image of the input probe.
 

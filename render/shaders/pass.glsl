@@ -1,4 +1,3 @@
-#version 410 core
 // Pass-through: the used part of the input, unchanged. Drawn when the effect cannot be built.
 
 in vec2 uv;

@@ -1,4 +1,3 @@
-#version 410 core
 // Shared by every pass: the full-screen quad, with uv from (0, 0) at the bottom left of the
 // viewport to (1, 1) at the top right.
 

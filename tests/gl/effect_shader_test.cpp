@@ -136,7 +136,11 @@ TEST_F(EffectShader, NeutralStateReproducesTheInput) {
 TEST_F(EffectShader, EnabledStagesWithNothingToDoKeepThePicture) {
   const Image card = makeTestCard(64, 48);
   Uniforms u;
-  packUniforms(State{}, 64.0f / 48, 64, 48, 1, 1, 1, false, 0, 0, 0, 1, u);
+  FrameFacts frame;
+  frame.vpW = 64;
+  frame.vpH = 48;
+  frame.edgeMode = 1;
+  packUniforms(State{}, frame, u);
   u.flags = F_ZBLUR | F_COLOR;  // taps all at one point, hue 0 skipped, every grade neutral
   const Image out = h->effect(card, u, 64, 48, 1);
   int worst = 0;

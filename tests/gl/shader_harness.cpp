@@ -68,9 +68,13 @@ Image ShaderHarness::finish() {
 
 Image ShaderHarness::effect(const Image& picture, const State& state, int width, int height,
                             int edgeMode, float mix) {
+  FrameFacts frame;
+  frame.vpW = float(width);
+  frame.vpH = float(height);
+  frame.edgeMode = edgeMode;
+  frame.mix = mix;
   Uniforms u;
-  packUniforms(state, float(width) / float(height), float(width), float(height), 1.0f, 1.0f,
-               edgeMode, false, 0.0f, 0.0f, 0.0f, mix, u);
+  packUniforms(state, frame, u);
   return effect(picture, u, width, height, edgeMode);
 }
 
