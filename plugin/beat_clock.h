@@ -93,18 +93,19 @@ double playedBeats(double countedBeats, const ClockSettings& settings);
 // Per-instance clock state. SetBeatInfo and the "Restart" setter may run on another thread
 // than the frames, so the fields they write are atomics.
 struct BeatClock {
+  // The small fields come last, where they share one word instead of padding one each.
   double lastFrameWall = -1;  // -1: no frame yet
   double internalBeats = 0;
   double followedBeats = 0;   // the host's beats as played, while it reports
-  bool following = false;     // followedBeats holds a position from the last frame
   double runSeconds = 0;
   double restartOrigin = 0;
-  std::atomic<bool> restartPending{false};
   double frozenBeats = 0;
   double frozenLocalBeats = 0;
-  bool frozenValid = false;
   std::atomic<double> lastBeatWall{-1.0};  // -1: never
   std::atomic<float> hostBpm{0.0f};        // 0: never
+  bool following = false;                  // followedBeats holds a position from the last frame
+  bool frozenValid = false;                // frozenBeats and frozenLocalBeats hold the frozen position
+  std::atomic<bool> restartPending{false};
 
   // The host reports its tempo and bar phase. Reports with a non-finite value or a tempo not
   // strictly between 1 and 1000 are dropped.

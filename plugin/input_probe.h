@@ -60,8 +60,8 @@ class InputProbe {
 
   FFGLTexture target;
   FFGLFramebuffer framebuffer;  // draws into `target`; declared after it, so it goes first
-  GLuint buffer = 0;            // pixel-pack buffer the 256 bytes are read into
   GLsync fence = nullptr;       // the read-back in flight
+  GLuint buffer = 0;            // pixel-pack buffer the 256 bytes are read into
   int32_t countdown = 0;        // frames until the next probe
   int32_t probedWidth = 0, probedHeight = 0;
   ProbeBelief belief;
