@@ -1,7 +1,6 @@
 // The Kinetra object: its parameters, and how prompts are compiled, installed and described.
 #include "plugin/Kinetra.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
