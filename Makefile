@@ -114,7 +114,8 @@ bench: deps
 	    $(BENCH_ARGS) || exit 1; \
 	done
 
-# Refreshes the generated tables of the prompt-language guide from the code.
+# Refreshes the generated tables of the prompt-language guide and the parameter page from the
+# code.
 docs: build
 	@$(BUILD)/kinetra presets --markdown > $(BUILD)/presets.md
 	@$(BUILD)/kinetra words --markdown > $(BUILD)/vocabulary.md
@@ -125,6 +126,13 @@ docs: build
 	  /<!-- vocabulary: begin -->/ { while ((getline line < vocabulary) > 0) print line; skip = 1 } \
 	' docs/prompt-language.md > $(BUILD)/prompt-language.md && mv $(BUILD)/prompt-language.md docs/prompt-language.md
 	@echo "docs/prompt-language.md refreshed"
+	@$(BUILD)/kinetra parameters --markdown > $(BUILD)/parameters-table.md
+	@awk -v table=$(BUILD)/parameters-table.md ' \
+	  /<!-- parameters: end -->/ { skip = 0 } \
+	  !skip { print } \
+	  /<!-- parameters: begin -->/ { while ((getline line < table) > 0) print line; skip = 1 } \
+	' docs/parameters.md > $(BUILD)/parameters.md && mv $(BUILD)/parameters.md docs/parameters.md
+	@echo "docs/parameters.md refreshed"
 
 # Kinetra.dll for 64-bit Windows, cross-compiled into $(WINDOWS_BUILD)/, then checked: it
 # exports exactly plugMain and SetLogCallback, imports only Windows DLLs, and draws under Wine.

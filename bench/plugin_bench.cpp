@@ -39,7 +39,8 @@
 #include "host/test_card.h"
 #include "plugin/Kinetra.h"
 #include "plugin/beat_clock.h"
-#include "plugin/gl_resources.h"
+#include "plugin/low_res_copy.h"
+#include "plugin/shader_registry.h"
 #include "render/shader_sources.h"
 
 namespace knt {

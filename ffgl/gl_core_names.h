@@ -19,6 +19,7 @@
 #define GL_CLAMP_TO_EDGE 0x812F
 #define GL_TEXTURE0 0x84C0
 #define GL_TEXTURE1 0x84C1
+#define GL_TEXTURE_MAX_LEVEL 0x813D
 
 // Framebuffers.
 #define GL_FRAMEBUFFER 0x8D40

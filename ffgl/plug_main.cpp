@@ -302,244 +302,298 @@ FFResult getParamEvents(const Use& use, ParamEventsQueryStruct* query) {
   return result;
 }
 
-FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
-  const FFMixed fail = FFMixedFromUInt(FF_FAIL);
-  const FFMixed null = FFMixedFromPointer(nullptr);
+// One handler per function code. Each runs once its code's needs are met (see CODES) and
+// answers failure itself for bad input.
 
-  switch (code) {
-    // Plug-in level: no instance needed.
-    case FF_GET_INFO: {
-      const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
-      return info ? FFMixedFromPointer(info->GetPluginInfo()) : null;
-    }
-    case FF_GET_EXTENDED_INFO: {
-      const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
-      return info ? FFMixedFromPointer(info->GetPluginExtendedInfo()) : null;
-    }
-    case FF_INITIALISE_V2:
-      return FFMixedFromUInt(initialise());
-    case FF_DEINITIALISE:
-      return FFMixedFromUInt(deinitialise());
-    case FF_GET_PLUGIN_CAPS:
-      return getCaps(input.UIntValue);
-    case FF_GET_THUMBNAIL: {
-      ThumbnailStruct* query = recordOf<ThumbnailStruct>(input);
-      const CFFGLThumbnailInfo* thumbnail = GetRegisteredThumbnailInfo();
-      if (query == nullptr || thumbnail == nullptr) return fail;
-      if (query->pixels != nullptr && !plausible(query->pixels, alignof(uint32_t))) return fail;
-      query->width = thumbnail->GetWidth();
-      query->height = thumbnail->GetHeight();
-      if (query->pixels != nullptr) thumbnail->WritePixels(static_cast<uint32_t*>(query->pixels));
-      return FFMixedFromUInt(FF_SUCCESS);
-    }
+// One plugMain call as a handler sees it: the input, the instance handle, and the plug-in object
+// the code needs (empty for codes that need none).
+struct Call {
+  FFMixed input;
+  void* instance;
+  const Use& use;
+  CFFGLPlugin* plugin() const { return use.plugin(); }
+  // The entry of the parameter whose index is the input, or null.
+  const FFGLParamInfo* indexedParam() const { return plugin()->GetParamInfo(input.UIntValue); }
+};
 
-    // Parameter metadata, answered by the prototype.
-    case FF_GET_NUM_PARAMETERS: {
-      const Use proto = usePrototype();
-      return proto ? FFMixedFromUInt(proto.plugin()->GetNumParams()) : fail;
-    }
-    case FF_GET_PARAMETER_NAME: {
-      const Use proto = usePrototype();
-      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? FFMixedFromPointer(info->name.c_str()) : null;
-    }
-    case FF_GET_PARAMETER_DEFAULT: {
-      const Use proto = usePrototype();
-      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
-      if (info == nullptr) return fail;
-      return info->isText() ? FFMixedFromPointer(info->defaultText.c_str())
-                                        : FFMixedFromFloat(info->defaultValue);
-    }
-    case FF_GET_PARAMETER_TYPE: {
-      const Use proto = usePrototype();
-      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? FFMixedFromUInt(info->type) : fail;
-    }
-    case FF_GET_PARAMETER_USAGE: {
-      const Use proto = usePrototype();
-      const FFGLParamInfo* info = proto ? proto.plugin()->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? FFMixedFromUInt(FF_USAGE_STANDARD) : fail;
-    }
-    case FF_GET_PLUGIN_SHORT_NAME: {
-      const Use proto = usePrototype();
-      return proto ? FFMixedFromPointer(proto.plugin()->GetShortName()) : null;
-    }
-    case FF_GET_RANGE: {
-      RangeStruct* query = recordOf<RangeStruct>(input);
-      const Use proto = usePrototype();
-      const FFGLParamInfo* info = proto && query ? proto.plugin()->GetParamInfo(query->index) : nullptr;
-      if (info == nullptr) return fail;
-      query->min = info->rangeMin;
-      query->max = info->rangeMax;
-      return FFMixedFromUInt(FF_SUCCESS);
-    }
-    case FF_GET_PARAM_GROUP: {
-      const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(input);
-      const Use proto = usePrototype();
-      if (query == nullptr || !proto || proto.plugin()->GetParamInfo(query->index) == nullptr)
-        return fail;
-      return FFMixedFromUInt(writeText(query, ""));  // no parameter belongs to a group
-    }
+FFMixed fail() { return FFMixedFromUInt(FF_FAIL); }
+FFMixed null() { return FFMixedFromPointer(nullptr); }
+FFMixed result(FFResult r) { return FFMixedFromUInt(r); }
 
-    // Optional instance: the given one, else the prototype.
-    case FF_GET_NUM_PARAMETER_ELEMENTS: {
-      const Use use = instanceOrPrototype(instanceID);
-      const FFGLParamInfo* info = use ? use.plugin()->GetParamInfo(input.UIntValue) : nullptr;
-      return info ? FFMixedFromUInt(uint32_t(info->elements.size())) : fail;
-    }
-    case FF_GET_PARAMETER_ELEMENT_NAME:
-    case FF_GET_PARAMETER_ELEMENT_VALUE: {
-      const ParamElementStruct* query = recordOf<ParamElementStruct>(input);
-      const Use use = instanceOrPrototype(instanceID);
-      const FFGLParamInfo* info = use && query ? use.plugin()->GetParamInfo(query->param) : nullptr;
-      const bool ok = info != nullptr && query->element < info->elements.size();
-      if (code == FF_GET_PARAMETER_ELEMENT_NAME)
-        return ok ? FFMixedFromPointer(info->elements[query->element].name.c_str()) : null;
-      return ok ? FFMixedFromFloat(info->elements[query->element].value) : fail;
-    }
-    case FF_GET_PARAMETER_VISIBILITY: {
-      const Use use = instanceOrPrototype(instanceID);
-      const FFGLParamInfo* info = use ? use.plugin()->GetParamInfo(input.UIntValue) : nullptr;
-      if (info == nullptr) return fail;
-      return FFMixedFromUInt(info->visible ? FF_TRUE : FF_FALSE);
-    }
-    case FF_GET_NUM_ELEMENT_SEPARATORS: {
-      const Use use = instanceOrPrototype(instanceID);
-      return use && use.plugin()->GetParamInfo(input.UIntValue) ? FFMixedFromUInt(0) : fail;
-    }
+// Plug-in level.
 
-    // Instance lifetime.
-    case FF_INSTANTIATE_GL:
-      return instantiate(recordOf<const FFGLViewportStruct>(input));
-    case FF_DEINSTANTIATE_GL:
-      return FFMixedFromUInt(deinstantiate(instanceID));
-
-    default:
-      break;
-  }
-
-  // Everything else needs a live instance.
-  switch (code) {
-    case FF_GET_PARAMETER_DISPLAY:
-    case FF_SET_PARAMETER:
-    case FF_GET_PARAMETER:
-    case FF_ENABLE_PLUGIN_CAP:
-    case FF_GET_INPUT_STATUS:
-    case FF_PROCESS_OPENGL:
-    case FF_SET_TIME:
-    case FF_CONNECT:
-    case FF_DISCONNECT:
-    case FF_RESIZE:
-    case FF_SET_BEATINFO:
-    case FF_SET_HOSTINFO:
-    case FF_SET_SAMPLERATE:
-    case FF_GET_PARAMETER_EVENTS:
-    case FF_GET_PARAM_DISPLAY_NAME:
-      break;
-    default:
-      // Retired CPU codes (1, 3, 11, 12, 14), the file parameter extensions, option element
-      // separators, host rewrites of element values and unknown codes.
-      return fail;
-  }
-  const Use use = useLive(instanceID);
-  if (!use) return code == FF_GET_PARAMETER_DISPLAY ? null : fail;
-
-  CFFGLPlugin* plugin = use.plugin();
-  switch (code) {
-    case FF_GET_PARAMETER_DISPLAY:
-      return plugin->GetParamInfo(input.UIntValue)
-                 ? FFMixedFromPointer(plugin->GetParameterDisplay(input.UIntValue))
-                 : null;
-    case FF_SET_PARAMETER: {
-      const SetParameterStruct* record = recordOf<const SetParameterStruct>(input);
-      return record ? FFMixedFromUInt(setParameter(use, record)) : fail;
-    }
-    case FF_GET_PARAMETER:
-      return getParameter(plugin, input.UIntValue);
-    case FF_ENABLE_PLUGIN_CAP:
-      return FFMixedFromUInt(enableCap(plugin, input.UIntValue));
-    case FF_GET_INPUT_STATUS:
-      return FFMixedFromUInt(plugin->GetInputStatus(input.UIntValue));
-    case FF_PROCESS_OPENGL: {
-      ProcessOpenGLStruct* frame = recordOf<ProcessOpenGLStruct>(input);
-      if (frame == nullptr) return fail;
-      // A host that never connected the input gets its first frame treated as the connection.
-      if (!plugin->IsConnected() && plugin->Connect() == FF_SUCCESS) plugin->SetConnected(true);
-      return FFMixedFromUInt(plugin->ProcessOpenGL(frame));
-    }
-    case FF_SET_TIME: {
-      const double* seconds = recordOf<const double>(input);
-      return seconds ? FFMixedFromUInt(plugin->SetTime(*seconds)) : fail;
-    }
-    case FF_CONNECT: {
-      const FFResult result = plugin->Connect();
-      if (result == FF_SUCCESS) plugin->SetConnected(true);
-      return FFMixedFromUInt(result);
-    }
-    case FF_DISCONNECT: {
-      const FFResult result = plugin->Disconnect();
-      if (result == FF_SUCCESS) plugin->SetConnected(false);
-      return FFMixedFromUInt(result);
-    }
-    case FF_RESIZE: {
-      const FFGLViewportStruct* viewport = recordOf<const FFGLViewportStruct>(input);
-      return viewport ? FFMixedFromUInt(plugin->Resize(viewport)) : fail;
-    }
-    case FF_SET_BEATINFO: {
-      const BeatInfoStruct* beat = recordOf<const BeatInfoStruct>(input);
-      if (beat == nullptr) return fail;
-      plugin->SetBeatInfo(beat->bpm, beat->barPhase);
-      return FFMixedFromUInt(FF_SUCCESS);
-    }
-    case FF_SET_HOSTINFO: {
-      const HostInfoStruct* host = recordOf<const HostInfoStruct>(input);
-      if (host == nullptr) return fail;
-      if ((host->name && !plausible(host->name)) || (host->version && !plausible(host->version)))
-        return fail;
-      return FFMixedFromUInt(plugin->SetHostInfo(host->name, host->version));
-    }
-    case FF_SET_SAMPLERATE:
-      return FFMixedFromUInt(plugin->SetSampleRate(input.UIntValue));
-    case FF_GET_PARAMETER_EVENTS: {
-      ParamEventsQueryStruct* query = recordOf<ParamEventsQueryStruct>(input);
-      if (query == nullptr ||
-          (query->events != nullptr && !plausible(query->events, alignof(ParamEventStruct))))
-        return fail;
-      return FFMixedFromUInt(getParamEvents(use, query));
-    }
-    case FF_GET_PARAM_DISPLAY_NAME: {
-      const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(input);
-      const FFGLParamInfo* info = query ? plugin->GetParamInfo(query->index) : nullptr;
-      return info ? FFMixedFromUInt(writeText(query, info->name.c_str())) : fail;
-    }
-    default:
-      return fail;
-  }
+FFMixed getInfo(const Call&) {
+  const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
+  return info ? FFMixedFromPointer(info->GetPluginInfo()) : null();
 }
 
-// What a code answers when something threw: null where the host expects a pointer.
-FFMixed failureOf(uint32_t code) {
-  switch (code) {
-    case FF_GET_INFO:
-    case FF_GET_EXTENDED_INFO:
-    case FF_GET_PARAMETER_NAME:
-    case FF_GET_PARAMETER_DISPLAY:
-    case FF_GET_PLUGIN_SHORT_NAME:
-    case FF_GET_PARAMETER_ELEMENT_NAME:
-      return FFMixedFromPointer(nullptr);
-    default:
-      return FFMixedFromUInt(FF_FAIL);
+FFMixed getExtendedInfo(const Call&) {
+  const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
+  return info ? FFMixedFromPointer(info->GetPluginExtendedInfo()) : null();
+}
+
+FFMixed initialiseCode(const Call&) { return result(initialise()); }
+FFMixed deinitialiseCode(const Call&) { return result(deinitialise()); }
+FFMixed getPluginCaps(const Call& c) { return getCaps(c.input.UIntValue); }
+
+FFMixed getThumbnail(const Call& c) {
+  ThumbnailStruct* query = recordOf<ThumbnailStruct>(c.input);
+  const CFFGLThumbnailInfo* thumbnail = GetRegisteredThumbnailInfo();
+  if (query == nullptr || thumbnail == nullptr) return fail();
+  if (query->pixels != nullptr && !plausible(query->pixels, alignof(uint32_t))) return fail();
+  query->width = thumbnail->GetWidth();
+  query->height = thumbnail->GetHeight();
+  if (query->pixels != nullptr) thumbnail->WritePixels(static_cast<uint32_t*>(query->pixels));
+  return result(FF_SUCCESS);
+}
+
+FFMixed instantiateGL(const Call& c) { return instantiate(recordOf<const FFGLViewportStruct>(c.input)); }
+FFMixed deinstantiateGL(const Call& c) { return result(deinstantiate(c.instance)); }
+
+// Parameter metadata.
+
+FFMixed getNumParameters(const Call& c) { return FFMixedFromUInt(c.plugin()->GetNumParams()); }
+
+FFMixed getParameterName(const Call& c) {
+  const FFGLParamInfo* info = c.indexedParam();
+  return info ? FFMixedFromPointer(info->name.c_str()) : null();
+}
+
+FFMixed getParameterDefault(const Call& c) {
+  const FFGLParamInfo* info = c.indexedParam();
+  if (info == nullptr) return fail();
+  return info->isText() ? FFMixedFromPointer(info->defaultText.c_str()) : FFMixedFromFloat(info->defaultValue);
+}
+
+FFMixed getParameterType(const Call& c) {
+  const FFGLParamInfo* info = c.indexedParam();
+  return info ? FFMixedFromUInt(info->type) : fail();
+}
+
+FFMixed getParameterUsage(const Call& c) { return c.indexedParam() ? FFMixedFromUInt(FF_USAGE_STANDARD) : fail(); }
+FFMixed getShortName(const Call& c) { return FFMixedFromPointer(c.plugin()->GetShortName()); }
+
+FFMixed getRange(const Call& c) {
+  RangeStruct* query = recordOf<RangeStruct>(c.input);
+  const FFGLParamInfo* info = query ? c.plugin()->GetParamInfo(query->index) : nullptr;
+  if (info == nullptr) return fail();
+  query->min = info->rangeMin;
+  query->max = info->rangeMax;
+  return result(FF_SUCCESS);
+}
+
+FFMixed getParamGroup(const Call& c) {
+  const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(c.input);
+  if (query == nullptr || c.plugin()->GetParamInfo(query->index) == nullptr) return fail();
+  return result(writeText(query, ""));  // no parameter belongs to a group
+}
+
+FFMixed getNumParameterElements(const Call& c) {
+  const FFGLParamInfo* info = c.indexedParam();
+  return info ? FFMixedFromUInt(uint32_t(info->elements.size())) : fail();
+}
+
+// The element a {param; element} query names, or null.
+const FFGLParamElement* queriedElement(const Call& c) {
+  const ParamElementStruct* query = recordOf<ParamElementStruct>(c.input);
+  const FFGLParamInfo* info = query ? c.plugin()->GetParamInfo(query->param) : nullptr;
+  return info != nullptr && query->element < info->elements.size() ? &info->elements[query->element] : nullptr;
+}
+
+FFMixed getParameterElementName(const Call& c) {
+  const FFGLParamElement* element = queriedElement(c);
+  return element ? FFMixedFromPointer(element->name.c_str()) : null();
+}
+
+FFMixed getParameterElementValue(const Call& c) {
+  const FFGLParamElement* element = queriedElement(c);
+  return element ? FFMixedFromFloat(element->value) : fail();
+}
+
+FFMixed getParameterVisibility(const Call& c) {
+  const FFGLParamInfo* info = c.indexedParam();
+  if (info == nullptr) return fail();
+  return FFMixedFromUInt(info->visible ? FF_TRUE : FF_FALSE);
+}
+
+FFMixed getNumElementSeparators(const Call& c) { return c.indexedParam() ? FFMixedFromUInt(0) : fail(); }
+
+// Instance calls.
+
+FFMixed getParameterDisplay(const Call& c) {
+  return c.indexedParam() ? FFMixedFromPointer(c.plugin()->GetParameterDisplay(c.input.UIntValue)) : null();
+}
+
+FFMixed setParameterCode(const Call& c) {
+  const SetParameterStruct* record = recordOf<const SetParameterStruct>(c.input);
+  return record ? result(setParameter(c.use, record)) : fail();
+}
+
+FFMixed getParameterCode(const Call& c) { return getParameter(c.plugin(), c.input.UIntValue); }
+FFMixed enablePluginCap(const Call& c) { return result(enableCap(c.plugin(), c.input.UIntValue)); }
+FFMixed getInputStatus(const Call& c) { return result(c.plugin()->GetInputStatus(c.input.UIntValue)); }
+
+FFMixed processOpenGL(const Call& c) {
+  ProcessOpenGLStruct* frame = recordOf<ProcessOpenGLStruct>(c.input);
+  if (frame == nullptr) return fail();
+  CFFGLPlugin* plugin = c.plugin();
+  // A host that never connected the input gets its first frame treated as the connection.
+  if (!plugin->IsConnected() && plugin->Connect() == FF_SUCCESS) plugin->SetConnected(true);
+  return result(plugin->ProcessOpenGL(frame));
+}
+
+FFMixed setTime(const Call& c) {
+  const double* seconds = recordOf<const double>(c.input);
+  return seconds ? result(c.plugin()->SetTime(*seconds)) : fail();
+}
+
+FFMixed connectInput(const Call& c) {
+  const FFResult r = c.plugin()->Connect();
+  if (r == FF_SUCCESS) c.plugin()->SetConnected(true);
+  return result(r);
+}
+
+FFMixed disconnectInput(const Call& c) {
+  const FFResult r = c.plugin()->Disconnect();
+  if (r == FF_SUCCESS) c.plugin()->SetConnected(false);
+  return result(r);
+}
+
+FFMixed resizeOutput(const Call& c) {
+  const FFGLViewportStruct* viewport = recordOf<const FFGLViewportStruct>(c.input);
+  return viewport ? result(c.plugin()->Resize(viewport)) : fail();
+}
+
+FFMixed setBeatInfo(const Call& c) {
+  const BeatInfoStruct* beat = recordOf<const BeatInfoStruct>(c.input);
+  if (beat == nullptr) return fail();
+  c.plugin()->SetBeatInfo(beat->bpm, beat->barPhase);
+  return result(FF_SUCCESS);
+}
+
+FFMixed setHostInfo(const Call& c) {
+  const HostInfoStruct* host = recordOf<const HostInfoStruct>(c.input);
+  if (host == nullptr) return fail();
+  if ((host->name && !plausible(host->name)) || (host->version && !plausible(host->version))) return fail();
+  return result(c.plugin()->SetHostInfo(host->name, host->version));
+}
+
+FFMixed setSampleRate(const Call& c) { return result(c.plugin()->SetSampleRate(c.input.UIntValue)); }
+
+FFMixed getParameterEvents(const Call& c) {
+  ParamEventsQueryStruct* query = recordOf<ParamEventsQueryStruct>(c.input);
+  if (query == nullptr || (query->events != nullptr && !plausible(query->events, alignof(ParamEventStruct))))
+    return fail();
+  return result(getParamEvents(c.use, query));
+}
+
+FFMixed getParamDisplayName(const Call& c) {
+  const ParamTextQueryStruct* query = recordOf<ParamTextQueryStruct>(c.input);
+  const FFGLParamInfo* info = query ? c.plugin()->GetParamInfo(query->index) : nullptr;
+  return info ? result(writeText(query, info->name.c_str())) : fail();
+}
+
+// The codes plugMain answers.
+
+// What a code needs before its handler runs.
+enum class Needs {
+  Nothing,    // plug-in level
+  Prototype,  // metadata: the prototype, made on first need
+  Either,     // the given instance, else the prototype (an unknown instance is refused)
+  Instance,   // a live instance
+};
+
+// How a code answers failure: FF_FAIL, or null where the host expects a pointer.
+enum class Failure { Code, Null };
+
+struct CodeEntry {
+  uint32_t code;
+  Needs needs;
+  Failure failure;
+  FFMixed (*handle)(const Call&);
+};
+
+// Every code not listed (the retired CPU codes 1, 3, 11, 12 and 14, the file parameter
+// extensions, option element separators, host rewrites of element values, unknown codes)
+// answers FF_FAIL.
+const CodeEntry CODES[] = {
+    {FF_GET_INFO, Needs::Nothing, Failure::Null, getInfo},
+    {FF_GET_EXTENDED_INFO, Needs::Nothing, Failure::Null, getExtendedInfo},
+    {FF_INITIALISE_V2, Needs::Nothing, Failure::Code, initialiseCode},
+    {FF_DEINITIALISE, Needs::Nothing, Failure::Code, deinitialiseCode},
+    {FF_GET_PLUGIN_CAPS, Needs::Nothing, Failure::Code, getPluginCaps},
+    {FF_GET_THUMBNAIL, Needs::Nothing, Failure::Code, getThumbnail},
+    {FF_INSTANTIATE_GL, Needs::Nothing, Failure::Code, instantiateGL},
+    {FF_DEINSTANTIATE_GL, Needs::Nothing, Failure::Code, deinstantiateGL},
+
+    {FF_GET_NUM_PARAMETERS, Needs::Prototype, Failure::Code, getNumParameters},
+    {FF_GET_PARAMETER_NAME, Needs::Prototype, Failure::Null, getParameterName},
+    {FF_GET_PARAMETER_DEFAULT, Needs::Prototype, Failure::Code, getParameterDefault},
+    {FF_GET_PARAMETER_TYPE, Needs::Prototype, Failure::Code, getParameterType},
+    {FF_GET_PARAMETER_USAGE, Needs::Prototype, Failure::Code, getParameterUsage},
+    {FF_GET_PLUGIN_SHORT_NAME, Needs::Prototype, Failure::Null, getShortName},
+    {FF_GET_RANGE, Needs::Prototype, Failure::Code, getRange},
+    {FF_GET_PARAM_GROUP, Needs::Prototype, Failure::Code, getParamGroup},
+
+    {FF_GET_NUM_PARAMETER_ELEMENTS, Needs::Either, Failure::Code, getNumParameterElements},
+    {FF_GET_PARAMETER_ELEMENT_NAME, Needs::Either, Failure::Null, getParameterElementName},
+    {FF_GET_PARAMETER_ELEMENT_VALUE, Needs::Either, Failure::Code, getParameterElementValue},
+    {FF_GET_PARAMETER_VISIBILITY, Needs::Either, Failure::Code, getParameterVisibility},
+    {FF_GET_NUM_ELEMENT_SEPARATORS, Needs::Either, Failure::Code, getNumElementSeparators},
+
+    {FF_GET_PARAMETER_DISPLAY, Needs::Instance, Failure::Null, getParameterDisplay},
+    {FF_SET_PARAMETER, Needs::Instance, Failure::Code, setParameterCode},
+    {FF_GET_PARAMETER, Needs::Instance, Failure::Code, getParameterCode},
+    {FF_ENABLE_PLUGIN_CAP, Needs::Instance, Failure::Code, enablePluginCap},
+    {FF_GET_INPUT_STATUS, Needs::Instance, Failure::Code, getInputStatus},
+    {FF_PROCESS_OPENGL, Needs::Instance, Failure::Code, processOpenGL},
+    {FF_SET_TIME, Needs::Instance, Failure::Code, setTime},
+    {FF_CONNECT, Needs::Instance, Failure::Code, connectInput},
+    {FF_DISCONNECT, Needs::Instance, Failure::Code, disconnectInput},
+    {FF_RESIZE, Needs::Instance, Failure::Code, resizeOutput},
+    {FF_SET_BEATINFO, Needs::Instance, Failure::Code, setBeatInfo},
+    {FF_SET_HOSTINFO, Needs::Instance, Failure::Code, setHostInfo},
+    {FF_SET_SAMPLERATE, Needs::Instance, Failure::Code, setSampleRate},
+    {FF_GET_PARAMETER_EVENTS, Needs::Instance, Failure::Code, getParameterEvents},
+    {FF_GET_PARAM_DISPLAY_NAME, Needs::Instance, Failure::Code, getParamDisplayName},
+};
+
+const CodeEntry* entryFor(uint32_t code) {
+  for (const CodeEntry& entry : CODES)
+    if (entry.code == code) return &entry;
+  return nullptr;
+}
+
+FFMixed failureOf(const CodeEntry* entry) {
+  return entry != nullptr && entry->failure == Failure::Null ? null() : fail();
+}
+
+Use useFor(Needs needs, void* instanceID) {
+  switch (needs) {
+    case Needs::Nothing: return Use();
+    case Needs::Prototype: return usePrototype();
+    case Needs::Either: return instanceOrPrototype(instanceID);
+    case Needs::Instance: return useLive(instanceID);
   }
+  return Use();
+}
+
+FFMixed dispatch(const CodeEntry* entry, FFMixed input, void* instanceID) {
+  if (entry == nullptr) return fail();
+  const Use use = useFor(entry->needs, instanceID);
+  if (entry->needs != Needs::Nothing && !use) return failureOf(entry);
+  return entry->handle(Call{input, instanceID, use});
 }
 
 }  // namespace
 
 FFGL_EXPORT FFMixed FFGL_CALL plugMain(uint32_t functionCode, FFMixed inputValue,
                                        void* instanceID) {
+  const CodeEntry* entry = entryFor(functionCode);
   try {
-    return dispatch(functionCode, inputValue, instanceID);
+    return dispatch(entry, inputValue, instanceID);
   } catch (...) {
-    return failureOf(functionCode);
+    return failureOf(entry);
   }
 }
 

@@ -168,7 +168,7 @@ bool HeadlessHost::instantiate(int width, int height, std::string& error) {
     return false;
   }
   FFGLViewportStruct viewport{0, 0, uint32_t(width), uint32_t(height)};
-  const GlBindings before = GlBindings::current();
+  const FFGLFramebufferBindings before = FFGLFramebufferBindings::Current();
   const FFMixed made = call(FF_INSTANTIATE_GL, FFMixedFromPointer(&viewport), nullptr);
   checkGlState(before);
   if (failedPointer(made)) {
@@ -197,7 +197,7 @@ bool HeadlessHost::instantiate(int width, int height, std::string& error) {
 
 void HeadlessHost::deinstantiate() {
   if (!instanceId) return;
-  const GlBindings before = GlBindings::current();
+  const FFGLFramebufferBindings before = FFGLFramebufferBindings::Current();
   call(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), instanceId);
   checkGlState(before);
   instanceId = nullptr;
@@ -235,7 +235,7 @@ bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* rea
                             input.name()};
   FFGLTextureStruct* textures[1] = {&texture};
   ProcessOpenGLStruct frame{1, textures, output.framebuffer()};
-  const GlBindings before = GlBindings::current();
+  const FFGLFramebufferBindings before = FFGLFramebufferBindings::Current();
   const FFMixed result = call(FF_PROCESS_OPENGL, FFMixedFromPointer(&frame), instanceId);
   checkGlState(before);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -330,15 +330,7 @@ std::vector<std::string> HeadlessHost::takeLog() {
   return lines;
 }
 
-GlBindings GlBindings::current() {
-  GlBindings b;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &b.drawFramebuffer);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &b.readFramebuffer);
-  glGetIntegerv(GL_VIEWPORT, b.viewport);
-  return b;
-}
-
-void HeadlessHost::checkGlState(const GlBindings& before) {
+void HeadlessHost::checkGlState(const FFGLFramebufferBindings& before) {
   stateIssues.clear();
   auto note = [this](const char* issue) {
     if (!stateIssues.empty()) stateIssues += "; ";
@@ -365,7 +357,7 @@ void HeadlessHost::checkGlState(const GlBindings& before) {
     if (v) note("sampler left bound");
   }
   glActiveTexture(GL_TEXTURE0);
-  const GlBindings now = GlBindings::current();
+  const FFGLFramebufferBindings now = FFGLFramebufferBindings::Current();
   if (now.drawFramebuffer != before.drawFramebuffer ||
       now.readFramebuffer != before.readFramebuffer)
     note("framebuffer binding changed");

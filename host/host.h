@@ -15,6 +15,7 @@
 
 #include "ffgl/export.h"
 #include "ffgl/ffgl_abi.h"
+#include "ffgl/framebuffer.h"
 #include "host/image.h"
 #include "host/input_texture.h"
 #include "host/render_target.h"
@@ -34,13 +35,6 @@ struct BeatSimulation {
   // The beat record at `seconds`; the bar phase lies in [0, 1). A tempo that is not positive
   // and finite reports phase 0.
   BeatInfoStruct at(double seconds) const;
-};
-
-// The framebuffer bindings and viewport a host expects to find again after a plug-in call.
-struct GlBindings {
-  int drawFramebuffer = 0, readFramebuffer = 0;
-  int viewport[4] = {0, 0, 0, 0};
-  static GlBindings current();  // as they are now in the current context
 };
 
 class HeadlessHost {
@@ -118,7 +112,7 @@ class HeadlessHost {
   bool sendBeatInfo = true;
 
  private:
-  void checkGlState(const GlBindings& before);
+  void checkGlState(const FFGLFramebufferBindings& before);
 
   void* module = nullptr;  // dlopen handle
   PlugMainFunction plugMain = nullptr;

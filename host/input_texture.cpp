@@ -7,15 +7,9 @@
 
 namespace knt {
 
-InputTexture::~InputTexture() { destroy(); }
-
 void InputTexture::destroy() {
-  if (texture) {
-    GLuint t = texture;
-    glDeleteTextures(1, &t);
-  }
-  texture = 0;
-  pictureWidth = pictureHeight = allocWidth = allocHeight = 0;
+  texture.Release();
+  pictureWidth = pictureHeight = 0;
 }
 
 bool InputTexture::upload(const Image& image, int hardwareWidth, int hardwareHeight) {
@@ -29,27 +23,14 @@ bool InputTexture::upload(const Image& image, int hardwareWidth, int hardwareHei
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  if (!texture || hw != allocWidth || hh != allocHeight) {
+  if (!texture.IsReady() || hw != texture.GetWidth() || hh != texture.GetHeight()) {
     destroy();
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    if (!t) return false;
-    texture = t;
-    glBindTexture(GL_TEXTURE_2D, t);
     // Transparent black everywhere first, so that padding beyond the picture is defined.
     const std::vector<uint8_t> zeros(size_t(hw) * hh * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, hw, hh, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    allocWidth = hw;
-    allocHeight = hh;
-  } else {
-    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!texture.Allocate(hw, hh, GL_LINEAR, GL_LINEAR, zeros.data())) return false;
   }
   // Picture rows run from the top down; texture rows from the bottom up.
+  glBindTexture(GL_TEXTURE_2D, texture.GetGLID());
   for (int y = 0; y < image.height; ++y)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, image.height - 1 - y, image.width, 1, GL_RGBA,
                     GL_UNSIGNED_BYTE, image.at(0, y));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ffgl/texture.h"
 #include "host/image.h"
 
 namespace knt {
@@ -11,7 +12,6 @@ namespace knt {
 class InputTexture {
  public:
   InputTexture() = default;
-  ~InputTexture();
   InputTexture(const InputTexture&) = delete;
   InputTexture& operator=(const InputTexture&) = delete;
 
@@ -23,16 +23,15 @@ class InputTexture {
   // Deletes the texture (the context it was made in must be current).
   void destroy();
 
-  uint32_t name() const { return texture; }  // 0 when there is none
+  uint32_t name() const { return texture.GetGLID(); }  // 0 when there is none
   int width() const { return pictureWidth; }
   int height() const { return pictureHeight; }
-  int hardwareWidth() const { return allocWidth; }
-  int hardwareHeight() const { return allocHeight; }
+  int hardwareWidth() const { return texture.GetWidth(); }
+  int hardwareHeight() const { return texture.GetHeight(); }
 
  private:
-  uint32_t texture = 0;
+  FFGLTexture texture;
   int pictureWidth = 0, pictureHeight = 0;
-  int allocWidth = 0, allocHeight = 0;
 };
 
 }  // namespace knt

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ffgl/framebuffer.h"
+#include "ffgl/texture.h"
 #include "host/image.h"
 
 namespace knt {
@@ -11,7 +13,6 @@ namespace knt {
 class RenderTarget {
  public:
   RenderTarget() = default;
-  ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
@@ -22,22 +23,21 @@ class RenderTarget {
   void destroy();
 
   // Binds the framebuffer for drawing and reading and sets the viewport to the whole target.
-  void bind() const;
+  void bind() const { framebuffer_.Bind(); }
   // Fills the target with one premultiplied colour (components 0..1).
   void clear(float r, float g, float b, float a) const;
   // Reads the target into `out` (rows from the top down), reusing its storage when the size
-  // matches. Leaves the read framebuffer binding as it found it. False when there is none.
+  // matches. Leaves the framebuffer bindings as it found them. False when there is none.
   bool readBack(Image& out) const;
 
-  uint32_t framebuffer() const { return fbo; }
-  uint32_t texture() const { return colour; }
-  int width() const { return w; }
-  int height() const { return h; }
+  uint32_t framebuffer() const { return framebuffer_.GetGLID(); }
+  int width() const { return colour.GetWidth(); }
+  int height() const { return colour.GetHeight(); }
 
  private:
-  uint32_t fbo = 0;
-  uint32_t colour = 0;
-  int w = 0, h = 0;
+  // Declared in this order so that the framebuffer goes before the texture it draws into.
+  FFGLTexture colour;
+  FFGLFramebuffer framebuffer_;
 };
 
 }  // namespace knt

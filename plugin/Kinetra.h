@@ -5,7 +5,8 @@
 // clock, its GL objects and the uniform block of the effect shader. Parameter calls and
 // frame calls may come from different host threads: the prompt, the "AI Read" text, the
 // programs, the fade and the cover caches are guarded by `programMutex`; the parameter values
-// are single atomic floats that the frame reads without a lock.
+// are single atomic floats that the frame reads without a lock. What each parameter is, and
+// how its value is kept, is stated in plugin/params.h.
 #pragma once
 
 #include <atomic>
@@ -13,42 +14,18 @@
 #include <mutex>
 #include <string>
 
-#include "ffgl/gl.h"
 #include "ffgl/plugin.h"
-#include "ffgl/screen_quad.h"
 #include "lang/parser.h"
 #include "motion/frame_state.h"
 #include "motion/program.h"
 #include "plugin/beat_clock.h"
+#include "plugin/frame_passes.h"
+#include "plugin/input_probe.h"
+#include "plugin/low_res_copy.h"
+#include "plugin/params.h"
 #include "render/uniforms.h"
 
 namespace knt {
-
-struct Programs;    // shaders shared by the instances drawing in one GL context
-struct HostTarget;  // the host's framebuffer bindings and viewport during a frame
-
-// Host parameters, by index.
-enum Param : uint32_t {
-  PARAM_PROMPT = 0,
-  PARAM_AI_READ,
-  PARAM_PRESET,
-  PARAM_INTENSITY,
-  PARAM_SPEED,
-  PARAM_SYNC,
-  PARAM_MANUAL_BPM,
-  PARAM_BEAT_OFFSET,
-  PARAM_SMOOTH,
-  PARAM_EDGES,
-  PARAM_MIX,
-  PARAM_RESTART,
-  PARAM_FREEZE,
-  PARAM_QUALITY,
-  PARAM_LANGUAGE,
-  PARAM_COUNT,
-};
-
-// The prompt a new instance starts with (the "Prompt" default).
-extern const char* const DEFAULT_PROMPT;
 
 // Intensity steps at which the cover of a program is cached: 0, 0.05, ... 2.
 constexpr int COVER_STEPS = 41;
@@ -93,43 +70,34 @@ class Kinetra : public CFFGLPlugin {
   std::string aiRead();
   // The probe's verdict on the input's border and the uniforms of the last effect frame
   // (render thread only).
-  bool inputLooksTransparent() const { return transparentInput; }
+  bool inputLooksTransparent() const { return probe.transparent(); }
   const Uniforms& lastUniforms() const { return uniforms; }
 
  private:
-  // The clock settings as the frame sees them now.
-  ClockSettings clockSettings() const;
+  // The stored value of a number parameter.
+  float param(Param p) const { return values[p].load(); }
+  // Declares one parameter of the table to the host.
+  void declare(Param p);
+  // "Preset" set to `value`: installs the chosen preset's prompt, if it names one.
+  void choosePreset(float value);
   // True when a prompt change should fade instead of cut.
   bool fadeOnChange() const { return framesRendered.load() > 0 && glReady.load(); }
 
-  // Frame pipeline and GL resources (frame_pipeline.cpp, gl_resources.cpp).
+  // The frame pipeline (frame_pipeline.cpp).
+  // The State of a frame at `time`, dt after the last one: the program in force (faded from
+  // the previous one during a cross-fade) with its cover, eased and sanitized, for the "Edges"
+  // value `requestedEdge`; `edge` receives the edge mode the program resolves it to.
+  State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge);
   float coverFor(const Program& program, int32_t edge, float aspect);
-  bool ensureLow(int32_t width, int32_t height);
-  void drawLowPass(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
-  void drawEffect(const FFGLTextureStruct& input, bool lowReady, int32_t edgeMode);
-  void drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY);
-  void probeInput(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, const HostTarget& host);
-  void freeProbe();
 
   // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
   // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread.
   std::string promptText;
   std::string aiReadText;
 
-  // Parameter values, stored as tabled after clamping and rounding.
-  std::atomic<float> presetValue{0};
-  std::atomic<float> intensityPercent{100};
-  std::atomic<float> speedIndex{2};
-  std::atomic<float> syncMode{0};
-  std::atomic<float> manualBpm{120};
-  std::atomic<float> beatOffset{0};
-  std::atomic<float> smooth{0.25f};
-  std::atomic<float> edges{0};
-  std::atomic<float> mix{1};
-  std::atomic<float> restart{0};
-  std::atomic<float> freeze{0};
-  std::atomic<float> quality{0};
-  std::atomic<float> language{0};
+  // The values of the number parameters, by index, as storedValue keeps them (the entries of
+  // the text parameters stay 0).
+  std::atomic<float> values[PARAM_COUNT];
 
   // Guarded by programMutex.
   std::mutex programMutex;
@@ -144,17 +112,10 @@ class Kinetra : public CFFGLPlugin {
   BeatClock clock;
 
   // GL side; only the rendering thread touches it.
-  Programs* programs = nullptr;
-  FFGLScreenQuad quad;
-  GLuint sampler = 0;
-  GLuint lowTexture = 0, lowFramebuffer = 0;
-  GLuint probeTexture = 0, probeFramebuffer = 0, probeBuffer = 0;
-  GLsync probeFence = nullptr;
-  int32_t probeCountdown = 0, probeStreak = 0;
-  bool transparentInput = false;
-  int32_t probedWidth = 0, probedHeight = 0;
-  float smoothedCover = -1.0f;
-  int32_t lowWidth = 0, lowHeight = 0;
+  FramePasses passes;
+  LowResCopy lowCopy;
+  InputProbe probe;
+  float smoothedCover = -1.0f;  // -1: no frame yet
   std::atomic<bool> glReady{false};
   std::atomic<uint64_t> framesRendered{0};
   Uniforms uniforms;  // the `U` array and `Flags` of the effect shader

@@ -43,6 +43,23 @@ SharedBeat g_beat;
 
 const float SPEEDS[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 
+namespace {
+
+bool followsHostTempo(const ClockSettings& settings, double hostBpm) {
+  return settings.syncMode < 0.5f && hostBpm > 1.0;
+}
+
+}  // namespace
+
+double clockTempo(const ClockSettings& settings, double hostBpm) {
+  return followsHostTempo(settings, hostBpm) ? hostBpm : static_cast<double>(settings.manualBpm);
+}
+
+double playedBeats(double countedBeats, const ClockSettings& settings) {
+  const int k = std::min(4, std::max(0, static_cast<int>(settings.speedIndex)));
+  return static_cast<double>(settings.beatOffset) + static_cast<double>(SPEEDS[k]) * countedBeats;
+}
+
 void SharedBeat::report(float barPhase, double now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const float p = std::min(1.0f, std::max(0.0f, barPhase));
@@ -114,22 +131,19 @@ TimeCtx BeatClock::step(const SharedBeat& shared, const ClockSettings& settings,
 
   const double bpmFromHost = hostBpm.load();
   const double lastReport = lastBeatWall.load();
-  const bool hostTempo = settings.syncMode < 0.5f && bpmFromHost > 1.0;
-  double source, bpm;
-  if (hostTempo && lastReport >= 0 && now - lastReport < 1.0) {
-    bpm = bpmFromHost;
+  const double bpm = clockTempo(settings, bpmFromHost);
+  double source;
+  if (followsHostTempo(settings, bpmFromHost) && lastReport >= 0 && now - lastReport < 1.0) {
     source = followHost(shared.anchor(), now, dt, bpm);
   } else {
     // No fresh host report: keep counting at the last host tempo (or the manual one).
     following = false;
-    bpm = hostTempo ? bpmFromHost : static_cast<double>(settings.manualBpm);
     internalBeats += dt * bpm / 60.0;
     if (internalBeats > 1e9) internalBeats = 0;
     source = internalBeats;
   }
 
-  const int k = std::min(4, std::max(0, static_cast<int>(settings.speedIndex)));
-  double beats = static_cast<double>(settings.beatOffset) + static_cast<double>(SPEEDS[k]) * source;
+  double beats = playedBeats(source, settings);
   if (restartPending.exchange(false)) restartOrigin = std::round(beats);
   double localBeats = beats - restartOrigin;
 

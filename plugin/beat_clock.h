@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "motion/timeline.h"
+#include "plugin/params.h"
 
 namespace knt {
 
@@ -55,34 +56,56 @@ class SharedBeat {
 
 extern SharedBeat g_beat;
 
-// The timing parameters of one instance as the clock reads them.
+// The timing parameters of one instance as the clock reads them, at their defaults unless set.
 struct ClockSettings {
-  float speedIndex = 2;     // index into SPEEDS
-  float syncMode = 0;       // 0 host tempo, 1 manual tempo
-  float manualBpm = 120;
-  float beatOffset = 0;     // beats
-  float freeze = 0;         // 0 or 1
-  float intensityPercent = 100;
+  float speedIndex = PARAMS[PARAM_SPEED].defaultValue;  // index into SPEEDS
+  float syncMode = PARAMS[PARAM_SYNC].defaultValue;     // 0 host tempo, 1 manual tempo
+  float manualBpm = PARAMS[PARAM_MANUAL_BPM].defaultValue;
+  float beatOffset = PARAMS[PARAM_BEAT_OFFSET].defaultValue;  // beats
+  float freeze = PARAMS[PARAM_FREEZE].defaultValue;           // 0 or 1
+  float intensityPercent = PARAMS[PARAM_INTENSITY].defaultValue;
 };
+
+// The clock's settings among the stored values of all parameters, indexed by Param.
+template <typename Values>
+ClockSettings clockSettingsOf(const Values& values) {
+  ClockSettings s;
+  s.speedIndex = values[PARAM_SPEED];
+  s.syncMode = values[PARAM_SYNC];
+  s.manualBpm = values[PARAM_MANUAL_BPM];
+  s.beatOffset = values[PARAM_BEAT_OFFSET];
+  s.freeze = values[PARAM_FREEZE];
+  s.intensityPercent = values[PARAM_INTENSITY];
+  return s;
+}
 
 // Speed factors of the "Speed" option: x1/4, x1/2, x1, x2, x4.
 extern const float SPEEDS[5];
+static_assert(elementCount(PARAMS[PARAM_SPEED]) == 5, "one speed factor for each \"Speed\" element");
+
+// The tempo the clock counts at, given the host's last tempo (0 when it sent none): the host's
+// when "Sync" follows it and it sent one, else "Manual BPM".
+double clockTempo(const ClockSettings& settings, double hostBpm);
+// The beats played at a position of the counted beats (the host's, or the clock's own):
+// "Speed" and "Beat Offset" applied.
+double playedBeats(double countedBeats, const ClockSettings& settings);
 
 // Per-instance clock state. SetBeatInfo and the "Restart" setter may run on another thread
 // than the frames, so the fields they write are atomics.
 struct BeatClock {
+  // The small fields come last, where they share one word instead of padding one each.
   double lastFrameWall = -1;  // -1: no frame yet
   double internalBeats = 0;
   double followedBeats = 0;   // the host's beats as played, while it reports
-  bool following = false;     // followedBeats holds a position from the last frame
   double runSeconds = 0;
   double restartOrigin = 0;
-  std::atomic<bool> restartPending{false};
   double frozenBeats = 0;
   double frozenLocalBeats = 0;
-  bool frozenValid = false;
   std::atomic<double> lastBeatWall{-1.0};  // -1: never
   std::atomic<float> hostBpm{0.0f};        // 0: never
+  bool following = false;                  // followedBeats holds a position from the last frame
+  bool frozenValid = false;                // frozenBeats and frozenLocalBeats hold the frozen position
+  std::atomic<bool> restartPending{false};
 
   // The host reports its tempo and bar phase. Reports with a non-finite value or a tempo not
   // strictly between 1 and 1000 are dropped.

@@ -1,12 +1,12 @@
-// One frame: clock, evaluation (and the cross-fade), cover, edge mode, the optional probe and
-// low-resolution pass, uniform packing and the draw.
+// The GL side of the object: InitGL and DeInitGL, and one frame: clock, evaluation (and the
+// cross-fade), cover, edge mode, the optional probe and low-resolution pass, uniform packing
+// and the draw.
 #include <algorithm>
 #include <cmath>
 
 #include "motion/cover.h"
 #include "motion/timeline.h"
 #include "plugin/Kinetra.h"
-#include "plugin/gl_resources.h"
 
 namespace knt {
 
@@ -40,7 +40,35 @@ float usedFraction(uint32_t size, uint32_t allocated) {
   return allocated >= size ? static_cast<float>(size) / static_cast<float>(allocated) : 1.0f;
 }
 
+// The input of a frame record, or null when the record offers none that can be drawn.
+const FFGLTextureStruct* drawableInput(const ProcessOpenGLStruct* frame) {
+  if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0]) return nullptr;
+  const FFGLTextureStruct* input = frame->inputTextures[0];
+  if (input->Handle == 0 || input->Width == 0 || input->Height == 0) return nullptr;
+  // Binding a name that is no texture would leave GL_INVALID_OPERATION in the host's context.
+  return glIsTexture(input->Handle) == GL_TRUE ? input : nullptr;
+}
+
 }  // namespace
+
+FFResult Kinetra::InitGL(const FFGLViewportStruct* viewport) {
+  if (!viewport) return FF_FAIL;
+  if (!passes.init()) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  glReady = true;
+  clock.lastFrameWall = -1;  // the first frame after (re)initialisation has no time step
+  return CFFGLPlugin::InitGL(viewport);
+}
+
+FFResult Kinetra::DeInitGL() {
+  glReady = false;
+  passes.release();
+  lowCopy.release();
+  probe.release();
+  return FF_SUCCESS;
+}
 
 float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
   const bool isCurrent = &program == &current;
@@ -53,11 +81,11 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
     std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
   }
 
-  const float d = std::min(2.0f, std::max(0.0f, intensityPercent.load() / 100.0f)) * 20.0f;
+  const float d = std::min(2.0f, std::max(0.0f, param(PARAM_INTENSITY) / 100.0f)) * 20.0f;
   const int i0 = std::min(40, std::max(0, static_cast<int>(std::floor(d))));
   const int i1 = std::min(39, std::max(0, static_cast<int>(std::floor(d)))) + 1;
   const float hostBpm = clock.hostBpm.load();
-  const double bpm = hostBpm > 1.0f ? hostBpm : manualBpm.load();
+  const double bpm = hostBpm > 1.0f ? hostBpm : param(PARAM_MANUAL_BPM);
   for (int i : {i0, i1}) {
     if (!cache.valid[i]) {
       cache.values[i] = computeCover(program, static_cast<float>(i) / 20.0f, aspect, edge, bpm);
@@ -67,38 +95,20 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
   return cache.values[i0] + (cache.values[i1] - cache.values[i0]) * (d - static_cast<float>(i0));
 }
 
-FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
-  if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0] ||
-      !glReady || !programs)
-    return FF_FAIL;
-  const FFGLTextureStruct& input = *frame->inputTextures[0];
-  if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return FF_FAIL;
-  // Binding a name that is no texture would leave GL_INVALID_OPERATION in the host's context.
-  if (glIsTexture(input.Handle) != GL_TRUE) return FF_FAIL;
-
-  const HostTarget host = HostTarget::current();
-  const float vpW = host.viewport[2] < 2 ? 1.0f : static_cast<float>(host.viewport[2]);
-  const float vpH = host.viewport[3] < 2 ? 1.0f : static_cast<float>(host.viewport[3]);
-  const float aspect = vpW / vpH;
-
-  double dt = 0;
-  const TimeCtx time = clock.step(g_beat, clockSettings(), dt);
-  const int32_t requestedEdge = static_cast<int32_t>(edges.load());
-
+State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge) {
   State state;
-  int32_t edge;
   {
     std::lock_guard<std::mutex> lock(programMutex);
     auto edgeOf = [&](const Program& p) {
       const int32_t e = effectiveEdge(p, requestedEdge);
-      return e == EdgeAuto && transparentInput ? EdgeTransparent : e;
+      return e == EdgeAuto && probe.transparent() ? EdgeTransparent : e;
     };
     edge = edgeOf(current);
     evaluate(current, time, state);
     state.cover = coverFor(current, edge, aspect);
 
     if (blend < 1.0f) {
-      blend = std::min(1.0f, blend + static_cast<float>(dt / (smooth.load() * 1.2 + 0.04)));
+      blend = std::min(1.0f, blend + static_cast<float>(dt / (param(PARAM_SMOOTH) * 1.2 + 0.04)));
       if (blend < 1.0f) {
         State old;
         evaluate(previous, time, old);
@@ -117,30 +127,43 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   smoothedCover = cover;
   state.cover = cover;
   sanitizeState(state);
+  return state;
+}
+
+FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  const FFGLTextureStruct* drawable = glReady && passes.ready() ? drawableInput(frame) : nullptr;
+  if (!drawable) return FF_FAIL;
+  const FFGLTextureStruct& input = *drawable;
+
+  const FFGLFramebufferBindings host = FFGLFramebufferBindings::Current();
+  const float vpW = host.viewport[2] < 2 ? 1.0f : static_cast<float>(host.viewport[2]);
+  const float vpH = host.viewport[3] < 2 ? 1.0f : static_cast<float>(host.viewport[3]);
+  const float aspect = vpW / vpH;
+
+  double dt = 0;
+  const TimeCtx time = clock.step(g_beat, clockSettingsOf(values), dt);
+  const int32_t requestedEdge = static_cast<int32_t>(param(PARAM_EDGES));
+  int32_t edge;
+  const State state = frameState(time, dt, aspect, requestedEdge, edge);
 
   const int32_t edgeMode = shaderEdgeMode(edge, state);
   const float uvMaxX = usedFraction(input.Width, input.HardwareWidth);
   const float uvMaxY = usedFraction(input.Height, input.HardwareHeight);
-
-  if (!programs->mainOk) {
-    drawPassThrough(input, uvMaxX, uvMaxY);
+  if (!passes.effectAvailable()) {
+    passes.drawPassThrough(input, uvMaxX, uvMaxY);
     return FF_SUCCESS;
   }
-  if (requestedEdge == EdgeAuto) probeInput(input, uvMaxX, uvMaxY, host);
+  if (requestedEdge == EdgeAuto) probe.run(passes, input, uvMaxX, uvMaxY, host);
 
-  bool lowReady = false;
-  float lowLod = 0, lowMax = 0;
-  if (usesLowRes(state) && ensureLow(static_cast<int32_t>(input.Width), static_cast<int32_t>(input.Height))) {
-    drawLowPass(input, uvMaxX, uvMaxY, host);
-    lowLod = static_cast<float>(std::log2(std::max(static_cast<double>(input.Height) / lowHeight, 1.0)));
-    lowMax = static_cast<float>(std::floor(std::log2(std::max(lowWidth, lowHeight))));
-    lowReady = true;
-  }
-
-  packUniforms(state, FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, quality.load(), mix.load()},
+  const bool lowReady = usesLowRes(state) && lowCopy.update(passes, input, uvMaxX, uvMaxY, host);
+  const float lowLod = lowReady ? lowCopy.levelOfInput(input.Height) : 0.0f;
+  const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
+  packUniforms(state,
+               FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
+                          param(PARAM_MIX)},
                uniforms);
   ++framesRendered;
-  drawEffect(input, lowReady, edgeMode);
+  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms);
   return FF_SUCCESS;
 }
 

@@ -2,7 +2,8 @@
 //
 //   kinetra read [--lang vi|en|plain] [--json] PROMPT...
 //   kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity I] [--json] PROMPT...
-//   kinetra presets
+//   kinetra presets [--markdown]
+//   kinetra parameters [--markdown]
 //   kinetra words [GROUP] [--markdown]
 //   kinetra render [--out FILE] [--sheet FILE] [--input FILE] [--size WxH] ... PROMPT...
 //   kinetra beats [--json] [--downbeat N] FILE
@@ -20,6 +21,7 @@
 #include "tools/beats_command.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
+#include "tools/parameters.h"
 #include "tools/program_json.h"
 #include "tools/render_command.h"
 #include "tools/vocabulary.h"
@@ -33,12 +35,13 @@ const char* const TOOL_HELP =
     "Usage: kinetra COMMAND [OPTIONS] PROMPT...\n"
     "\n"
     "Commands:\n"
-    "  read      print the \"AI Read\" text of a prompt (or the compiled program as JSON)\n"
-    "  eval      evaluate a prompt at a point in musical time and print the frame state\n"
-    "  presets   list the presets\n"
-    "  words     print the vocabulary of the prompt language\n"
-    "  render    play the plug-in over a clip and write a video, GIF, contact sheet or frames\n"
-    "  beats     print the tempo and the beat times of a song\n"
+    "  read        print the \"AI Read\" text of a prompt (or the compiled program as JSON)\n"
+    "  eval        evaluate a prompt at a point in musical time and print the frame state\n"
+    "  presets     list the presets\n"
+    "  parameters  list the plug-in's parameters\n"
+    "  words       print the vocabulary of the prompt language\n"
+    "  render      play the plug-in over a clip and write a video, GIF, contact sheet or frames\n"
+    "  beats       print the tempo and the beat times of a song\n"
     "\n"
     "Several prompt words are joined with single spaces. 'kinetra COMMAND --help' for details.\n";
 
@@ -65,6 +68,13 @@ const char* const PRESETS_HELP =
     "\n"
     "Lists the presets: the number to choose it by (the plug-in's \"Preset\" value), its name,\n"
     "its prompt and what it does in English. --markdown prints a Markdown table.\n";
+
+const char* const PARAMETERS_HELP =
+    "Usage: kinetra parameters [--markdown]\n"
+    "\n"
+    "Lists the plug-in's parameters in the host's order: type, default, what the host's control\n"
+    "offers, what the plug-in stores of a value it is sent, the render option that sets it and\n"
+    "what it does. --markdown prints a Markdown table (as in docs/parameters.md).\n";
 
 std::string wordsHelp() {
   std::string text = "Usage: kinetra words [GROUP] [--markdown]\n\nPrints the vocabulary, grouped by what each phrase does. Groups:";
@@ -160,6 +170,13 @@ int cmdPresets(const std::vector<std::string>& args) {
   return 0;
 }
 
+int cmdParameters(const std::vector<std::string>& args) {
+  const CommandLine cl(args, {}, {"markdown"});
+  if (!cl.words().empty()) throw UsageError("parameters takes no prompt");
+  std::cout << parametersText(cl.flag("markdown"));
+  return 0;
+}
+
 int cmdWords(const std::vector<std::string>& args) {
   const CommandLine cl(args, {}, {"markdown"});
   if (cl.words().size() > 1) throw UsageError("words takes at most one group");
@@ -180,8 +197,9 @@ const Command COMMANDS[] = {
     {"read", cmdRead, [] { return std::string(READ_HELP); }},
     {"eval", cmdEval, [] { return std::string(EVAL_HELP); }},
     {"presets", cmdPresets, [] { return std::string(PRESETS_HELP); }},
+    {"parameters", cmdParameters, [] { return std::string(PARAMETERS_HELP); }},
     {"words", cmdWords, wordsHelp},
-    {"render", renderCommand, [] { return std::string(RENDER_HELP); }},
+    {"render", renderCommand, renderHelp},
     {"beats", beatsCommand, [] { return std::string(BEATS_HELP); }},
 };
 

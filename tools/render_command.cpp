@@ -22,6 +22,7 @@
 #include "host/host.h"
 #include "host/image.h"
 #include "host/test_card.h"
+#include "lang/presets.h"
 #include "plugin/beat_clock.h"
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
@@ -33,7 +34,8 @@
 
 namespace knt {
 
-const char* const RENDER_HELP =
+std::string renderHelp() {
+  return std::string(
     "Usage: kinetra render [OPTIONS] PROMPT...\n"
     "\n"
     "Plays the Kinetra plug-in in a headless OpenGL host, as a VJ host drives it, and writes\n"
@@ -54,18 +56,9 @@ const char* const RENDER_HELP =
     "  --bars N          length in bars of four beats (4), or\n"
     "  --seconds S       length in seconds\n"
     "  --bpm B           the host's tempo, 20..999 (128)\n"
-    "Plug-in parameters (default in brackets):\n"
-    "  --preset N        preset 1..30 replaces the prompt (kinetra presets lists them)\n"
-    "  --intensity P     percent, 0..200 [100]\n"
-    "  --speed S         x1/4, x1/2, x1, x2 or x4 [x1]\n"
-    "  --sync M          host (the tempo above) or manual [host]\n"
-    "  --manual-bpm B    tempo with --sync manual, 20..400 [120]\n"
-    "  --beat-offset B   beats, -4..4 [0]\n"
-    "  --smooth S        0..1 [0.25]\n"
-    "  --edges E         auto, fill, mirror, repeat or transparent [auto]\n"
-    "  --mix M           0..1 [1]\n"
-    "  --quality Q       auto, best or fast [auto]\n"
-    "  --freeze F        on or off [off]\n"
+    "Plug-in parameters (default in brackets; kinetra parameters says what each does):\n"
+    "  --preset N        preset 1..") + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
+    parameterOptionsHelp() +
     "  --language L      vi, en or plain: the language of the \"AI Read\" line printed at the\n"
     "                    end [en]\n"
     "Other:\n"
@@ -88,6 +81,7 @@ const char* const RENDER_HELP =
     "  kinetra render \"zoom nhẹ theo nhịp, trôi nhẹ\"\n"
     "  kinetra render --preset 1 --bars 2 --out out/beat-zoom.gif --size 640x360\n"
     "  kinetra render --input clip.mp4 --out frames/ --sheet sheet.png \"pulse zoom on beat\"\n";
+}
 
 namespace {
 
@@ -119,20 +113,13 @@ class VirtualClock {
 
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
 
-float settingOr(const RenderOptions& o, const char* name, float fallback) {
-  for (const PluginSetting& s : o.settings)
-    if (s.name == name) return s.value;
-  return fallback;
-}
-
-// The beat position the plug-in plays at `seconds` of the clip (its musical time with speed,
-// offset, tempo source and freeze applied), for labels.
-double playedBeats(const RenderOptions& o, double seconds) {
-  static const double SPEED[5] = {0.25, 0.5, 1, 2, 4};
-  const bool manual = settingOr(o, "Sync", 0) == 1;
-  const double bpm = manual ? settingOr(o, "Manual BPM", 120) : o.bpm;
-  if (settingOr(o, "Freeze", 0) == 1) seconds = 0;
-  return settingOr(o, "Beat Offset", 0) + SPEED[int(settingOr(o, "Speed", 2))] * seconds * bpm / 60.0;
+// The beat position the plug-in plays at `seconds` of the clip, for labels: the clock's tempo,
+// speed and offset applied to the beats counted since the start, which a freeze from the start
+// holds at 0. The host of the clip reports its tempo steadily, so the counted beats are its own.
+double beatLabel(const RenderOptions& o, double seconds) {
+  const ClockSettings settings = clockSettingsOf(o.parameterValues());
+  const double counted = settings.freeze > 0.5f ? 0.0 : seconds * clockTempo(settings, o.bpm) / 60.0;
+  return playedBeats(counted, settings);
 }
 
 // A line of progress on the terminal: frames done, frames per second, time left. Written to
@@ -428,7 +415,7 @@ class SheetSink : public FrameSink {
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
     if (sheet.wants(index))
-      sheet.add(index, frame, "BEAT " + numberText(playedBeats(options, double(index) / options.fps), "%.2f"));
+      sheet.add(index, frame, "BEAT " + numberText(beatLabel(options, double(index) / options.fps), "%.2f"));
   }
   void endPass() override {
     writePng(file, sheet.compose());
@@ -510,8 +497,8 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   if (o.preset > 0 && !host.setParameter(parameterNamed(host, "Preset"), float(o.preset)))
     throw std::runtime_error("the plug-in refused preset " + std::to_string(o.preset));
   for (const PluginSetting& s : o.settings)
-    if (!host.setParameter(parameterNamed(host, s.name), s.value))
-      throw std::runtime_error("the plug-in refused " + s.name);
+    if (!host.setParameter(parameterNamed(host, PARAMS[s.param].name), s.value))
+      throw std::runtime_error(std::string("the plug-in refused ") + PARAMS[s.param].name);
   host.collectEvents();
 
   input.rewind();

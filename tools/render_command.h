@@ -14,6 +14,6 @@ namespace knt {
 int renderCommand(const std::vector<std::string>& args);
 
 // The text of `kinetra render --help`.
-extern const char* const RENDER_HELP;
+std::string renderHelp();
 
 }  // namespace knt

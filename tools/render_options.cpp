@@ -18,42 +18,33 @@ constexpr int MIN_SIDE = 16, MAX_SIDE = 8192;
 // bar; three frames a bar keeps every step clearly below that.
 constexpr double MIN_FRAMES_PER_BAR = 3.0;
 
-// An option whose value is one of a few names; the value sent is the name's position.
-struct Choice {
-  const char* option;     // without "--"
-  const char* parameter;  // the plug-in's parameter name
-  std::vector<const char*> names;
+// The options that set plug-in parameters, in the order of the host's table. What each
+// parameter accepts and its default come from the parameter table; the tool adds the option's
+// name, the letter its value goes by in the help, a note for the help and, for a boolean or an
+// option parameter, the word for each value (none given: the element names in lower case).
+struct ParameterOption {
+  Param param;
+  const char* option;  // without "--"
+  const char* placeholder;
+  const char* note;
+  std::vector<const char*> words;
 };
 
-const std::vector<Choice>& choices() {
-  static const std::vector<Choice> CHOICES = {
-      {"speed", "Speed", {"x1/4", "x1/2", "x1", "x2", "x4"}},
-      {"sync", "Sync", {"host", "manual"}},
-      {"edges", "Edges", {"auto", "fill", "mirror", "repeat", "transparent"}},
-      {"freeze", "Freeze", {"off", "on"}},
-      {"quality", "Quality", {"auto", "best", "fast"}},
+const std::vector<ParameterOption>& parameterOptions() {
+  static const std::vector<ParameterOption> OPTIONS = {
+      {PARAM_INTENSITY, "intensity", "P", "percent", {}},
+      {PARAM_SPEED, "speed", "S", "", {}},
+      {PARAM_SYNC, "sync", "M", "tempo source", {"host", "manual"}},
+      {PARAM_MANUAL_BPM, "manual-bpm", "B", "tempo with --sync manual", {}},
+      {PARAM_BEAT_OFFSET, "beat-offset", "B", "beats", {}},
+      {PARAM_SMOOTH, "smooth", "S", "", {}},
+      {PARAM_EDGES, "edges", "E", "", {}},
+      {PARAM_MIX, "mix", "M", "", {}},
+      {PARAM_FREEZE, "freeze", "F", "", {"off", "on"}},
+      {PARAM_QUALITY, "quality", "Q", "", {}},
   };
-  return CHOICES;
+  return OPTIONS;
 }
-
-// An option whose value is a number within a range, sent as it is.
-struct Range {
-  const char* option;
-  const char* parameter;
-  double lo, hi;
-};
-
-const Range RANGES[] = {
-    {"intensity", "Intensity %", 0, 200},
-    {"manual-bpm", "Manual BPM", 20, 400},
-    {"beat-offset", "Beat Offset", -4, 4},
-    {"smooth", "Smooth", 0, 1},
-    {"mix", "Mix", 0, 1},
-};
-
-// The host table order, so settings reach the plug-in as a host would list them.
-const char* const PARAMETER_ORDER[] = {"Intensity %", "Speed", "Sync", "Manual BPM", "Beat Offset",
-                                       "Smooth",      "Edges", "Mix",  "Freeze",     "Quality"};
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -72,9 +63,39 @@ bool isDirectory(const std::string& path) {
 std::vector<std::string> valuedOptions() {
   std::vector<std::string> names = {"out",     "sheet", "input",  "size",     "fps",    "bars",
                                     "seconds", "bpm",   "preset", "language", "module", "ffmpeg"};
-  for (const Choice& c : choices()) names.push_back(c.option);
-  for (const Range& r : RANGES) names.push_back(r.option);
+  for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
+}
+
+// The words an option takes, value by value; empty for a number.
+std::vector<std::string> wordsOf(const ParameterOption& p) {
+  std::vector<std::string> words(p.words.begin(), p.words.end());
+  const ParamDef& def = PARAMS[p.param];
+  if (words.empty())
+    for (uint32_t e = 0; e < elementCount(def); ++e) words.push_back(lowerCase(def.elements[e]));
+  return words;
+}
+
+// "a, b or c".
+std::string listed(const std::vector<std::string>& words) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return list;
+}
+
+// The value an option's text stands for: a number within the accepted range, or a word's
+// position. Throws UsageError for anything else.
+float optionValue(const CommandLine& cl, const ParameterOption& p) {
+  const std::vector<std::string> words = wordsOf(p);
+  if (words.empty()) {
+    const Range r = acceptedRange(PARAMS[p.param]);
+    return static_cast<float>(cl.number(p.option, 0, r.lo, r.hi));
+  }
+  const std::string text = cl.text(p.option, "");
+  const auto it = std::find(words.begin(), words.end(), lowerCase(text));
+  if (it == words.end())
+    throw UsageError(std::string("--") + p.option + " must be " + listed(words) + ", not \"" + text + "\"");
+  return static_cast<float>(it - words.begin());
 }
 
 }  // namespace
@@ -109,16 +130,54 @@ std::string lengthText(const RenderOptions& o) {
 
 int RenderOptions::frameCount() const { return std::max(1, static_cast<int>(std::lround(lengthSeconds * fps))); }
 
-RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
-  const CommandLine cl(args, valuedOptions(), {});
-  RenderOptions o;
+ParameterValues RenderOptions::parameterValues() const {
+  ParameterValues values;
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i) values[i] = PARAMS[i].defaultValue;
+  for (const PluginSetting& s : settings) values[s.param] = s.value;
+  return values;
+}
 
+std::string optionFor(Param p) {
+  switch (p) {
+    case PARAM_PROMPT: return "the prompt words";
+    case PARAM_PRESET: return "--preset";
+    case PARAM_LANGUAGE: return "--language";  // of the "AI Read" line printed at the end
+    default: break;
+  }
+  for (const ParameterOption& o : parameterOptions())
+    if (o.param == p) return std::string("--") + o.option;
+  return "";
+}
+
+std::string parameterOptionsHelp() {
+  std::string help;
+  for (const ParameterOption& p : parameterOptions()) {
+    const ParamDef& def = PARAMS[p.param];
+    const std::vector<std::string> words = wordsOf(p);
+    const Range r = acceptedRange(def);
+    std::string line = std::string("  --") + p.option + " " + p.placeholder;
+    line.resize(std::max<size_t>(line.size() + 2, 20), ' ');
+    if (*p.note) line += std::string(p.note) + ", ";
+    line += words.empty() ? numberText(r.lo) + ".." + numberText(r.hi) : listed(words);
+    line += " [" + (words.empty() ? numberText(def.defaultValue) : words[static_cast<size_t>(def.defaultValue)]) + "]";
+    help += line + "\n";
+  }
+  return help;
+}
+
+namespace {
+
+// The prompt words, or --preset N in their place.
+void readPrompt(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("preset")) o.preset = static_cast<int>(cl.integer("preset", 0, 1, static_cast<long>(presets().size())));
   if (!cl.words().empty())
     o.prompt = cl.prompt();
   else if (o.preset == 0)
     throw UsageError("missing prompt (or --preset N)");
+}
 
+// --out, --sheet and --input.
+void readFiles(const CommandLine& cl, RenderOptions& o) {
   o.outPath = cl.text("out", o.outPath);
   o.outKind = outputKindFor(o.outPath);
   if (cl.has("sheet")) {
@@ -131,7 +190,10 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
     o.inputPath = cl.text("input", "");
     if (o.inputPath.empty()) throw UsageError("--input needs a file name");
   }
+}
 
+// --size, --fps, --bpm, and the length: --bars or --seconds.
+void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
                      std::to_string(MAX_SIDE) + ", not \"" + cl.text("size", "") + "\"");
@@ -152,44 +214,26 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
       throw UsageError("--bars must be above 0 and at most 1000, not " + cl.text("bars", ""));
     o.lengthSeconds = o.bars * 240.0 / o.bpm;  // four beats to a bar
   }
+}
 
-  for (const Range& r : RANGES)
-    if (cl.has(r.option))
-      o.settings.push_back({r.parameter, static_cast<float>(cl.number(r.option, 0, r.lo, r.hi))});
-  for (const Choice& c : choices()) {
-    if (!cl.has(c.option)) continue;
-    const std::string value = lowerCase(cl.text(c.option, ""));
-    auto it = std::find_if(c.names.begin(), c.names.end(), [&](const char* n) { return value == n; });
-    if (it == c.names.end()) {
-      std::string list;
-      for (size_t i = 0; i < c.names.size(); ++i)
-        list += std::string(i == 0 ? "" : i + 1 == c.names.size() ? " or " : ", ") + c.names[i];
-      throw UsageError(std::string("--") + c.option + " must be " + list + ", not \"" + cl.text(c.option, "") + "\"");
-    }
-    o.settings.push_back({c.parameter, static_cast<float>(it - c.names.begin())});
-  }
-  std::stable_sort(o.settings.begin(), o.settings.end(), [](const PluginSetting& a, const PluginSetting& b) {
-    auto rank = [](const std::string& name) {
-      return std::find_if(std::begin(PARAMETER_ORDER), std::end(PARAMETER_ORDER),
-                          [&](const char* n) { return name == n; }) -
-             std::begin(PARAMETER_ORDER);
-    };
-    return rank(a.name) < rank(b.name);
-  });
-
+// The options that set plug-in parameters (in the order of the host's table), and --language.
+// A host-synced clip needs frames often enough for the bar counter to follow the bar phase.
+void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
+  for (const ParameterOption& p : parameterOptions())
+    if (cl.has(p.option)) o.settings.push_back({p.param, optionValue(cl, p)});
   if (cl.has("language")) {
     o.language = cl.text("language", "");
     if (o.language != "vi" && o.language != "en" && o.language != "plain")
       throw UsageError("--language must be vi, en or plain, not \"" + o.language + "\"");
   }
-
-  // A host-synced clip needs frames often enough for the bar counter to follow the bar phase.
-  const bool hostSync = std::none_of(o.settings.begin(), o.settings.end(),
-                                     [](const PluginSetting& s) { return s.name == "Sync" && s.value == 1; });
+  const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
   if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
     throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +
                      " bpm; the host's bar counter needs more");
+}
 
+// --module and --ffmpeg.
+void readPrograms(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("module")) {
     o.modulePath = cl.text("module", "");
     if (o.modulePath.empty()) throw UsageError("--module needs a file name");
@@ -198,6 +242,18 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
     o.ffmpeg = cl.text("ffmpeg", "");
     if (o.ffmpeg.empty()) throw UsageError("--ffmpeg needs a program name");
   }
+}
+
+}  // namespace
+
+RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
+  const CommandLine cl(args, valuedOptions(), {});
+  RenderOptions o;
+  readPrompt(cl, o);
+  readFiles(cl, o);
+  readClip(cl, o);
+  readPluginSettings(cl, o);
+  readPrograms(cl, o);
   return o;
 }
 

@@ -2,8 +2,11 @@
 // parameter values, read from the command line and checked before anything is rendered.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "plugin/params.h"
 
 namespace knt {
 
@@ -15,11 +18,14 @@ enum class OutputKind {
   Frames,  // a directory of numbered PNG frames
 };
 
-// One host parameter, by the name the plug-in declares, with the value a host would send.
+// One host parameter with the value a host would send.
 struct PluginSetting {
-  std::string name;
+  Param param;
   float value;
 };
+
+// The values of the plug-in's parameters, indexed by Param.
+using ParameterValues = std::array<float, PARAM_COUNT>;
 
 struct RenderOptions {
   std::string prompt;  // the prompt words joined; may be empty when a preset is chosen
@@ -41,6 +47,8 @@ struct RenderOptions {
 
   // Frames in the clip: the length times the frame rate, rounded, at least one.
   int frameCount() const;
+  // Every parameter's value as the settings leave it: the default where none was given.
+  ParameterValues parameterValues() const;
 };
 
 // Reads the arguments of `kinetra render` (without the command name). Throws UsageError for
@@ -56,5 +64,12 @@ OutputKind outputKindFor(const std::string& path);
 
 // The length as a user reads it: "4 bars" or "7.5 s".
 std::string lengthText(const RenderOptions& options);
+
+// How `kinetra render` sets parameter p: an option ("--speed"), "the prompt words", or "" when
+// nothing does.
+std::string optionFor(Param p);
+// The help lines of the options that set plug-in parameters, one per option in the order of
+// the host's table: the option, its values and its default in brackets.
+std::string parameterOptionsHelp();
 
 }  // namespace knt

@@ -1,10 +1,13 @@
 // The layer's GL helpers in a real OpenGL 4.1 core context (EGL without a window): the
-// current-context query, FFGLShader, FFGLScreenQuad and ScopedShaderBinding.
+// current-context query, FFGLShader, FFGLScreenQuad, ScopedShaderBinding, FFGLTexture and
+// FFGLFramebuffer.
+#include "ffgl/framebuffer.h"
 #include "ffgl/gl.h"
 #include "ffgl/gl_context.h"
 #include "ffgl/scoped_shader_binding.h"
 #include "ffgl/screen_quad.h"
 #include "ffgl/shader.h"
+#include "ffgl/texture.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -130,16 +133,11 @@ TEST_F(GLHelpers, FailedShaderHoldsNothing) {
 
 TEST_F(GLHelpers, QuadCoversTheViewportWithUVFromBottomLeftAndLeavesNothingBound) {
   const int size = 8;
-  GLuint texture = 0, framebuffer = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-  glViewport(0, 0, size, size);
+  FFGLTexture texture;
+  FFGLFramebuffer framebuffer;
+  ASSERT_TRUE(texture.Allocate(size, size, GL_NEAREST, GL_NEAREST));
+  ASSERT_TRUE(framebuffer.Attach(texture));
+  framebuffer.Bind();
   glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 
@@ -179,8 +177,74 @@ TEST_F(GLHelpers, QuadCoversTheViewportWithUVFromBottomLeftAndLeavesNothingBound
   quad.Draw();  // a released quad draws nothing and raises no GL error
   shader.FreeGLResources();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(1, &texture);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+GLint levelWidth(GLuint texture, GLint level) {
+  GLint width = -1;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return width;
+}
+
+TEST_F(GLHelpers, TextureAndFramebufferOwnTheirObjectsAndLeaveTheBindingsAsFound) {
+  // Someone else's target is bound, with a viewport of its own.
+  FFGLTexture outerTexture;
+  FFGLFramebuffer outer;
+  ASSERT_TRUE(outerTexture.Allocate(4, 4, GL_LINEAR, GL_LINEAR));
+  ASSERT_TRUE(outer.Attach(outerTexture));
+  outer.Bind();
+  glViewport(1, 2, 3, 4);
+  const FFGLFramebufferBindings before = FFGLFramebufferBindings::Current();
+  EXPECT_EQ(before.drawFramebuffer, GLint(outer.GetGLID()));
+
+  GLuint textureName = 0, framebufferName = 0;
+  {
+    FFGLTexture texture;
+    ASSERT_TRUE(texture.Allocate(16, 8, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR));
+    textureName = texture.GetGLID();
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(levelWidth(textureName, 4), 1);  // the whole mipmap chain: 16, 8, 4, 2, 1
+
+    FFGLFramebuffer framebuffer;
+    ASSERT_TRUE(framebuffer.Attach(texture));
+    framebufferName = framebuffer.GetGLID();
+    const FFGLFramebufferBindings after = FFGLFramebufferBindings::Current();
+    EXPECT_EQ(after.drawFramebuffer, before.drawFramebuffer);
+    EXPECT_EQ(after.readFramebuffer, before.readFramebuffer);
+    EXPECT_EQ(std::vector<GLint>(after.viewport, after.viewport + 4), std::vector<GLint>({1, 2, 3, 4}));
+
+    framebuffer.Bind();
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(framebufferName));
+    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), GLint(framebufferName));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), std::vector<GLint>({0, 0, 16, 8}));
+    before.Restore();
+    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(outer.GetGLID()));
+
+    // A texture without mipmaps is complete with its single level.
+    FFGLTexture single;
+    ASSERT_TRUE(single.Allocate(4, 4, GL_NEAREST, GL_NEAREST));
+    glBindTexture(GL_TEXTURE_2D, single.GetGLID());
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(single.GetGLID()));
+    GLint maxLevel = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(maxLevel, 0);
+  }
+  // Gone with their owners.
+  EXPECT_FALSE(glIsTexture(textureName));
+  EXPECT_FALSE(glIsFramebuffer(framebufferName));
+
+  // A framebuffer without a texture to draw into is incomplete: nothing is held.
+  FFGLTexture none;
+  FFGLFramebuffer incomplete;
+  EXPECT_FALSE(incomplete.Attach(none));
+  EXPECT_FALSE(incomplete.IsReady());
+  EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(outer.GetGLID()));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -17,7 +17,7 @@
 #include "motion/timeline.h"
 #include "plugin/Kinetra.h"
 #include "plugin/beat_clock.h"
-#include "plugin/gl_resources.h"
+#include "plugin/shader_registry.h"
 #include "shader_harness.h"
 
 namespace knt {
@@ -89,7 +89,7 @@ class PluginRender : public ::testing::Test {
     host.deinitialise();
     setVirtualClock(nullptr);
     setEffectSourceForTesting(nullptr);
-    EXPECT_EQ(sharedShaderSetCount(), 0u);
+    EXPECT_TRUE(sharedShaderSetRefs().empty());
   }
 
   void start(int w = W, int h = H) {
@@ -196,15 +196,11 @@ TEST_F(PluginRender, InstancesInOneContextShareOneShaderSet) {
   Kinetra a, b;
   ASSERT_EQ(a.InitGL(&viewport), FF_SUCCESS);
   ASSERT_EQ(b.InitGL(&viewport), FF_SUCCESS);
-  ASSERT_EQ(sharedShaderSetCount(), 1u);
-  {
-    std::lock_guard<std::mutex> lock(g_progMx);
-    EXPECT_EQ(g_programs[0]->refs, 2);
-  }
+  EXPECT_EQ(sharedShaderSetRefs(), std::vector<int32_t>{2});
   a.DeInitGL();
-  EXPECT_EQ(sharedShaderSetCount(), 1u);
+  EXPECT_EQ(sharedShaderSetRefs(), std::vector<int32_t>{1});
   b.DeInitGL();
-  EXPECT_EQ(sharedShaderSetCount(), 0u);
+  EXPECT_TRUE(sharedShaderSetRefs().empty());
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

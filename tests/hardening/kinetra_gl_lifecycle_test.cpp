@@ -12,7 +12,7 @@
 #include "host/render_target.h"
 #include "host/test_card.h"
 #include "plugin/Kinetra.h"
-#include "plugin/gl_resources.h"
+#include "plugin/shader_registry.h"
 
 namespace knt {
 namespace {
@@ -47,7 +47,7 @@ TEST(KinetraGlLifecycle, FramesOutsideInitGLAreRefused) {
     EXPECT_EQ(k.DeInitGL(), FF_SUCCESS);
     EXPECT_EQ(k.ProcessOpenGL(&frame), FF_FAIL);  // after DeInitGL
     EXPECT_EQ(k.DeInitGL(), FF_SUCCESS);          // twice
-    EXPECT_EQ(sharedShaderSetCount(), 0u);
+    EXPECT_TRUE(sharedShaderSetRefs().empty());
 
     // A prompt set while GL is down cuts in at once.
     k.SetTextParameter(PARAM_PROMPT, "xoay chậm");
@@ -59,7 +59,7 @@ TEST(KinetraGlLifecycle, FramesOutsideInitGLAreRefused) {
     EXPECT_EQ(k.DeInitGL(), FF_SUCCESS);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
-  EXPECT_EQ(sharedShaderSetCount(), 0u);
+  EXPECT_TRUE(sharedShaderSetRefs().empty());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/Kinetra.h"
-#include "plugin/gl_resources.h"
+#include "plugin/shader_registry.h"
 #include "tests/hardening/stored_values.h"
 #include "tests/support/utf8.h"
 
@@ -172,7 +172,7 @@ TEST(KinetraRenderStress, TwoContextsOnTwoThreads) {
     EXPECT_EQ(failed[k], 0);
     EXPECT_EQ(glIssues[k], "");
   }
-  EXPECT_EQ(sharedShaderSetCount(), 0u);
+  EXPECT_TRUE(sharedShaderSetRefs().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -215,22 +216,27 @@ TEST(Kinetra, PromptSwapsFromAnotherThreadNeverTearAProgram) {
   const std::string valid[] = {describe(expected[0], Lang::English, 10000),
                                describe(expected[1], Lang::English, 10000),
                                describe(parsePrompt(DEFAULT_PROMPT), Lang::English, 10000)};
-  std::atomic<bool> reading{false}, done{false};
+  // The reads count only if they overlap the swaps: the writer goes on (past its 300 swaps,
+  // for at most ten seconds) until the reader has seen each of the two programs in force.
+  std::atomic<bool> sawFirst{false}, sawSecond{false}, done{false};
   std::thread writer([&] {
-    while (!reading) std::this_thread::yield();  // the swaps start once the reads have
-    for (int i = 0; i < 300; ++i) k.SetTextParameter(PARAM_PROMPT, prompts[i % 2]);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300 || (!(sawFirst && sawSecond) && std::chrono::steady_clock::now() - start <
+                                                                  std::chrono::seconds(10));
+         ++i)
+      k.SetTextParameter(PARAM_PROMPT, prompts[i % 2]);
     done = true;
   });
-  int reads = 0, torn = 0;
+  int torn = 0;
   while (!done) {
     const std::string seen = describe(k.currentCopy(), Lang::English, 10000);
-    if (seen != valid[0] && seen != valid[1] && seen != valid[2]) ++torn;
-    ++reads;
-    reading = true;
+    if (seen == valid[0]) sawFirst = true;
+    else if (seen == valid[1]) sawSecond = true;
+    else if (seen != valid[2]) ++torn;
   }
   writer.join();
   EXPECT_EQ(torn, 0);
-  EXPECT_GT(reads, 0);
+  EXPECT_TRUE(sawFirst && sawSecond) << "the reads never saw the swaps";
 }
 
 }  // namespace

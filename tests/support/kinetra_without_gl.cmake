@@ -2,11 +2,8 @@
 # kinetra_without_gl.cpp), for host-abuse suites and fuzz targets that run without GL.
 if(NOT TARGET knt_kinetra_without_gl)
   add_library(knt_kinetra_without_gl OBJECT
-    ${PROJECT_SOURCE_DIR}/plugin/kinetra.cpp
+    ${PROJECT_SOURCE_DIR}/plugin/Kinetra.cpp
     ${PROJECT_SOURCE_DIR}/plugin/plugin_info.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/kinetra_without_gl.cpp)
-  target_link_libraries(knt_kinetra_without_gl PUBLIC ffgl knt_core knt_clock PRIVATE knt_warnings)
-  if(TARGET knt_render)
-    target_link_libraries(knt_kinetra_without_gl PUBLIC knt_render)
-  endif()
+  target_link_libraries(knt_kinetra_without_gl PUBLIC ffgl knt_core knt_clock knt_plugin_gl PRIVATE knt_warnings)
 endif()

@@ -14,7 +14,7 @@ namespace {
 
 float setting(const RenderOptions& o, const std::string& name) {
   for (const PluginSetting& s : o.settings)
-    if (s.name == name) return s.value;
+    if (PARAMS[s.param].name == name) return s.value;
   return -1;
 }
 
@@ -56,7 +56,7 @@ TEST(RenderOptions, PluginParametersBecomeHostValues) {
   EXPECT_EQ(setting(o, "Freeze"), 1);
   // Sent in the order of the host's parameter table.
   std::vector<std::string> names;
-  for (const PluginSetting& s : o.settings) names.push_back(s.name);
+  for (const PluginSetting& s : o.settings) names.push_back(PARAMS[s.param].name);
   EXPECT_EQ(names, (std::vector<std::string>{"Intensity %", "Speed", "Sync", "Manual BPM", "Beat Offset", "Smooth",
                                              "Edges", "Mix", "Freeze", "Quality"}));
   // A manual tempo does not need the host's bar counter, so few frames a bar are fine.
