@@ -251,12 +251,8 @@ std::string opText(const Op& op, bool vi, bool multi) {
       else addWord(text, pick(vi, "ngang", "horizontal"));
       break;
     case Kind::Tile: {
-      int n = op.count > 0 ? op.count : 2;
-      if (n >= 4) {
-        const int root = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
-        if (root * root == n) n = root;
-      }
-      addWord(text, std::to_string(n) + "×" + std::to_string(n));
+      const std::string side = std::to_string(tileGridSide(op));
+      addWord(text, side + "×" + side);
       break;
     }
     case Kind::Blur:
@@ -281,7 +277,7 @@ std::string opText(const Op& op, bool vi, bool multi) {
   const bool pulseLike = op.sync || k == Kind::Bounce || k == Kind::Squash ||
                          k == Kind::Flash || k == Kind::Blackout;
   const double rate = op.rate > 0 ? op.rate : 1.0;
-  const double slowestRate = std::fmax(op.rate, 0.03f);
+  const double slowestRate = effectiveRate(op);
   const Mode mode = modeOf(op);
   std::string rhythm;
   if (op.mask != 0) {

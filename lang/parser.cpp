@@ -273,6 +273,11 @@ float clampField(float v, float fallback, float lo, float hi) {
   return std::clamp(v, lo, hi);
 }
 
+// An op's rate as the finished program holds it.
+float finishedRate(float rate) {
+  return clampField(rate, 1, static_cast<float>(MIN_RATE), static_cast<float>(MAX_RATE));
+}
+
 // --- Finishing -------------------------------------------------------------------------
 
 void finish(ParseState& state) {
@@ -299,7 +304,7 @@ void finish(ParseState& state) {
     for (const Op& op : step.ops)
       if (op.kind == Kind::Stutter)
         program.stutter =
-            std::max(program.stutter, std::max(1.0f, 4 * clampField(op.rate, 1, 0.03f, 32)));
+            std::max(program.stutter, std::max(1.0f, 4 * finishedRate(op.rate)));
 
   for (Step& step : program.steps) {
     std::vector<Op> kept;
@@ -336,7 +341,7 @@ void finish(ParseState& state) {
       op.periodBeats = clampField(op.periodBeats, 0, 0, 512);
       op.periodSeconds = clampField(op.periodSeconds, 0, 0, 600);
       op.delayBeats = clampField(op.delayBeats, 0, -64, 64);
-      op.rate = clampField(op.rate, 1, 0.03f, 32);
+      op.rate = finishedRate(op.rate);
       op.durBeats = clampField(op.durBeats, 0, 0, 1024);
       op.durSeconds = clampField(op.durSeconds, 0, 0, 600);
       op.centerX = clampField(op.centerX, 0, -0.45f, 0.45f);

@@ -9,10 +9,6 @@ namespace knt {
 
 namespace {
 
-// Evaluation looks at no more steps than a finished program can hold, so step lengths fit in
-// a fixed buffer on the stack.
-constexpr size_t MAX_STEPS = 16;
-
 double finiteOr0(double x) { return std::isfinite(x) ? x : 0.0; }
 
 double smootherstep(double x) { return x * x * x * (x * (6.0 * x - 15.0) + 10.0); }
@@ -61,7 +57,7 @@ void evalStep(const Timeline& tl, size_t i, const Ctx& base, double stepBeat, do
     double d = op.durSeconds > 0   ? op.durSeconds * ctx.bpm / 60.0
                : op.durBeats > 0   ? op.durBeats
                                    : defaultLength;
-    d = std::max(d / std::max(static_cast<double>(op.rate), 0.03), 0.125);
+    d = std::max(d / effectiveRate(op), 0.125);
     const double x = std::min(1.0, std::max(0.0, clock / d));
     const float e = easeShape(op.shape == Shape::None ? Shape::Smooth : op.shape, static_cast<float>(x));
     if (op.kind == Kind::FadeIn)
@@ -169,7 +165,7 @@ double stepLength(const Program& program, const Step& step, double bpm) {
   if (step.seconds > 0) return std::max(step.seconds * bpm / 60.0, 0.25);
   double longest = 0;
   for (const Op& op : step.ops) {
-    const double rate = std::max(static_cast<double>(op.rate), 0.03);
+    const double rate = effectiveRate(op);
     if (op.durBeats > 0) longest = std::max(longest, op.durBeats / rate);
     if (op.durSeconds > 0) longest = std::max(longest, op.durSeconds * bpm / 60.0 / rate);
   }
@@ -318,7 +314,7 @@ double effPeriod(const Op& op, const Ctx& ctx, double fallback) {
   double p = op.periodSeconds > 0  ? op.periodSeconds * ctx.bpm / 60.0
              : op.periodBeats > 0  ? op.periodBeats
                                    : fallback;
-  p /= std::max(static_cast<double>(op.rate), 0.03);
+  p /= effectiveRate(op);
   return std::min(2048.0, std::max(1.0 / 32.0, p));
 }
 
