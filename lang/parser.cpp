@@ -38,96 +38,121 @@ bool isHalf(const Item& item) {
   return isCat(item, Cat::Num) && item.spec != nullptr && item.spec->num == 0.5;
 }
 
+bool isUnitWordAt(const std::vector<Item>& in, size_t j) {
+  return j < in.size() && isCat(in[j], Cat::UnitWord);
+}
+
+// A beat number of a beat-index list: 1 to 4, without unit.
+bool isBeatNumber(const Item& item) {
+  return isCat(item, Cat::Num) && item.unit == Unit::None && item.num >= 1 && item.num <= 4;
+}
+
+// "on beat 2 and 4": the beat numbers after the beat-index item in[i] fold into its mask, with
+// the fillers and commas between them. Without beat numbers the item is plain beat sync and
+// the items after it stay. Returns the index of the first item not consumed.
+size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& out) {
+  Item item = in[i];
+  uint16_t mask = 0;
+  size_t j = i + 1;
+  while (j < in.size()) {
+    const Item& x = in[j];
+    const bool numberNext = j + 1 < in.size() && isCat(in[j + 1], Cat::Num);
+    if (isCat(x, Cat::Stop) || (isCat(x, Cat::Comma) && numberNext)) {  // "2 and 4", "1, 3"
+      ++j;
+      continue;
+    }
+    if (!isBeatNumber(x) || isUnitWordAt(in, j + 1)) break;  // "on beat 2 bars" is no beat 2
+    mask |= beatBit(static_cast<int>(x.num));
+    ++j;
+  }
+  if (mask == 0) {
+    item.cls = static_cast<int8_t>(Cat::Mod);
+    item.spec = &syncSpec();
+    out.push_back(item);
+    return i + 1;
+  }
+  item.mask = mask;
+  out.push_back(item);
+  return j;
+}
+
+// "x 3": a factor sign written apart just before the number (the last item stored).
+void takeFactorSign(Item& number, std::vector<Item>& out) {
+  if (out.empty() || number.unit != Unit::None) return;
+  const Item& sign = out.back();
+  if (isCat(sign, Cat::UnitWord) && phraseOf(sign).unit == Unit::Factor &&
+      sign.tok == number.tok - 1) {
+    out.pop_back();
+    number.unit = Unit::Factor;
+  }
+}
+
+// The unit word after the number ("2 ô nhịp" is 8 beats), else the scale of a number word's
+// own unit; then "rưỡi" ("2 rưỡi" is two and a half) and a unit after it. `j` is the item after
+// the number; returns the index of the first item not consumed.
+size_t takeUnitAndHalf(const std::vector<Item>& in, size_t j, Item& number) {
+  if (isUnitWordAt(in, j) && number.unit == Unit::None) {
+    takeUnit(number, in[j]);
+    ++j;
+  } else if (number.spec != nullptr && number.spec->unit != Unit::None) {
+    number.num *= number.spec->unitScale;
+  }
+  if (j < in.size() && isHalf(in[j]) && in[j].tok == number.tok + 1 && number.num >= 1 &&
+      !number.ratio) {
+    number.num += 0.5;
+    ++j;
+    if (isUnitWordAt(in, j) && number.unit == Unit::None) {
+      takeUnit(number, in[j]);
+      ++j;
+    }
+  }
+  return j;
+}
+
+// What governs a number: a speed word, a rate modifier or a preposition among the last three
+// stored items, fillers passed over; the first other item decides.
+void takeGoverningWord(Item& number, std::vector<Item>& out) {
+  for (size_t k = 0; k < 3 && k < out.size(); ++k) {
+    Item& before = out[out.size() - 1 - k];
+    if (isCat(before, Cat::Stop)) continue;
+    if (isCat(before, Cat::Mod)) {
+      const Spec& s = phraseOf(before);
+      if ((s.rate != 0 || s.relRate != 0) && number.unit == Unit::Factor) number.rateNum = true;
+    } else if (isCat(before, Cat::Speed)) {
+      number.rateNum = true;
+      if (number.unit == Unit::None) number.unit = Unit::Factor;
+    } else if (isCat(before, Cat::Prep) && !before.used) {
+      number.prep = phraseOf(before).prep;
+      before.used = true;
+    }
+    return;
+  }
+}
+
+// The number in[i] joined with its factor sign, unit, half and governing word. Returns the
+// index of the first item not consumed.
+size_t joinNumber(const std::vector<Item>& in, size_t i, std::vector<Item>& out) {
+  Item number = in[i];
+  takeFactorSign(number, out);
+  const size_t next = takeUnitAndHalf(in, i + 1, number);
+  takeGoverningWord(number, out);
+  out.push_back(number);
+  return next;
+}
+
 // Joins numbers with their units, halves, speed words and prepositions, and folds the beat
 // numbers after a beat-index phrase into its mask.
 std::vector<Item> normalize(const std::vector<Item>& in) {
   std::vector<Item> out;
   out.reserve(in.size());
-  const size_t n = in.size();
   size_t i = 0;
-  while (i < n) {
-    Item item = in[i];
-
-    if (isCat(item, Cat::BeatIdx)) {
-      uint16_t mask = 0;
-      size_t j = i + 1;
-      while (j < n) {
-        const Item& x = in[j];
-        if (isCat(x, Cat::Stop)) {
-          ++j;
-        } else if (isCat(x, Cat::Comma)) {
-          if (j + 1 < n && isCat(in[j + 1], Cat::Num))
-            ++j;
-          else
-            break;
-        } else if (isCat(x, Cat::Num) && x.unit == Unit::None && x.num >= 1 && x.num <= 4) {
-          if (j + 1 < n && isCat(in[j + 1], Cat::UnitWord)) break;  // "on beat 2 bars"
-          mask |= beatBit(static_cast<int>(x.num));
-          ++j;
-        } else {
-          break;
-        }
-      }
-      if (mask != 0) {
-        item.mask = mask;
-        out.push_back(item);
-        i = j;
-      } else {
-        item.cls = static_cast<int8_t>(Cat::Mod);
-        item.spec = &syncSpec();
-        out.push_back(item);
-        ++i;
-      }
-      continue;
-    }
-
-    if (!isCat(item, Cat::Num)) {
-      out.push_back(item);
-      ++i;
-      continue;
-    }
-
-    // A factor sign written apart just before the number ("x 3").
-    if (!out.empty() && isCat(out.back(), Cat::UnitWord) &&
-        phraseOf(out.back()).unit == Unit::Factor && out.back().tok == item.tok - 1 &&
-        item.unit == Unit::None) {
-      out.pop_back();
-      item.unit = Unit::Factor;
-    }
-    size_t j = i + 1;
-    if (j < n && isCat(in[j], Cat::UnitWord) && item.unit == Unit::None) {
-      takeUnit(item, in[j]);  // "2 ô nhịp" is 8 beats
-      ++j;
-    } else if (item.spec != nullptr && item.spec->unit != Unit::None) {
-      item.num *= item.spec->unitScale;
-    }
-    // "2 rưỡi": two and a half.
-    if (j < n && isHalf(in[j]) && in[j].tok == item.tok + 1 && item.num >= 1 && !item.ratio) {
-      item.num += 0.5;
-      ++j;
-      if (j < n && isCat(in[j], Cat::UnitWord) && item.unit == Unit::None) {
-        takeUnit(item, in[j]);
-        ++j;
-      }
-    }
-    // What governs the number: a speed word, a rate modifier or a preposition just before it.
-    for (size_t k = 0; k < 3 && k < out.size(); ++k) {
-      Item& before = out[out.size() - 1 - k];
-      if (isCat(before, Cat::Stop)) continue;
-      if (isCat(before, Cat::Mod)) {
-        const Spec& s = phraseOf(before);
-        if ((s.rate != 0 || s.relRate != 0) && item.unit == Unit::Factor) item.rateNum = true;
-      } else if (isCat(before, Cat::Speed)) {
-        item.rateNum = true;
-        if (item.unit == Unit::None) item.unit = Unit::Factor;
-      } else if (isCat(before, Cat::Prep) && !before.used) {
-        item.prep = phraseOf(before).prep;
-        before.used = true;
-      }
-      break;
-    }
-    out.push_back(item);
-    i = j;
+  while (i < in.size()) {
+    if (isCat(in[i], Cat::BeatIdx))
+      i = foldBeatIndex(in, i, out);
+    else if (isCat(in[i], Cat::Num))
+      i = joinNumber(in, i, out);
+    else
+      out.push_back(in[i++]);
   }
   return out;
 }
