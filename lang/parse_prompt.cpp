@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "lang/lexicon.h"
-#include "lang/parse_steps.h"
+#include "lang/program_builder.h"
 #include "lang/parser.h"
 
 namespace knt {

@@ -1,10 +1,11 @@
 // The structure of a prompt: items are normalised, split into steps and clauses, turned into
 // ops with their modifiers, and the program is finished and clamped.
+#include "lang/program_builder.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "lang/parse_state.h"
-#include "lang/parse_steps.h"
 
 namespace knt {
 

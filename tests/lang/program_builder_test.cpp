@@ -1,6 +1,6 @@
 // The structural stages of the parser, fed with items built by hand: no lexicon involved, so
 // each case states exactly which phrases the prompt was made of.
-#include "lang/parse_steps.h"
+#include "lang/program_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ std::vector<Kind> kindsOf(const Step& step) {
 
 // --- steps and clauses -------------------------------------------------------------------
 
-TEST(ParseSteps, SeparatorsNeverMakeEmptySteps) {
+TEST(ProgramBuilder, SeparatorsNeverMakeEmptySteps) {
   EXPECT_TRUE(Prompt().build().steps.empty());
   EXPECT_TRUE(Prompt().then().comma().then().build().steps.empty());
 
@@ -146,7 +146,7 @@ TEST(ParseSteps, SeparatorsNeverMakeEmptySteps) {
   EXPECT_EQ(many.build().steps.size(), 16u);
 }
 
-TEST(ParseSteps, CutMarksItsStepAndTheNext) {
+TEST(ProgramBuilder, CutMarksItsStepAndTheNext) {
   auto cuts = [](const Program& p) {
     std::vector<bool> flags;
     for (const Step& s : p.steps) flags.push_back(s.cut);
@@ -175,7 +175,7 @@ TEST(ParseSteps, CutMarksItsStepAndTheNext) {
             (Flags{false, false}));
 }
 
-TEST(ParseSteps, SameKindMergesWithinAClauseOnly) {
+TEST(ProgramBuilder, SameKindMergesWithinAClauseOnly) {
   // zoom mạnh zoom nhẹ: one op, the later phrase wins.
   Program one = Prompt()
                     .act(Kind::Zoom, strength(1.7f))
@@ -194,7 +194,7 @@ TEST(ParseSteps, SameKindMergesWithinAClauseOnly) {
   EXPECT_EQ(clauses.steps[0].ops.size(), 2u);
 }
 
-TEST(ParseSteps, NegationRemovesKindsAndSuppressesTheFallback) {
+TEST(ProgramBuilder, NegationRemovesKindsAndSuppressesTheFallback) {
   Program p = Prompt().act(Kind::Zoom).comma().is(Cat::Neg).act(Kind::Shake).build();
   ASSERT_EQ(p.steps.size(), 1u);
   EXPECT_EQ(kindsOf(p.steps[0]), std::vector<Kind>{Kind::Zoom});
@@ -224,7 +224,7 @@ TEST(ParseSteps, NegationRemovesKindsAndSuppressesTheFallback) {
   EXPECT_FLOAT_EQ(strong.steps[0].ops[0].amount, 1.7f);
 }
 
-TEST(ParseSteps, ActionThatMadeNoOpLendsNoSettings) {
+TEST(ProgramBuilder, ActionThatMadeNoOpLendsNoSettings) {
   // "xoay, không chấn động": the negated earthquake's own strength and beat must not reach
   // the rotation.
   Program p = Prompt()
@@ -245,7 +245,7 @@ TEST(ParseSteps, ActionThatMadeNoOpLendsNoSettings) {
   EXPECT_EQ(rot.shape, Shape::None);
 }
 
-TEST(ParseSteps, ModifierClausesReachTheirStepOrTheWholeProgram) {
+TEST(ProgramBuilder, ModifierClausesReachTheirStepOrTheWholeProgram) {
   // "nhẹ, zoom": a clause without action before the actions still reaches them.
   Program before = Prompt().mod(strength(0.55f)).comma().act(Kind::Zoom).build();
   EXPECT_FLOAT_EQ(before.steps[0].ops[0].amount, 0.55f);
@@ -290,7 +290,7 @@ TEST(ParseSteps, ModifierClausesReachTheirStepOrTheWholeProgram) {
   EXPECT_TRUE(off.removed.empty());
 }
 
-TEST(ParseSteps, BareDirectionAndBareColourMakeTheirOwnOps) {
+TEST(ProgramBuilder, BareDirectionAndBareColourMakeTheirOwnOps) {
   // "sang trái" alone: a pan to the left.
   Program left = Prompt().mod(direction(-1, 0)).build();
   ASSERT_EQ(left.steps.size(), 1u);
@@ -326,7 +326,7 @@ TEST(ParseSteps, BareDirectionAndBareColourMakeTheirOwnOps) {
   EXPECT_EQ(tint.srcTok, 0);
 }
 
-TEST(ParseSteps, FallbackWhenOnlyModifiersWereUnderstood) {
+TEST(ProgramBuilder, FallbackWhenOnlyModifiersWereUnderstood) {
   struct Case {
     const char* name;
     Edit mod;
@@ -357,7 +357,7 @@ TEST(ParseSteps, FallbackWhenOnlyModifiersWereUnderstood) {
   EXPECT_EQ(edge.edge, EdgeMirror);
 }
 
-TEST(ParseSteps, FinishingKeepsOneOpPerSingleKindAndSetsStutter) {
+TEST(ProgramBuilder, FinishingKeepsOneOpPerSingleKindAndSetsStutter) {
   // Two snows in one step: one, with the larger amount. Two zooms in two clauses stay.
   Program p = Prompt()
                   .act(Kind::Snow, strength(0.7f))
@@ -379,7 +379,7 @@ TEST(ParseSteps, FinishingKeepsOneOpPerSingleKindAndSetsStutter) {
   EXPECT_EQ(Prompt().act(Kind::Zoom).build().stutter, 0.0f);
 }
 
-TEST(ParseSteps, OpLimitStopsActionsButNotTheirClauses) {
+TEST(ProgramBuilder, OpLimitStopsActionsButNotTheirClauses) {
   Prompt p;
   for (int i = 0; i < 45; ++i) p.act(Kind::Zoom).comma();
   p.act(Kind::Rotate).mod(strength(1.7f));
@@ -393,7 +393,7 @@ TEST(ParseSteps, OpLimitStopsActionsButNotTheirClauses) {
 
 // --- normalisation -----------------------------------------------------------------------
 
-TEST(ParseSteps, BeatIndexFoldsBeatNumbersIntoAMask) {
+TEST(ProgramBuilder, BeatIndexFoldsBeatNumbersIntoAMask) {
   // "zoom on beat 2 and 4": mask 0x1010.
   Program p =
       Prompt().act(Kind::Zoom).is(Cat::BeatIdx).num(2).is(Cat::Stop).num(4).build();
@@ -428,7 +428,7 @@ TEST(ParseSteps, BeatIndexFoldsBeatNumbersIntoAMask) {
   EXPECT_EQ(odd.steps[0].ops[0].mask, 0x0010);
 }
 
-TEST(ParseSteps, NumbersJoinUnitsHalvesAndGoverningWords) {
+TEST(ProgramBuilder, NumbersJoinUnitsHalvesAndGoverningWords) {
   // "2 rưỡi ô nhịp" = 2.5 bars = 10 beats; "x 3" = factor 3; "hai" + "ô nhịp" = 8 beats.
   Program half = Prompt()
                      .act(Kind::Zoom)
@@ -478,7 +478,7 @@ TEST(ParseSteps, NumbersJoinUnitsHalvesAndGoverningWords) {
 
 // --- numbers and durations ---------------------------------------------------------------
 
-TEST(ParseSteps, DurationsOfStepsAndOps) {
+TEST(ProgramBuilder, DurationsOfStepsAndOps) {
   // "zoom trong 2 nhịp, xoay trong 4 nhịp": the first duration fixes the step.
   Program p = Prompt()
                   .act(Kind::Zoom)
@@ -518,7 +518,7 @@ TEST(ParseSteps, DurationsOfStepsAndOps) {
   EXPECT_EQ(longer.steps[1].ops[0].durSeconds, 600.0f);
 }
 
-TEST(ParseSteps, LoopLength) {
+TEST(ProgramBuilder, LoopLength) {
   EXPECT_EQ(Prompt().act(Kind::Zoom).is(Cat::Loop).num(8).build().loopBeats, 8.0f);
   EXPECT_EQ(Prompt().act(Kind::Zoom).comma().is(Cat::Loop).num(0.1).build().loopBeats, 0.25f);
   EXPECT_EQ(Prompt().act(Kind::Zoom).is(Cat::Loop).num(9000, Unit::Beats).build().loopBeats,
@@ -529,7 +529,7 @@ TEST(ParseSteps, LoopLength) {
 
 // --- robustness --------------------------------------------------------------------------
 
-TEST(ParseSteps, NonFiniteAndMalformedItemsStillGiveAFinishedProgram) {
+TEST(ProgramBuilder, NonFiniteAndMalformedItemsStillGiveAFinishedProgram) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   Prompt p;
