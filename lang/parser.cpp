@@ -1,9 +1,10 @@
 // The prompt compiler's entry: front end, then structure and finishing.
+#include "lang/parser.h"
+
 #include <vector>
 
 #include "lang/lexicon.h"
 #include "lang/program_builder.h"
-#include "lang/parser.h"
 
 namespace knt {
 
