@@ -485,7 +485,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
     Item item;
     item.tok = static_cast<int32_t>(i);
     if (t.kind == TokKind::Sep) {
-      item.cls = static_cast<int8_t>(t.sep == '>' ? Cat::Sep : Cat::Comma);
+      item.cls = t.sep == '>' ? Cat::Sep : Cat::Comma;
       items.push_back(item);
       ++i;
       continue;
@@ -502,7 +502,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       }
     }
     if (winner) {
-      item.cls = static_cast<int8_t>(winner->spec.cat);
+      item.cls = winner->spec.cat;
       item.spec = &winner->spec;
       if (winner->spec.cat == Cat::Num) {
         item.num = winner->spec.num;
@@ -512,7 +512,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       program.matchedWords += static_cast<int32_t>(winner->words.size());
       i += winner->words.size();
     } else if (t.kind == TokKind::Number) {
-      item.cls = static_cast<int8_t>(Cat::Num);
+      item.cls = Cat::Num;
       item.num = t.num;
       item.unit = t.unit;
       item.ratio = t.ratio;

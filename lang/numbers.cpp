@@ -109,7 +109,7 @@ void durationRule(ParseState& state, const Clause& clause, size_t d) {
 }  // namespace
 
 bool isPeriodNumber(const Item& item) {
-  if (!isCat(item, Cat::Num)) return false;
+  if (item.cls != Cat::Num) return false;
   if (item.prep == Prep::Every) return true;
   if (item.unit == Unit::None && item.ratio) return true;
   return item.unit == Unit::Beats && item.prep == Prep::None && item.num > 0 && item.num < 1;

@@ -42,7 +42,6 @@ struct ParseState {
 
 // The item's phrase, or a phrase without any setting when it has none.
 const Spec& phraseOf(const Item& item);
-bool isCat(const Item& item, Cat cat);
 bool validAction(const Item& item);
 
 // --- ops and modifiers (modifiers.cpp) ---

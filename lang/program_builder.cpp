@@ -36,16 +36,16 @@ void takeUnit(Item& number, const Item& unitWord) {
 }
 
 bool isHalf(const Item& item) {
-  return isCat(item, Cat::Num) && item.spec != nullptr && item.spec->num == 0.5;
+  return item.cls == Cat::Num && item.spec != nullptr && item.spec->num == 0.5;
 }
 
 bool isUnitWordAt(const std::vector<Item>& in, size_t j) {
-  return j < in.size() && isCat(in[j], Cat::UnitWord);
+  return j < in.size() && in[j].cls == Cat::UnitWord;
 }
 
 // A beat number of a beat-index list: 1 to 4, without unit.
 bool isBeatNumber(const Item& item) {
-  return isCat(item, Cat::Num) && item.unit == Unit::None && item.num >= 1 && item.num <= 4;
+  return item.cls == Cat::Num && item.unit == Unit::None && item.num >= 1 && item.num <= 4;
 }
 
 // "on beat 2 and 4": the beat numbers after the beat-index item in[i] fold into its mask, with
@@ -57,8 +57,8 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
   size_t j = i + 1;
   while (j < in.size()) {
     const Item& x = in[j];
-    const bool numberNext = j + 1 < in.size() && isCat(in[j + 1], Cat::Num);
-    if (isCat(x, Cat::Stop) || (isCat(x, Cat::Comma) && numberNext)) {  // "2 and 4", "1, 3"
+    const bool numberNext = j + 1 < in.size() && in[j + 1].cls == Cat::Num;
+    if (x.cls == Cat::Stop || (x.cls == Cat::Comma && numberNext)) {  // "2 and 4", "1, 3"
       ++j;
       continue;
     }
@@ -67,7 +67,7 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
     ++j;
   }
   if (mask == 0) {
-    item.cls = static_cast<int8_t>(Cat::Mod);
+    item.cls = Cat::Mod;
     item.spec = &syncSpec();
     out.push_back(item);
     return i + 1;
@@ -81,7 +81,7 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
 void takeFactorSign(Item& number, std::vector<Item>& out) {
   if (out.empty() || number.unit != Unit::None) return;
   const Item& sign = out.back();
-  if (isCat(sign, Cat::UnitWord) && phraseOf(sign).unit == Unit::Factor &&
+  if (sign.cls == Cat::UnitWord && phraseOf(sign).unit == Unit::Factor &&
       sign.tok == number.tok - 1) {
     out.pop_back();
     number.unit = Unit::Factor;
@@ -115,14 +115,14 @@ size_t takeUnitAndHalf(const std::vector<Item>& in, size_t j, Item& number) {
 void takeGoverningWord(Item& number, std::vector<Item>& out) {
   for (size_t k = 0; k < 3 && k < out.size(); ++k) {
     Item& before = out[out.size() - 1 - k];
-    if (isCat(before, Cat::Stop)) continue;
-    if (isCat(before, Cat::Mod)) {
+    if (before.cls == Cat::Stop) continue;
+    if (before.cls == Cat::Mod) {
       const Spec& s = phraseOf(before);
       if ((s.rate != 0 || s.relRate != 0) && number.unit == Unit::Factor) number.rateNum = true;
-    } else if (isCat(before, Cat::Speed)) {
+    } else if (before.cls == Cat::Speed) {
       number.rateNum = true;
       if (number.unit == Unit::None) number.unit = Unit::Factor;
-    } else if (isCat(before, Cat::Prep) && !before.used) {
+    } else if (before.cls == Cat::Prep && !before.used) {
       number.prep = phraseOf(before).prep;
       before.used = true;
     }
@@ -148,9 +148,9 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
   out.reserve(in.size());
   size_t i = 0;
   while (i < in.size()) {
-    if (isCat(in[i], Cat::BeatIdx))
+    if (in[i].cls == Cat::BeatIdx)
       i = foldBeatIndex(in, i, out);
-    else if (isCat(in[i], Cat::Num))
+    else if (in[i].cls == Cat::Num)
       i = joinNumber(in, i, out);
     else
       out.push_back(in[i++]);
@@ -172,7 +172,7 @@ void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
   cutFlags.assign(1, false);
   bool pendingCut = false;
   for (const Item& item : items) {
-    if (isCat(item, Cat::Sep)) {
+    if (item.cls == Cat::Sep) {
       // Separators never make empty steps.
       if (holdsItem(steps.back())) {
         steps.emplace_back();
@@ -180,13 +180,13 @@ void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
         pendingCut = false;
       }
       steps.back().assign(1, Clause());
-    } else if (isCat(item, Cat::Comma)) {
+    } else if (item.cls == Cat::Comma) {
       if (!steps.back().back().empty()) steps.back().emplace_back();
-    } else if (isCat(item, Cat::Cut)) {
+    } else if (item.cls == Cat::Cut) {
       // Marks the step it stands in (when it is not the first) and the next one.
       pendingCut = true;
       if (steps.size() >= 2) cutFlags.back() = true;
-    } else if (!isCat(item, Cat::Stop)) {
+    } else if (item.cls != Cat::Stop) {
       steps.back().back().push_back(item);
     }
   }
@@ -201,14 +201,14 @@ void setLoop(Program& program, double beats) {
 }
 
 bool loopNumber(const Item& item) {
-  return isCat(item, Cat::Num) && (item.unit == Unit::None || item.unit == Unit::Beats);
+  return item.cls == Cat::Num && (item.unit == Unit::None || item.unit == Unit::Beats);
 }
 
 void negate(Program& program, Clause& clause) {
   for (size_t k = 0; k < clause.size(); ++k) {
-    if (!isCat(clause[k], Cat::Neg)) continue;
+    if (clause[k].cls != Cat::Neg) continue;
     for (size_t m = k + 1; m <= k + 4 && m < clause.size(); ++m) {
-      if (!isCat(clause[m], Cat::Act)) continue;
+      if (clause[m].cls != Cat::Act) continue;
       clause[m].negated = true;
       const Kind kind = phraseOf(clause[m]).kind;
       if (static_cast<unsigned>(kind) < KIND_COUNT &&
@@ -224,23 +224,23 @@ void negate(Program& program, Clause& clause) {
 void modifierClause(ParseState& state, const Clause& clause) {
   bool hasAll = false;
   for (const Item& it : clause) {
-    if (isCat(it, Cat::All)) hasAll = true;
-    if (isCat(it, Cat::Mod) || isCat(it, Cat::Num) || isCat(it, Cat::BeatIdx))
+    if (it.cls == Cat::All) hasAll = true;
+    if (it.cls == Cat::Mod || it.cls == Cat::Num || it.cls == Cat::BeatIdx)
       state.looseMods = true;
   }
 
   for (size_t k = 0; k < clause.size(); ++k) {
     const Item& item = clause[k];
     const Spec& s = phraseOf(item);
-    if (isCat(item, Cat::Mod) && s.hasColor && !s.hasDir && state.opCount() < MAX_OPS) {
+    if (item.cls == Cat::Mod && s.hasColor && !s.hasDir && state.opCount() < MAX_OPS) {
       addTint(state, item);  // a colour alone tints the step
       continue;
     }
-    if (isCat(item, Cat::Edge)) {
+    if (item.cls == Cat::Edge) {
       state.program.edge = s.edge;
       continue;
     }
-    if (isCat(item, Cat::Loop)) {
+    if (item.cls == Cat::Loop) {
       if (k + 1 < clause.size() && loopNumber(clause[k + 1])) {
         setLoop(state.program, clause[k + 1].num);
         ++k;
@@ -249,8 +249,8 @@ void modifierClause(ParseState& state, const Clause& clause) {
     }
     // An action word that made no op (negated, or past the op limit) lends its built-in
     // settings to nothing: "xoay, không chấn động" must not make the rotation violent.
-    if (isCat(item, Cat::Act)) continue;
-    if (isCat(item, Cat::Num) && (item.unit == Unit::Beats || item.unit == Unit::Seconds) &&
+    if (item.cls == Cat::Act) continue;
+    if (item.cls == Cat::Num && (item.unit == Unit::Beats || item.unit == Unit::Seconds) &&
         item.prep != Prep::Every && item.prep != Prep::After)
       setStepDuration(state, item.unit, item.num);
 
@@ -269,7 +269,7 @@ void modifierClause(ParseState& state, const Clause& clause) {
   const Item* lastDir = nullptr;
   bool plainDir = false;
   for (const Item& it : clause) {
-    if (!isCat(it, Cat::Mod) || !phraseOf(it).hasDir) continue;
+    if (it.cls != Cat::Mod || !phraseOf(it).hasDir) continue;
     lastDir = &it;
     if (!phraseOf(it).corner) plainDir = true;
   }
@@ -290,7 +290,7 @@ void buildClause(ParseState& state, Clause& clause) {
   }
   attachClauseItems(state, clause);
   for (size_t k = 0; k + 1 < clause.size(); ++k)
-    if (isCat(clause[k], Cat::Loop) && loopNumber(clause[k + 1]))
+    if (clause[k].cls == Cat::Loop && loopNumber(clause[k + 1]))
       setLoop(state.program, clause[k + 1].num);
 }
 

@@ -76,7 +76,7 @@ class Prompt {
  private:
   Item next(Cat cat, const Spec* spec) {
     Item it;
-    it.cls = static_cast<int8_t>(cat);
+    it.cls = cat;
     it.spec = spec;
     it.tok = tok_++;
     return it;
@@ -540,10 +540,10 @@ TEST(ProgramBuilder, NonFiniteAndMalformedItemsStillGiveAFinishedProgram) {
   p.then().act(Kind::Rotate).prep(Prep::Every).num(inf, Unit::Seconds);
   // Items the front end never makes: an unknown category, phrases missing, a kind out of range.
   Item garbage;
-  garbage.cls = 42;
+  garbage.cls = static_cast<Cat>(42);
   p.items().push_back(garbage);
   Item noPhrase;
-  noPhrase.cls = static_cast<int8_t>(Cat::Mod);
+  noPhrase.cls = Cat::Mod;
   p.items().push_back(noPhrase);
   p.act(static_cast<Kind>(200));
 
