@@ -130,82 +130,22 @@ std::vector<Kind> kindsOf(const Step& step) {
   return kinds;
 }
 
-// --- steps and clauses -------------------------------------------------------------------
+// The rules the parser suite checks through prompts are not repeated here: these are the cases
+// it does not assert, and those only hand-made items can build.
 
-TEST(ProgramBuilder, SeparatorsNeverMakeEmptySteps) {
-  EXPECT_TRUE(Prompt().build().steps.empty());
-  EXPECT_TRUE(Prompt().then().comma().then().build().steps.empty());
+// --- clauses and ops ---------------------------------------------------------------------
 
-  Program p = Prompt().act(Kind::Zoom).then().then().comma().act(Kind::Rotate).build();
-  ASSERT_EQ(p.steps.size(), 2u);
-  EXPECT_EQ(kindsOf(p.steps[0]), std::vector<Kind>{Kind::Zoom});
-  EXPECT_EQ(kindsOf(p.steps[1]), std::vector<Kind>{Kind::Rotate});
-
-  Prompt many;
-  for (int i = 0; i < 17; ++i) many.act(Kind::Zoom).then();
-  EXPECT_EQ(many.build().steps.size(), 16u);
+TEST(ProgramBuilder, MergedOpKeepsTheTokenOfItsFirstWord) {
+  // zoom mạnh zoom nhẹ: one op, made by the first word.
+  Program p = Prompt()
+                  .act(Kind::Zoom, strength(1.7f))
+                  .act(Kind::Zoom, strength(0.55f))
+                  .build();
+  ASSERT_EQ(p.steps[0].ops.size(), 1u);
+  EXPECT_EQ(p.steps[0].ops[0].srcTok, 0);
 }
 
-TEST(ProgramBuilder, CutMarksItsStepAndTheNext) {
-  auto cuts = [](const Program& p) {
-    std::vector<bool> flags;
-    for (const Step& s : p.steps) flags.push_back(s.cut);
-    return flags;
-  };
-  using Flags = std::vector<bool>;
-  // zoom rồi cắt xoay
-  EXPECT_EQ(cuts(Prompt().act(Kind::Zoom).then().is(Cat::Cut).act(Kind::Rotate).build()),
-            (Flags{false, true}));
-  // cắt zoom rồi xoay
-  EXPECT_EQ(cuts(Prompt().is(Cat::Cut).act(Kind::Zoom).then().act(Kind::Rotate).build()),
-            (Flags{false, true}));
-  // zoom rồi cắt xoay rồi lia: the step after the cut is marked too.
-  EXPECT_EQ(cuts(Prompt()
-                     .act(Kind::Zoom)
-                     .then()
-                     .is(Cat::Cut)
-                     .act(Kind::Rotate)
-                     .then()
-                     .act(Kind::Pan)
-                     .then()
-                     .act(Kind::Shake)
-                     .build()),
-            (Flags{false, true, true, false}));
-  EXPECT_EQ(cuts(Prompt().act(Kind::Zoom).then().act(Kind::Rotate).build()),
-            (Flags{false, false}));
-}
-
-TEST(ProgramBuilder, SameKindMergesWithinAClauseOnly) {
-  // zoom mạnh zoom nhẹ: one op, the later phrase wins.
-  Program one = Prompt()
-                    .act(Kind::Zoom, strength(1.7f))
-                    .act(Kind::Zoom, strength(0.55f))
-                    .build();
-  ASSERT_EQ(one.steps[0].ops.size(), 1u);
-  EXPECT_FLOAT_EQ(one.steps[0].ops[0].amount, 0.55f);
-  EXPECT_EQ(one.steps[0].ops[0].srcTok, 0);
-
-  // zoom xoay zoom: another action between, two zooms.
-  Program two = Prompt().act(Kind::Zoom).act(Kind::Rotate).act(Kind::Zoom).build();
-  EXPECT_EQ(kindsOf(two.steps[0]), (std::vector<Kind>{Kind::Zoom, Kind::Rotate, Kind::Zoom}));
-
-  // Two clauses: two zooms.
-  Program clauses = Prompt().act(Kind::Zoom).comma().act(Kind::Zoom).build();
-  EXPECT_EQ(clauses.steps[0].ops.size(), 2u);
-}
-
-TEST(ProgramBuilder, NegationRemovesKindsAndSuppressesTheFallback) {
-  Program p = Prompt().act(Kind::Zoom).comma().is(Cat::Neg).act(Kind::Shake).build();
-  ASSERT_EQ(p.steps.size(), 1u);
-  EXPECT_EQ(kindsOf(p.steps[0]), std::vector<Kind>{Kind::Zoom});
-  EXPECT_EQ(p.removed, std::vector<Kind>{Kind::Shake});
-
-  // The removal reaches ops of the kind made elsewhere in the prompt.
-  Program gone = Prompt().act(Kind::Shake).comma().is(Cat::Neg).act(Kind::Shake).build();
-  EXPECT_TRUE(gone.steps.empty());
-  EXPECT_EQ(gone.removed, std::vector<Kind>{Kind::Shake});
-
-  // The negation reaches the first action among the next four items, not further.
+TEST(ProgramBuilder, NegationReachesTheFirstActionWithinFourItems) {
   Program far = Prompt()
                     .is(Cat::Neg)
                     .mod(strength(1.7f))
@@ -216,12 +156,6 @@ TEST(ProgramBuilder, NegationRemovesKindsAndSuppressesTheFallback) {
                     .build();
   EXPECT_TRUE(far.removed.empty());
   EXPECT_EQ(far.steps.size(), 1u);
-
-  // A negated action in a clause makes it a modifier clause: "mạnh" goes step-wide.
-  Program strong =
-      Prompt().act(Kind::Zoom).comma().is(Cat::Neg).act(Kind::Shake).mod(strength(1.7f)).build();
-  ASSERT_EQ(strong.steps[0].ops.size(), 1u);
-  EXPECT_FLOAT_EQ(strong.steps[0].ops[0].amount, 1.7f);
 }
 
 TEST(ProgramBuilder, ActionThatMadeNoOpLendsNoSettings) {
@@ -243,18 +177,15 @@ TEST(ProgramBuilder, ActionThatMadeNoOpLendsNoSettings) {
   EXPECT_FLOAT_EQ(rot.amount, 1.0f);
   EXPECT_FALSE(rot.sync);
   EXPECT_EQ(rot.shape, Shape::None);
+
+  // Past the op limit the last clause's action makes no op, so its "mạnh" reaches the step.
+  Prompt many;
+  for (int i = 0; i < 45; ++i) many.act(Kind::Zoom).comma();
+  many.act(Kind::Rotate).mod(strength(1.7f));
+  EXPECT_FLOAT_EQ(many.build().steps[0].ops[0].amount, 1.7f);
 }
 
 TEST(ProgramBuilder, ModifierClausesReachTheirStepOrTheWholeProgram) {
-  // "nhẹ, zoom": a clause without action before the actions still reaches them.
-  Program before = Prompt().mod(strength(0.55f)).comma().act(Kind::Zoom).build();
-  EXPECT_FLOAT_EQ(before.steps[0].ops[0].amount, 0.55f);
-
-  // "zoom mạnh, nhẹ": the step-wide word comes after the clause and wins.
-  Program after =
-      Prompt().act(Kind::Zoom, strength(1.7f)).comma().mod(strength(0.55f)).build();
-  EXPECT_FLOAT_EQ(after.steps[0].ops[0].amount, 0.55f);
-
   // "zoom, xoay, nhẹ rồi lia": both ops of the first step, not the second step.
   Program step = Prompt()
                      .act(Kind::Zoom)
@@ -269,35 +200,25 @@ TEST(ProgramBuilder, ModifierClausesReachTheirStepOrTheWholeProgram) {
   EXPECT_FLOAT_EQ(step.steps[0].ops[1].amount, 0.55f);
   EXPECT_FLOAT_EQ(step.steps[1].ops[0].amount, 1.0f);
 
-  // With an "all" word the clause reaches every op of every step, and nothing step-wide.
+  // With an "all" word every setting of the clause reaches every op of every step.
   Program all = Prompt()
                     .act(Kind::Zoom)
                     .then()
                     .act(Kind::Pan)
                     .comma()
                     .is(Cat::All)
-                    .mod(strength(0.55f))
                     .mod(syncMod())
                     .build();
-  for (const Step& s : all.steps) {
-    EXPECT_FLOAT_EQ(s.ops[0].amount, 0.55f);
-    EXPECT_TRUE(s.ops[0].sync);
-  }
-
-  // "tắt tất cả" alone: a negation and an all word remove nothing and make nothing.
-  Program off = Prompt().is(Cat::Neg).is(Cat::All).build();
-  EXPECT_TRUE(off.steps.empty());
-  EXPECT_TRUE(off.removed.empty());
+  for (const Step& s : all.steps) EXPECT_TRUE(s.ops[0].sync);
 }
 
 TEST(ProgramBuilder, BareDirectionAndBareColourMakeTheirOwnOps) {
-  // "sang trái" alone: a pan to the left.
+  // "sang trái" alone: a pan to the left along no axis, added by the parser itself.
   Program left = Prompt().mod(direction(-1, 0)).build();
   ASSERT_EQ(left.steps.size(), 1u);
   ASSERT_EQ(left.steps[0].ops.size(), 1u);
   const Op& pan = left.steps[0].ops[0];
   EXPECT_EQ(pan.kind, Kind::Pan);
-  EXPECT_EQ(pan.dirX, -1.0f);
   EXPECT_EQ(pan.axis, Axis::None);
   EXPECT_EQ(pan.srcTok, -1);
 
@@ -311,107 +232,40 @@ TEST(ProgramBuilder, BareDirectionAndBareColourMakeTheirOwnOps) {
   ASSERT_EQ(corner.steps.size(), 1u);
   EXPECT_EQ(kindsOf(corner.steps[0]), std::vector<Kind>{Kind::Drift});
 
-  // "zoom, sang trái": the direction goes to the zoom instead.
-  Program zoom = Prompt().act(Kind::Zoom).comma().mod(direction(-1, 0)).build();
-  ASSERT_EQ(zoom.steps[0].ops.size(), 1u);
-  EXPECT_EQ(zoom.steps[0].ops[0].kind, Kind::Zoom);
-
-  // "đỏ" alone: a red tint, and the colour is not applied again step-wide.
+  // "đỏ" alone: a red tint made by the colour word.
   Program red = Prompt().mod(colour(1, 0.12f, 0.1f)).build();
   ASSERT_EQ(red.steps[0].ops.size(), 1u);
   const Op& tint = red.steps[0].ops[0];
-  EXPECT_EQ(tint.kind, Kind::Tint);
   EXPECT_TRUE(tint.hasColor);
   EXPECT_FLOAT_EQ(tint.color[1], 0.12f);
   EXPECT_EQ(tint.srcTok, 0);
 }
 
-TEST(ProgramBuilder, FallbackWhenOnlyModifiersWereUnderstood) {
-  struct Case {
-    const char* name;
-    Edit mod;
-    Kind kind;
-    float amount;
-    bool sync;
-  };
-  const Case cases[] = {
-      {"theo nhịp", syncMod(), Kind::Zoom, 1.0f, true},
-      {"nhẹ nhàng", strength(0.55f), Kind::Drift, 0.6f, false},
-      {"chậm", speed(0.5f), Kind::Drift, 0.6f, false},
-      {"mạnh", strength(1.7f), Kind::Drift, 1.0f, false},
-  };
-  for (const Case& c : cases) {
-    Program p = Prompt().mod(c.mod).build();
-    ASSERT_EQ(p.steps.size(), 1u) << c.name;
-    ASSERT_EQ(p.steps[0].ops.size(), 1u) << c.name;
-    const Op& op = p.steps[0].ops[0];
-    EXPECT_EQ(op.kind, c.kind) << c.name;
-    EXPECT_FLOAT_EQ(op.amount, c.amount) << c.name;
-    EXPECT_EQ(op.sync, c.sync) << c.name;
-    EXPECT_EQ(op.srcTok, -1) << c.name;
-  }
-  // Nothing loose (a filler, an edge word) gives no fallback.
+TEST(ProgramBuilder, NothingLooseGivesNoFallback) {
+  // A filler or an edge word alone is no modifier to give a fallback op to.
   EXPECT_TRUE(Prompt().is(Cat::Stop).build().steps.empty());
   Program edge = Prompt().edge(EdgeMirror).build();
   EXPECT_TRUE(edge.steps.empty());
   EXPECT_EQ(edge.edge, EdgeMirror);
 }
 
-TEST(ProgramBuilder, FinishingKeepsOneOpPerSingleKindAndSetsStutter) {
-  // Two snows in one step: one, with the larger amount. Two zooms in two clauses stay.
-  Program p = Prompt()
-                  .act(Kind::Snow, strength(0.7f))
-                  .comma()
-                  .act(Kind::Snow, strength(1.6f))
-                  .comma()
-                  .act(Kind::Zoom)
-                  .comma()
-                  .act(Kind::Zoom)
-                  .build();
-  EXPECT_EQ(kindsOf(p.steps[0]), (std::vector<Kind>{Kind::Snow, Kind::Zoom, Kind::Zoom}));
+TEST(ProgramBuilder, FinishingKeepsTheLargerSingleKindAndSetsStutter) {
+  // Two snows in one step: one, with the larger amount.
+  Program p =
+      Prompt().act(Kind::Snow, strength(0.7f)).comma().act(Kind::Snow, strength(1.6f)).build();
+  ASSERT_EQ(p.steps[0].ops.size(), 1u);
   EXPECT_FLOAT_EQ(p.steps[0].ops[0].amount, 1.6f);
 
-  EXPECT_EQ(Prompt().act(Kind::Stutter).build().stutter, 4.0f);
+  // Stutter is at least 1, the largest over the program, and taken from the clamped rate.
   EXPECT_EQ(Prompt().act(Kind::Stutter, speed(0.1f)).build().stutter, 1.0f);
   EXPECT_EQ(Prompt().act(Kind::Stutter).then().act(Kind::Stutter, speed(2)).build().stutter,
             8.0f);
   EXPECT_EQ(Prompt().act(Kind::Stutter, speed(100)).build().stutter, 128.0f);
-  EXPECT_EQ(Prompt().act(Kind::Zoom).build().stutter, 0.0f);
-}
-
-TEST(ProgramBuilder, OpLimitStopsActionsButNotTheirClauses) {
-  Prompt p;
-  for (int i = 0; i < 45; ++i) p.act(Kind::Zoom).comma();
-  p.act(Kind::Rotate).mod(strength(1.7f));
-  Program prog = p.build();
-  size_t ops = 0;
-  for (const Step& s : prog.steps) ops += s.ops.size();
-  EXPECT_EQ(ops, 40u);
-  // The last clause's action made no op, so its "mạnh" reached the step.
-  EXPECT_FLOAT_EQ(prog.steps[0].ops[0].amount, 1.7f);
 }
 
 // --- normalisation -----------------------------------------------------------------------
 
-TEST(ProgramBuilder, BeatIndexFoldsBeatNumbersIntoAMask) {
-  // "zoom on beat 2 and 4": mask 0x1010.
-  Program p =
-      Prompt().act(Kind::Zoom).is(Cat::BeatIdx).num(2).is(Cat::Stop).num(4).build();
-  const Op& op = p.steps[0].ops[0];
-  EXPECT_EQ(op.mask, 0x1010);
-  EXPECT_TRUE(op.sync);
-  EXPECT_EQ(op.periodBeats, 0.0f);
-
-  // A comma followed by a number is part of the list: "on beat 1, 3".
-  Program list =
-      Prompt().act(Kind::Zoom).is(Cat::BeatIdx).num(1).comma().num(3).build();
-  EXPECT_EQ(list.steps[0].ops[0].mask, 0x0101);
-
-  // Without numbers it is plain beat sync.
-  Program plain = Prompt().act(Kind::Zoom).is(Cat::BeatIdx).build();
-  EXPECT_TRUE(plain.steps[0].ops[0].sync);
-  EXPECT_EQ(plain.steps[0].ops[0].mask, 0);
-
+TEST(ProgramBuilder, BeatIndexTakesOnlyBeatNumbers) {
   // "theo nhịp 4 ô nhịp": the 4 belongs to its unit, so plain sync and a 16-beat duration.
   Program bars = Prompt()
                      .act(Kind::Zoom)
@@ -429,41 +283,25 @@ TEST(ProgramBuilder, BeatIndexFoldsBeatNumbersIntoAMask) {
 }
 
 TEST(ProgramBuilder, NumbersJoinUnitsHalvesAndGoverningWords) {
-  // "2 rưỡi ô nhịp" = 2.5 bars = 10 beats; "x 3" = factor 3; "hai" + "ô nhịp" = 8 beats.
-  Program half = Prompt()
-                     .act(Kind::Zoom)
-                     .prep(Prep::For)
-                     .num(2)
-                     .numWord(0.5)
-                     .unitWord(Unit::Beats, 4)
-                     .build();
-  EXPECT_EQ(half.steps[0].beats, 10.0f);
-  EXPECT_EQ(half.steps[0].ops[0].durBeats, 10.0f);
-
   // A half after a fraction stays apart: 1/4 then 0.5 is two numbers, the note value
   // and then a zoom factor.
   Program apart = Prompt().act(Kind::Zoom).num(0.25, Unit::None, true).numWord(0.5).build();
   EXPECT_EQ(apart.steps[0].ops[0].periodBeats, 1.0f);
   EXPECT_EQ(apart.steps[0].ops[0].value, 0.5f);
 
-  Program factor = Prompt().act(Kind::Shake).unitWord(Unit::Factor).num(3).build();
-  EXPECT_FLOAT_EQ(factor.steps[0].ops[0].amount, 3.0f);
   // The factor sign must touch the number.
   Program loose = Prompt().act(Kind::Shake).unitWord(Unit::Factor).gap(1).num(3).build();
   EXPECT_FLOAT_EQ(loose.steps[0].ops[0].amount, 1.0f);
 
+  // A number word takes a unit like a number: "hai ô nhịp" is 8 beats.
   Program word = Prompt().act(Kind::Zoom).prep(Prep::For).numWord(2).unitWord(Unit::Beats, 4)
                      .build();
   EXPECT_EQ(word.steps[0].beats, 8.0f);
 
-  // "tốc độ 50%", "tốc độ 2": speed values. "nhanh x3": a rate modifier's factor.
-  Program speedPct = Prompt().act(Kind::Zoom).is(Cat::Speed).num(50, Unit::Pct).build();
-  EXPECT_FLOAT_EQ(speedPct.steps[0].ops[0].rate, 0.5f);
+  // A speed word governs the number across a filler.
   Program speedBare = Prompt().act(Kind::Zoom).is(Cat::Speed).is(Cat::Stop).num(2).build();
   EXPECT_FLOAT_EQ(speedBare.steps[0].ops[0].rate, 2.0f);
   EXPECT_EQ(speedBare.steps[0].ops[0].value, 0.0f);
-  Program fast = Prompt().act(Kind::Zoom).mod(speed(2)).num(3, Unit::Factor).build();
-  EXPECT_FLOAT_EQ(fast.steps[0].ops[0].rate, 3.0f);
 
   // A preposition governs one number only.
   Program once = Prompt()
@@ -478,53 +316,23 @@ TEST(ProgramBuilder, NumbersJoinUnitsHalvesAndGoverningWords) {
 
 // --- numbers and durations ---------------------------------------------------------------
 
-TEST(ProgramBuilder, DurationsOfStepsAndOps) {
-  // "zoom trong 2 nhịp, xoay trong 4 nhịp": the first duration fixes the step.
-  Program p = Prompt()
-                  .act(Kind::Zoom)
-                  .prep(Prep::For)
-                  .num(2, Unit::Beats)
-                  .comma()
-                  .act(Kind::Rotate)
-                  .prep(Prep::For)
-                  .num(4, Unit::Beats)
-                  .build();
-  EXPECT_EQ(p.steps[0].beats, 2.0f);
-  EXPECT_EQ(p.steps[0].ops[0].durBeats, 2.0f);
-  EXPECT_EQ(p.steps[0].ops[1].durBeats, 4.0f);
-
-  // "zoom rồi 3 giây": a step with a duration and no op stays as a pause.
-  Program pause = Prompt().act(Kind::Zoom).then().num(3, Unit::Seconds).build();
-  ASSERT_EQ(pause.steps.size(), 2u);
-  EXPECT_TRUE(pause.steps[1].ops.empty());
-  EXPECT_EQ(pause.steps[1].seconds, 3.0f);
-
+TEST(ProgramBuilder, DurationsAndLoopLength) {
+  // A step-wide count of beats without preposition is its ops' duration; a step-wide "every"
+  // never sets the step's length.
   Program stepWide = Prompt().act(Kind::Zoom).comma().num(2, Unit::Beats).build();
-  EXPECT_EQ(stepWide.steps[0].beats, 2.0f);
   EXPECT_EQ(stepWide.steps[0].ops[0].durBeats, 2.0f);
-
-  // Every and after never set the step's length.
   Program every = Prompt().act(Kind::Zoom).comma().prep(Prep::Every).num(2, Unit::Beats).build();
   EXPECT_EQ(every.steps[0].beats, 0.0f);
-  EXPECT_EQ(every.steps[0].ops[0].periodBeats, 2.0f);
-  EXPECT_TRUE(every.steps[0].ops[0].sync);
 
-  // Durations clamp: 5000 beats to 1024, 1000 seconds to 600.
+  // Op durations clamp like step durations: 5000 beats to 1024, 1000 seconds to 600.
   Program longer = Prompt().act(Kind::Zoom).num(5000, Unit::Beats).then().act(Kind::Pan).num(
                        1000, Unit::Seconds).build();
-  EXPECT_EQ(longer.steps[0].beats, 1024.0f);
   EXPECT_EQ(longer.steps[0].ops[0].durBeats, 1024.0f);
-  EXPECT_EQ(longer.steps[1].seconds, 600.0f);
   EXPECT_EQ(longer.steps[1].ops[0].durSeconds, 600.0f);
-}
 
-TEST(ProgramBuilder, LoopLength) {
-  EXPECT_EQ(Prompt().act(Kind::Zoom).is(Cat::Loop).num(8).build().loopBeats, 8.0f);
-  EXPECT_EQ(Prompt().act(Kind::Zoom).comma().is(Cat::Loop).num(0.1).build().loopBeats, 0.25f);
+  // A loop length in beats in a clause with an action, clamped.
   EXPECT_EQ(Prompt().act(Kind::Zoom).is(Cat::Loop).num(9000, Unit::Beats).build().loopBeats,
             1024.0f);
-  EXPECT_EQ(Prompt().act(Kind::Zoom).is(Cat::Loop).num(3, Unit::Seconds).build().loopBeats,
-            0.0f);
 }
 
 // --- robustness --------------------------------------------------------------------------
