@@ -111,6 +111,172 @@ std::string limitText(std::string text, size_t limit) {
   return text;
 }
 
+// The op's name: the kind's label, or the name of its opposite when a negative sign turns the
+// kind into it (a negative bulge is a pinch).
+std::string opName(const Op& op, bool vi) {
+  if (op.sign < 0) {
+    switch (op.kind) {
+      case Kind::Bulge: return pick(vi, "Bóp", "Pinch");
+      case Kind::Blur: return pick(vi, "Lấy nét", "Focus pull");
+      case Kind::Sat: return pick(vi, "Nhạt màu", "Desaturate");
+      case Kind::Bright: return pick(vi, "Tối", "Darken");
+      default: break;
+    }
+  }
+  return kindLabel(op.kind, vi);
+}
+
+// "in" or "out", the factor or percentage, and the focus point of a zoom.
+void addZoomWords(std::string& text, const Op& op, bool vi) {
+  addWord(text, op.sign < 0 ? pick(vi, "ra", "out") : pick(vi, "vào", "in"));
+  if (op.valueUnit == Unit::Factor && op.value > 0) addWord(text, "×" + num(op.value));
+  else if (op.valueUnit == Unit::Pct && op.value > 0) addWord(text, num(op.value) + "%");
+  if (!op.hasCenter) return;
+  if (op.centerX == 0 && op.centerY == 0) {
+    addWord(text, pick(vi, "(tâm)", "(centre)"));
+    return;
+  }
+  Op centre = op;
+  centre.dirX = op.centerX;
+  centre.dirY = op.centerY;
+  addWord(text, "(" + dirText(centre, vi) + ")");
+}
+
+// Sense and angle of a rotation; the turn count only `withTurns` (a cycle text folds it in).
+void addTurnWords(std::string& text, const Op& op, bool vi, bool withTurns) {
+  if (op.sign > 0) addWord(text, pick(vi, "ngược chiều kim", "CCW"));
+  if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
+  else if (op.valueUnit == Unit::Turns && withTurns)
+    addWord(text, num(op.value) + pick(vi, " vòng", " turn"));
+}
+
+// The words that say how the kind moves: direction, amount, axis, count.
+void addKindWords(std::string& text, const Op& op, bool vi, bool withTurns) {
+  const bool vertical = op.axis == Axis::Vertical;
+  switch (op.kind) {
+    case Kind::Zoom:
+      addZoomWords(text, op, vi);
+      break;
+    case Kind::Pan:
+    case Kind::Scroll: {
+      std::string dir = dirText(op, vi);
+      if (dir.empty())
+        dir = op.kind == Kind::Pan ? pick(vi, "sang phải", "right") : pick(vi, "sang trái", "left");
+      addWord(text, dir);
+      if (op.valueUnit == Unit::Pct && op.value > 0) addWord(text, num(op.value) + "%");
+      break;
+    }
+    case Kind::Rotate:
+    case Kind::Spin:
+    case Kind::Sway:
+      addTurnWords(text, op, vi, withTurns);
+      break;
+    case Kind::Tilt:
+    case Kind::Flip:
+    case Kind::CardSpin:
+      if (vertical) addWord(text, pick(vi, "dọc", "vertical"));
+      if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
+      break;
+    case Kind::Wave:
+      if (vertical) addWord(text, pick(vi, "dọc", "vertical"));
+      break;
+    case Kind::Kaleido:
+      addWord(text, std::to_string(op.count > 1 ? op.count : 6) + pick(vi, " cánh", " slices"));
+      break;
+    case Kind::Mirror:
+      if (op.axis == Axis::Quad) addWord(text, pick(vi, "4 chiều", "quad"));
+      else if (vertical) addWord(text, pick(vi, "dọc", "vertical"));
+      else addWord(text, pick(vi, "ngang", "horizontal"));
+      break;
+    case Kind::Tile: {
+      const std::string side = std::to_string(tileGridSide(op));
+      addWord(text, side + "×" + side);
+      break;
+    }
+    case Kind::Hue:
+      if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
+      break;
+    default:
+      break;
+  }
+}
+
+// Ops that hit on beat triggers: synced ones, and the kinds that always do.
+bool pulseLike(const Op& op) {
+  const Kind k = op.kind;
+  return op.sync || k == Kind::Bounce || k == Kind::Squash || k == Kind::Flash ||
+         k == Kind::Blackout;
+}
+
+// True when the op's rhythm is told as a cycle ("1 cycle / 1 bar"), which already counts the
+// op's turns: a periodic op without mask or seconds period that runs continuously or as a wave.
+bool toldAsCycle(const Op& op) {
+  if (op.mask != 0 || op.periodSeconds > 0 || op.kind == Kind::Strobe || !(op.periodBeats > 0))
+    return false;
+  const Mode mode = modeOf(op);
+  return mode == Mode::Continuous || mode == Mode::Lfo;
+}
+
+// How often the op repeats, or how long it lasts: its mask, its period in seconds, its cycle,
+// its beat, else its period or its duration.
+std::string repeatText(const Op& op, bool vi, bool multi) {
+  const Kind k = op.kind;
+  const double rate = op.rate > 0 ? op.rate : 1.0;
+  if (op.mask != 0) return maskText(op.mask, vi);
+  if (op.periodSeconds > 0) return pick(vi, "mỗi ", "every ") + num(op.periodSeconds) + "s";
+  if (toldAsCycle(op)) {
+    double p = op.periodBeats / rate;
+    if (op.valueUnit == Unit::Turns && op.value > 0) p /= op.value;
+    const bool turning = k == Kind::Scroll || k == Kind::Rotate || k == Kind::Spin ||
+                         k == Kind::CardSpin || k == Kind::Hue;
+    return (turning ? pick(vi, "1 vòng / ", "1 cycle / ") : pick(vi, "chu kỳ ", "cycle ")) +
+           beatsText(p, vi);
+  }
+  if (k == Kind::Strobe || pulseLike(op)) {
+    const double base = op.periodBeats > 0 ? op.periodBeats : (k == Kind::Strobe ? 0.5 : 1.0);
+    const double p = base / rate;
+    return near(p, 1) ? pick(vi, "theo nhịp", "on every beat")
+                      : pick(vi, "mỗi ", "every ") + beatsText(p, vi);
+  }
+  if (multi || op.durBeats <= 0) {
+    if (op.periodBeats <= 0) return std::string();
+    return pick(vi, "chu kỳ ", "every ") + beatsText(op.periodBeats / effectiveRate(op), vi);
+  }
+  return pick(vi, "trong ", "over ") + beatsText(op.durBeats / effectiveRate(op), vi);
+}
+
+// " · " and the rhythm words, when there are any: how often, then "back & forth".
+void addRhythm(std::string& text, const Op& op, bool vi, bool multi) {
+  std::string rhythm = repeatText(op, vi, multi);
+  if (!pulseLike(op) && op.pingPong) {
+    if (!rhythm.empty()) rhythm += ", ";
+    rhythm += pick(vi, "qua lại", "back & forth");
+  }
+  if (!rhythm.empty()) text += " · " + rhythm;
+}
+
+// " (" strength, speed, envelope and randomness words ")", when there are any.
+void addQualifiers(std::string& text, const Op& op, bool vi) {
+  const char* words[4];
+  int n = 0;
+  if (op.amount < 0.4f) words[n++] = pick(vi, "rất nhẹ", "very subtle");
+  else if (op.amount < 0.8f) words[n++] = pick(vi, "nhẹ", "subtle");
+  else if (op.amount > 2.0f) words[n++] = pick(vi, "cực mạnh", "extreme");
+  else if (op.amount > 1.25f) words[n++] = pick(vi, "mạnh", "strong");
+  if (op.rate < 0.4f) words[n++] = pick(vi, "rất chậm", "very slow");
+  else if (op.rate < 0.8f) words[n++] = pick(vi, "chậm", "slow");
+  else if (op.rate > 3.0f) words[n++] = pick(vi, "rất nhanh", "very fast");
+  else if (op.rate > 1.3f) words[n++] = pick(vi, "nhanh", "fast");
+  if (op.build > 0) words[n++] = pick(vi, "tăng dần", "building");
+  else if (op.build < 0) words[n++] = pick(vi, "giảm dần", "dying down");
+  if (op.random) words[n++] = pick(vi, "ngẫu nhiên", "random");
+  for (int i = 0; i < n; ++i) {
+    text += i == 0 ? " (" : ", ";
+    text += words[i];
+  }
+  if (n > 0) text += ')';
+}
+
 }  // namespace
 
 std::string num(double x) {
@@ -187,151 +353,11 @@ std::string stripAccents(const std::string& text) {
 }
 
 std::string opText(const Op& op, bool vi, bool multi) {
-  const Kind k = op.kind;
-  std::string text = kindLabel(k, vi);
-
-  // Kind words. The turn count of a rotation is remembered so that a cycle text, which
-  // already folds the turns in, can take it out again.
-  size_t turnAt = std::string::npos, turnLength = 0;
-  switch (k) {
-    case Kind::Zoom:
-      addWord(text, op.sign < 0 ? pick(vi, "ra", "out") : pick(vi, "vào", "in"));
-      if (op.valueUnit == Unit::Factor && op.value > 0) addWord(text, "×" + num(op.value));
-      else if (op.valueUnit == Unit::Pct && op.value > 0) addWord(text, num(op.value) + "%");
-      if (op.hasCenter) {
-        if (op.centerX == 0 && op.centerY == 0) {
-          addWord(text, pick(vi, "(tâm)", "(centre)"));
-        } else {
-          Op centre = op;
-          centre.dirX = op.centerX;
-          centre.dirY = op.centerY;
-          addWord(text, "(" + dirText(centre, vi) + ")");
-        }
-      }
-      break;
-    case Kind::Pan:
-    case Kind::Scroll: {
-      std::string dir = dirText(op, vi);
-      if (dir.empty())
-        dir = k == Kind::Pan ? pick(vi, "sang phải", "right") : pick(vi, "sang trái", "left");
-      addWord(text, dir);
-      if (op.valueUnit == Unit::Pct && op.value > 0) addWord(text, num(op.value) + "%");
-      break;
-    }
-    case Kind::Rotate:
-    case Kind::Spin:
-    case Kind::Sway:
-      if (op.sign > 0) addWord(text, pick(vi, "ngược chiều kim", "CCW"));
-      if (op.valueUnit == Unit::Deg) {
-        addWord(text, num(op.value) + "°");
-      } else if (op.valueUnit == Unit::Turns) {
-        turnAt = text.size();
-        addWord(text, num(op.value) + pick(vi, " vòng", " turn"));
-        turnLength = text.size() - turnAt;
-      }
-      break;
-    case Kind::Tilt:
-    case Kind::Flip:
-    case Kind::CardSpin:
-      if (op.axis == Axis::Vertical) addWord(text, pick(vi, "dọc", "vertical"));
-      if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
-      break;
-    case Kind::Wave:
-      if (op.axis == Axis::Vertical) addWord(text, pick(vi, "dọc", "vertical"));
-      break;
-    case Kind::Bulge:
-      if (op.sign < 0) text = pick(vi, "Bóp", "Pinch");
-      break;
-    case Kind::Kaleido:
-      addWord(text, std::to_string(op.count > 1 ? op.count : 6) + pick(vi, " cánh", " slices"));
-      break;
-    case Kind::Mirror:
-      if (op.axis == Axis::Quad) addWord(text, pick(vi, "4 chiều", "quad"));
-      else if (op.axis == Axis::Vertical) addWord(text, pick(vi, "dọc", "vertical"));
-      else addWord(text, pick(vi, "ngang", "horizontal"));
-      break;
-    case Kind::Tile: {
-      int n = op.count > 0 ? op.count : 2;
-      if (n >= 4) {
-        const int root = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
-        if (root * root == n) n = root;
-      }
-      addWord(text, std::to_string(n) + "×" + std::to_string(n));
-      break;
-    }
-    case Kind::Blur:
-      if (op.sign < 0) text = pick(vi, "Lấy nét", "Focus pull");
-      break;
-    case Kind::Hue:
-      if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
-      break;
-    case Kind::Sat:
-      if (op.sign < 0) text = pick(vi, "Nhạt màu", "Desaturate");
-      break;
-    case Kind::Bright:
-      if (op.sign < 0) text = pick(vi, "Tối", "Darken");
-      break;
-    default:
-      break;
-  }
-
+  std::string text = opName(op, vi);
+  addKindWords(text, op, vi, !toldAsCycle(op));
   if (op.hasColor) addWord(text, colorName(op.color, vi));
-
-  // Rhythm.
-  const bool pulseLike = op.sync || k == Kind::Bounce || k == Kind::Squash ||
-                         k == Kind::Flash || k == Kind::Blackout;
-  const double rate = op.rate > 0 ? op.rate : 1.0;
-  const double slowestRate = std::fmax(op.rate, 0.03f);
-  const Mode mode = modeOf(op);
-  std::string rhythm;
-  if (op.mask != 0) {
-    rhythm = maskText(op.mask, vi);
-  } else if (op.periodSeconds > 0) {
-    rhythm = pick(vi, "mỗi ", "every ") + num(op.periodSeconds) + "s";
-  } else if ((mode == Mode::Continuous || mode == Mode::Lfo) && k != Kind::Strobe &&
-             op.periodBeats > 0) {
-    double p = op.periodBeats / rate;
-    if (op.valueUnit == Unit::Turns && op.value > 0) p /= op.value;
-    const bool turning = k == Kind::Scroll || k == Kind::Rotate || k == Kind::Spin ||
-                         k == Kind::CardSpin || k == Kind::Hue;
-    rhythm = (turning ? pick(vi, "1 vòng / ", "1 cycle / ") : pick(vi, "chu kỳ ", "cycle ")) +
-             beatsText(p, vi);
-    if (turnAt != std::string::npos) text.erase(turnAt, turnLength);
-  } else if (k == Kind::Strobe || pulseLike) {
-    const double base = op.periodBeats > 0 ? op.periodBeats : (k == Kind::Strobe ? 0.5 : 1.0);
-    const double p = base / rate;
-    rhythm = near(p, 1) ? pick(vi, "theo nhịp", "on every beat")
-                        : pick(vi, "mỗi ", "every ") + beatsText(p, vi);
-  } else if (multi || op.durBeats <= 0) {
-    if (op.periodBeats > 0)
-      rhythm = pick(vi, "chu kỳ ", "every ") + beatsText(op.periodBeats / slowestRate, vi);
-  } else {
-    rhythm = pick(vi, "trong ", "over ") + beatsText(op.durBeats / slowestRate, vi);
-  }
-  if (!pulseLike && op.pingPong) {
-    if (!rhythm.empty()) rhythm += ", ";
-    rhythm += pick(vi, "qua lại", "back & forth");
-  }
-  if (!rhythm.empty()) text += " · " + rhythm;
-
-  // Qualifiers: strength, speed, envelope, randomness.
-  std::string quals;
-  auto qualify = [&](const char* word) {
-    if (!quals.empty()) quals += ", ";
-    quals += word;
-  };
-  if (op.amount < 0.4f) qualify(pick(vi, "rất nhẹ", "very subtle"));
-  else if (op.amount < 0.8f) qualify(pick(vi, "nhẹ", "subtle"));
-  else if (op.amount > 2.0f) qualify(pick(vi, "cực mạnh", "extreme"));
-  else if (op.amount > 1.25f) qualify(pick(vi, "mạnh", "strong"));
-  if (op.rate < 0.4f) qualify(pick(vi, "rất chậm", "very slow"));
-  else if (op.rate < 0.8f) qualify(pick(vi, "chậm", "slow"));
-  else if (op.rate > 3.0f) qualify(pick(vi, "rất nhanh", "very fast"));
-  else if (op.rate > 1.3f) qualify(pick(vi, "nhanh", "fast"));
-  if (op.build > 0) qualify(pick(vi, "tăng dần", "building"));
-  else if (op.build < 0) qualify(pick(vi, "giảm dần", "dying down"));
-  if (op.random) qualify(pick(vi, "ngẫu nhiên", "random"));
-  if (!quals.empty()) text += " (" + quals + ")";
+  addRhythm(text, op, vi, multi);
+  addQualifiers(text, op, vi);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "lang/decimal.h"
 #include "lang/fold.h"
@@ -70,145 +71,235 @@ bool isModifier(const Spec& s) {
          s.sync || s.boost || s.hasDir || s.center || s.corner || s.hasColor;
 }
 
-// Applies one tag. Returns false when its key or value is not part of the tag grammar; the
+// --- Tags ------------------------------------------------------------------------------------
+//
+// Each tag key has a handler that applies the tag's value to the Spec. A handler returns false
+// when the value (or, for a bare tag, a value given at all) is not part of the tag grammar; the
 // parts of the tag that come before the unlisted value have taken effect all the same.
+
+using TagHandler = bool (*)(Spec& s, const std::string& value, bool bare);
+
+// "stop", "sep", "neg", ...: the tag only sets the category.
+template <Cat CAT>
+bool categoryTag(Spec& s, const std::string&, bool bare) {
+  s.cat = CAT;
+  return bare;
+}
+
+// "sync", "cont", "pp", ...: the tag sets one flag.
+template <bool Spec::*FLAG>
+bool flagTag(Spec& s, const std::string&, bool bare) {
+  s.*FLAG = true;
+  return bare;
+}
+
+// "str:", "rel:", "rate:", ...: the tag sets one decimal field.
+template <float Spec::*FIELD>
+bool decimalTag(Spec& s, const std::string& value, bool) {
+  bool ok = false;
+  s.*FIELD = readFloat(value, ok);
+  return ok;
+}
+
+bool actTag(Spec& s, const std::string& value, bool) {
+  bool found = false;
+  s.cat = Cat::Act;
+  s.kind = kindFromName(value, found);
+  return found;
+}
+
+bool numTag(Spec& s, const std::string& value, bool) {
+  bool ok = false;
+  s.cat = Cat::Num;
+  s.num = readFloat(value, ok);
+  s.hasNum = true;
+  return ok;
+}
+
+bool unitTag(Spec& s, const std::string& value, bool) {
+  static const struct { const char* name; Unit unit; double scale; } UNITS[] = {
+      {"sec", Unit::Seconds, 1},  {"min", Unit::Seconds, 60}, {"deg", Unit::Deg, 1},
+      {"pct", Unit::Pct, 1},      {"bars", Unit::Beats, 4},   {"beats", Unit::Beats, 1},
+      {"count", Unit::Count, 1},  {"turns", Unit::Turns, 1},  {"factor", Unit::Factor, 1},
+  };
+  if (s.cat != Cat::Num) s.cat = Cat::UnitWord;
+  for (const auto& row : UNITS) {
+    if (value != row.name) continue;
+    s.unit = row.unit;
+    if (row.scale != 1) s.unitScale = row.scale;
+    return true;
+  }
+  return false;
+}
+
+bool prepTag(Spec& s, const std::string& value, bool) {
+  s.cat = Cat::Prep;
+  if (value == "every") s.prep = Prep::Every;
+  else if (value == "for") s.prep = Prep::For;
+  else s.prep = Prep::After;
+  return value == "every" || value == "for" || value == "after";
+}
+
+bool edgeTag(Spec& s, const std::string& value, bool) {
+  s.cat = Cat::Edge;
+  if (value == "mirror") s.edge = EdgeMirror;
+  else if (value == "repeat") s.edge = EdgeRepeat;
+  else if (value == "transparent") s.edge = EdgeTransparent;
+  else s.edge = EdgeFill;
+  return value == "fill" || value == "mirror" || value == "repeat" || value == "transparent";
+}
+
+bool maskTag(Spec& s, const std::string& value, bool) {
+  bool ok = false;
+  s.mask = readHex(value, ok);
+  return ok;
+}
+
+bool signTag(Spec& s, const std::string& value, bool) {
+  s.sign = value == "-" ? -1 : 1;
+  return value == "-" || value == "+";
+}
+
+bool rotTag(Spec& s, const std::string& value, bool) {
+  s.rot = value == "cw" ? -1 : 1;
+  return value == "cw" || value == "ccw";
+}
+
+// One letter changes only its own coordinate; two letters (and "diag") set both.
+bool dirTag(Spec& s, const std::string& value, bool) {
+  s.hasDir = true;
+  if (value == "l") s.dirX = -1;
+  else if (value == "r") s.dirX = 1;
+  else if (value == "u") s.dirY = 1;
+  else if (value == "d") s.dirY = -1;
+  else if (value == "ul") { s.dirX = -1; s.dirY = 1; }
+  else if (value == "ur" || value == "diag") { s.dirX = 1; s.dirY = 1; }
+  else if (value == "dl") { s.dirX = -1; s.dirY = -1; }
+  else if (value == "dr") { s.dirX = 1; s.dirY = -1; }
+  else return false;
+  return true;
+}
+
+bool axisTag(Spec& s, const std::string& value, bool) {
+  if (value == "h") s.axis = Axis::Horizontal;
+  else if (value == "v") s.axis = Axis::Vertical;
+  else s.axis = Axis::Quad;
+  return value == "h" || value == "v" || value == "q";
+}
+
+bool shapeTag(Spec& s, const std::string& value, bool) {
+  static const struct { const char* name; Shape shape; } SHAPES[] = {
+      {"tri", Shape::Tri},         {"square", Shape::Square},   {"saw", Shape::Saw},
+      {"punch", Shape::Punch},     {"smooth", Shape::Smooth},   {"elastic", Shape::Elastic},
+      {"linear", Shape::Linear},   {"easein", Shape::EaseIn},   {"easeout", Shape::EaseOut},
+  };
+  for (const auto& row : SHAPES) {
+    if (value == row.name) {
+      s.shape = row.shape;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool modeTag(Spec& s, const std::string& value, bool) {
+  if (value == "lfo") s.mode = Mode::Lfo;
+  else if (value == "trigger") s.mode = Mode::Trigger;
+  else if (value == "alt") s.mode = Mode::Alt;
+  else s.mode = Mode::None;
+  return value == "lfo" || value == "trigger" || value == "alt";
+}
+
+// Exactly three comma-separated decimals; anything else leaves the colour alone.
+bool colorTag(Spec& s, const std::string& value, bool) {
+  float rgb[3];
+  size_t begin = 0;
+  for (int c = 0; c < 3; ++c) {
+    size_t end = value.find(',', begin);
+    if ((c < 2) != (end != std::string::npos)) return false;
+    if (end == std::string::npos) end = value.size();
+    bool ok = false;
+    rgb[c] = readFloat(value.substr(begin, end - begin), ok);
+    if (!ok) return false;
+    begin = end + 1;
+  }
+  s.hasColor = true;
+  std::copy(rgb, rgb + 3, s.color);
+  return true;
+}
+
+bool buildTag(Spec& s, const std::string& value, bool) {
+  bool ok = false;
+  s.build = readFloat(value, ok) > 0 ? 1 : -1;
+  return ok;
+}
+
+template <std::vector<std::string> Spec::*WORDS>
+bool wordListTag(Spec& s, const std::string& value, bool) {
+  s.*WORDS = split(value, ',');
+  return !(s.*WORDS).empty();
+}
+
+struct TagRule {
+  std::string_view key;
+  TagHandler apply;
+};
+
+const TagRule TAGS[] = {
+    // Tags that set the category.
+    {"stop", categoryTag<Cat::Stop>},
+    {"sep", categoryTag<Cat::Sep>},
+    {"neg", categoryTag<Cat::Neg>},
+    {"beatidx", categoryTag<Cat::BeatIdx>},
+    {"loop", categoryTag<Cat::Loop>},
+    {"cut", categoryTag<Cat::Cut>},
+    {"speed", categoryTag<Cat::Speed>},
+    {"all", categoryTag<Cat::All>},
+    {"act", actTag},
+    {"num", numTag},
+    {"unit", unitTag},
+    {"prep", prepTag},
+    {"edge", edgeTag},
+    // Modifier tags.
+    {"str", decimalTag<&Spec::str>},
+    {"rel", decimalTag<&Spec::rel>},
+    {"rate", decimalTag<&Spec::rate>},
+    {"relrate", decimalTag<&Spec::relRate>},
+    {"per", decimalTag<&Spec::per>},
+    {"mask", maskTag},
+    {"sign", signTag},
+    {"rot", rotTag},
+    {"dir", dirTag},
+    {"axis", axisTag},
+    {"shape", shapeTag},
+    {"mode", modeTag},
+    {"col", colorTag},
+    {"build", buildTag},
+    {"sync", flagTag<&Spec::sync>},
+    {"cont", flagTag<&Spec::cont>},
+    {"pp", flagTag<&Spec::pingPong>},
+    {"boost", flagTag<&Spec::boost>},
+    {"random", flagTag<&Spec::random>},
+    {"center", flagTag<&Spec::center>},
+    {"corner", flagTag<&Spec::corner>},
+    // Matching conditions.
+    {"acconly", flagTag<&Spec::accOnly>},
+    {"prevnum", flagTag<&Spec::prevNum>},
+    {"nextnum", flagTag<&Spec::nextNum>},
+    {"flatprev", wordListTag<&Spec::flatPrev>},
+    {"flatnext", wordListTag<&Spec::flatNext>},
+};
+
+// Applies one tag; false when its key or value is not part of the tag grammar. A tag with an
+// unknown key is ignored.
 bool applyTag(Spec& s, const std::string& tag) {
   const size_t colon = tag.find(':');
-  const std::string key = tag.substr(0, colon);
-  const std::string value = colon == std::string::npos ? std::string() : tag.substr(colon + 1);
   const bool bare = colon == std::string::npos;
-  bool ok = true;
-
-  if (key == "stop") { s.cat = Cat::Stop; return bare; }
-  if (key == "sep") { s.cat = Cat::Sep; return bare; }
-  if (key == "neg") { s.cat = Cat::Neg; return bare; }
-  if (key == "beatidx") { s.cat = Cat::BeatIdx; return bare; }
-  if (key == "loop") { s.cat = Cat::Loop; return bare; }
-  if (key == "cut") { s.cat = Cat::Cut; return bare; }
-  if (key == "speed") { s.cat = Cat::Speed; return bare; }
-  if (key == "all") { s.cat = Cat::All; return bare; }
-  if (key == "act") {
-    s.cat = Cat::Act;
-    s.kind = kindFromName(value, ok);
-    return ok;
-  }
-  if (key == "num") {
-    s.cat = Cat::Num;
-    s.num = readFloat(value, ok);
-    s.hasNum = true;
-    return ok;
-  }
-  if (key == "unit") {
-    if (s.cat != Cat::Num) s.cat = Cat::UnitWord;
-    if (value == "sec") s.unit = Unit::Seconds;
-    else if (value == "min") { s.unit = Unit::Seconds; s.unitScale = 60; }
-    else if (value == "deg") s.unit = Unit::Deg;
-    else if (value == "pct") s.unit = Unit::Pct;
-    else if (value == "bars") { s.unit = Unit::Beats; s.unitScale = 4; }
-    else if (value == "beats") s.unit = Unit::Beats;
-    else if (value == "count") s.unit = Unit::Count;
-    else if (value == "turns") s.unit = Unit::Turns;
-    else if (value == "factor") s.unit = Unit::Factor;
-    else return false;
-    return true;
-  }
-  if (key == "prep") {
-    s.cat = Cat::Prep;
-    if (value == "every") s.prep = Prep::Every;
-    else if (value == "for") s.prep = Prep::For;
-    else s.prep = Prep::After;
-    return value == "every" || value == "for" || value == "after";
-  }
-  if (key == "edge") {
-    s.cat = Cat::Edge;
-    if (value == "mirror") s.edge = EdgeMirror;
-    else if (value == "repeat") s.edge = EdgeRepeat;
-    else if (value == "transparent") s.edge = EdgeTransparent;
-    else s.edge = EdgeFill;
-    return value == "fill" || value == "mirror" || value == "repeat" || value == "transparent";
-  }
-
-  if (key == "str") { s.str = readFloat(value, ok); return ok; }
-  if (key == "rel") { s.rel = readFloat(value, ok); return ok; }
-  if (key == "rate") { s.rate = readFloat(value, ok); return ok; }
-  if (key == "relrate") { s.relRate = readFloat(value, ok); return ok; }
-  if (key == "per") { s.per = readFloat(value, ok); return ok; }
-  if (key == "mask") { s.mask = readHex(value, ok); return ok; }
-  if (key == "sign") { s.sign = value == "-" ? -1 : 1; return value == "-" || value == "+"; }
-  if (key == "rot") { s.rot = value == "cw" ? -1 : 1; return value == "cw" || value == "ccw"; }
-  if (key == "dir") {
-    s.hasDir = true;
-    if (value == "l") s.dirX = -1;
-    else if (value == "r") s.dirX = 1;
-    else if (value == "u") s.dirY = 1;
-    else if (value == "d") s.dirY = -1;
-    else if (value == "ul") { s.dirX = -1; s.dirY = 1; }
-    else if (value == "ur" || value == "diag") { s.dirX = 1; s.dirY = 1; }
-    else if (value == "dl") { s.dirX = -1; s.dirY = -1; }
-    else if (value == "dr") { s.dirX = 1; s.dirY = -1; }
-    else return false;
-    return true;
-  }
-  if (key == "axis") {
-    if (value == "h") s.axis = Axis::Horizontal;
-    else if (value == "v") s.axis = Axis::Vertical;
-    else s.axis = Axis::Quad;
-    return value == "h" || value == "v" || value == "q";
-  }
-  if (key == "shape") {
-    static const struct { const char* name; Shape shape; } SHAPES[] = {
-        {"tri", Shape::Tri},         {"square", Shape::Square},   {"saw", Shape::Saw},
-        {"punch", Shape::Punch},     {"smooth", Shape::Smooth},   {"elastic", Shape::Elastic},
-        {"linear", Shape::Linear},   {"easein", Shape::EaseIn},   {"easeout", Shape::EaseOut},
-    };
-    for (const auto& row : SHAPES) {
-      if (value == row.name) {
-        s.shape = row.shape;
-        return true;
-      }
-    }
-    return false;
-  }
-  if (key == "mode") {
-    if (value == "lfo") s.mode = Mode::Lfo;
-    else if (value == "trigger") s.mode = Mode::Trigger;
-    else if (value == "alt") s.mode = Mode::Alt;
-    else s.mode = Mode::None;
-    return value == "lfo" || value == "trigger" || value == "alt";
-  }
-  if (key == "col") {
-    // Exactly three comma-separated decimals; anything else leaves the colour alone.
-    float rgb[3];
-    size_t begin = 0;
-    for (int c = 0; c < 3; ++c) {
-      size_t end = value.find(',', begin);
-      if ((c < 2) != (end != std::string::npos)) return false;
-      if (end == std::string::npos) end = value.size();
-      rgb[c] = readFloat(value.substr(begin, end - begin), ok);
-      if (!ok) return false;
-      begin = end + 1;
-    }
-    s.hasColor = true;
-    std::copy(rgb, rgb + 3, s.color);
-    return true;
-  }
-  if (key == "build") {
-    s.build = readFloat(value, ok) > 0 ? 1 : -1;
-    return ok;
-  }
-  if (key == "sync") { s.sync = true; return bare; }
-  if (key == "cont") { s.cont = true; return bare; }
-  if (key == "pp") { s.pingPong = true; return bare; }
-  if (key == "boost") { s.boost = true; return bare; }
-  if (key == "random") { s.random = true; return bare; }
-  if (key == "center") { s.center = true; return bare; }
-  if (key == "corner") { s.corner = true; return bare; }
-  if (key == "acconly") { s.accOnly = true; return bare; }
-  if (key == "prevnum") { s.prevNum = true; return bare; }
-  if (key == "nextnum") { s.nextNum = true; return bare; }
-  if (key == "flatprev") { s.flatPrev = split(value, ','); return !s.flatPrev.empty(); }
-  if (key == "flatnext") { s.flatNext = split(value, ','); return !s.flatNext.empty(); }
-  return false;  // unknown key: ignored
+  const std::string_view key = std::string_view(tag).substr(0, colon);
+  const std::string value = bare ? std::string() : tag.substr(colon + 1);
+  for (const TagRule& rule : TAGS)
+    if (key == rule.key) return rule.apply(s, value, bare);
+  return false;
 }
 
 void sortLongestFirst(std::unordered_map<std::string, std::vector<int32_t>>& index,
@@ -386,7 +477,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
     Item item;
     item.tok = static_cast<int32_t>(i);
     if (t.kind == TokKind::Sep) {
-      item.cls = static_cast<int8_t>(t.sep == '>' ? Cat::Sep : Cat::Comma);
+      item.cls = t.sep == '>' ? Cat::Sep : Cat::Comma;
       items.push_back(item);
       ++i;
       continue;
@@ -403,7 +494,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       }
     }
     if (winner) {
-      item.cls = static_cast<int8_t>(winner->spec.cat);
+      item.cls = winner->spec.cat;
       item.spec = &winner->spec;
       if (winner->spec.cat == Cat::Num) {
         item.num = winner->spec.num;
@@ -413,7 +504,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       program.matchedWords += static_cast<int32_t>(winner->words.size());
       i += winner->words.size();
     } else if (t.kind == TokKind::Number) {
-      item.cls = static_cast<int8_t>(Cat::Num);
+      item.cls = Cat::Num;
       item.num = t.num;
       item.unit = t.unit;
       item.ratio = t.ratio;

@@ -101,7 +101,7 @@ struct Lexicon {
 
 // One matched phrase, bare number or separator, handed to the parser.
 struct Item {
-  int8_t cls = 0;             // a Cat value; Num for a bare number; Sep / Comma for separators
+  Cat cls = Cat::Stop;        // the phrase's; Num for a bare number; Sep / Comma for separators
   const Spec* spec = nullptr; // the matched phrase's meaning; null for separators, bare numbers
   int32_t tok = 0;            // index of the item's first token in the expanded token list
   double num = 0;

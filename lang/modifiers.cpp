@@ -18,10 +18,8 @@ const Spec& phraseOf(const Item& item) {
   return item.spec ? *item.spec : NO_SETTINGS;
 }
 
-bool isCat(const Item& item, Cat cat) { return item.cls == static_cast<int8_t>(cat); }
-
 bool validAction(const Item& item) {
-  return isCat(item, Cat::Act) && !item.negated && item.op >= 0;
+  return item.cls == Cat::Act && !item.negated && item.op >= 0;
 }
 
 namespace {
@@ -73,14 +71,14 @@ void applyBasics(Op& op, const Spec& spec) {
 }
 
 bool isSyncItem(const Item& item) {
-  if (isCat(item, Cat::BeatIdx)) return true;
-  if (isCat(item, Cat::Num)) return isPeriodNumber(item);
-  if (!isCat(item, Cat::Mod)) return false;
+  if (item.cls == Cat::BeatIdx) return true;
+  if (item.cls == Cat::Num) return isPeriodNumber(item);
+  if (item.cls != Cat::Mod) return false;
   const Spec& s = phraseOf(item);
   return s.sync || s.per > 0 || s.mask != 0;
 }
 
-bool isBoost(const Item& item) { return isCat(item, Cat::Mod) && phraseOf(item).boost; }
+bool isBoost(const Item& item) { return item.cls == Cat::Mod && phraseOf(item).boost; }
 
 // An intensifier ("rất", "very") right before the modifier, or else right after it.
 bool boosted(const Clause& clause, size_t d) {
@@ -115,7 +113,7 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   const Spec& s = phraseOf(item);
   std::vector<Op>& ops = state.step().ops;
 
-  if (isCat(item, Cat::BeatIdx) || s.sync || s.per > 0 || s.mask != 0)
+  if (item.cls == Cat::BeatIdx || s.sync || s.per > 0 || s.mask != 0)
     for (int t : syncTargets(clause, d))
       if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
 
@@ -209,7 +207,7 @@ void applyMod(Op& op, const Spec& spec) {
 
 void applySyncPart(Op& op, const Item& item) {
   applySyncSettings(op, phraseOf(item));
-  if (isCat(item, Cat::BeatIdx) && item.mask != 0) {
+  if (item.cls == Cat::BeatIdx && item.mask != 0) {
     op.mask = item.mask;
     op.periodBeats = 0;
     op.sync = true;
@@ -268,7 +266,7 @@ std::vector<int> syncTargets(const Clause& clause, size_t d) {
 void createOps(ParseState& state, Clause& clause) {
   int last = -1;  // the clause's last op
   for (Item& item : clause) {
-    if (!isCat(item, Cat::Act) || item.negated) continue;
+    if (item.cls != Cat::Act || item.negated) continue;
     if (state.opCount() >= MAX_OPS) return;
     const Spec& s = phraseOf(item);
     if (!knownKind(s.kind)) continue;
@@ -298,11 +296,11 @@ void createOps(ParseState& state, Clause& clause) {
 void attachClauseItems(ParseState& state, const Clause& clause) {
   for (size_t d = 0; d < clause.size(); ++d) {
     const Item& item = clause[d];
-    if (isCat(item, Cat::Num))
+    if (item.cls == Cat::Num)
       applyClauseNumber(state, clause, d);
-    else if (isCat(item, Cat::Edge))
+    else if (item.cls == Cat::Edge)
       state.program.edge = phraseOf(item).edge;
-    else if (isCat(item, Cat::Mod) || isCat(item, Cat::BeatIdx))
+    else if (item.cls == Cat::Mod || item.cls == Cat::BeatIdx)
       attachModifier(state, clause, d);
   }
 }
@@ -310,9 +308,9 @@ void attachClauseItems(ParseState& state, const Clause& clause) {
 void applyStepWide(ParseState& state, const Item& item) {
   const Spec& s = phraseOf(item);
   for (Op& op : state.step().ops) {
-    if (isCat(item, Cat::Num)) {
+    if (item.cls == Cat::Num) {
       applyStepNumber(op, item);
-    } else if (isCat(item, Cat::BeatIdx)) {
+    } else if (item.cls == Cat::BeatIdx) {
       applySyncPart(op, item);
     } else {
       applySyncPart(op, item);
@@ -324,8 +322,8 @@ void applyStepWide(ParseState& state, const Item& item) {
 
 void applyProgramWide(Program& program, const Item& item) {
   // Numbers carry no settings of their own here.
-  if (isCat(item, Cat::Num) || (item.spec == nullptr && !isCat(item, Cat::BeatIdx))) return;
-  const bool beatIndex = isCat(item, Cat::BeatIdx);
+  if (item.cls == Cat::Num || (item.spec == nullptr && item.cls != Cat::BeatIdx)) return;
+  const bool beatIndex = item.cls == Cat::BeatIdx;
   for (Step& step : program.steps)
     for (Op& op : step.ops) {
       applySyncPart(op, item);

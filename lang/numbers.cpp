@@ -38,7 +38,7 @@ void applyUnitTable(Op& op, Unit unit, double v, bool rateNum) {
       break;
     case Unit::Factor:
       if (rateNum) {
-        op.rate = static_cast<float>(clampNum(v, 0.05, 16));
+        op.rate = static_cast<float>(clampNum(v, MIN_STATED_RATE, MAX_STATED_RATE));
       } else if (zoomLike(op.kind)) {
         op.value = static_cast<float>(v);
         op.valueUnit = Unit::Factor;
@@ -48,7 +48,7 @@ void applyUnitTable(Op& op, Unit unit, double v, bool rateNum) {
       break;
     case Unit::Pct:
       if (rateNum) {
-        op.rate = static_cast<float>(clampNum(v / 100, 0.05, 16));
+        op.rate = static_cast<float>(clampNum(v / 100, MIN_STATED_RATE, MAX_STATED_RATE));
       } else if (zoomLike(op.kind) || panLike(op.kind)) {
         op.value = static_cast<float>(v);
         op.valueUnit = Unit::Pct;
@@ -109,7 +109,7 @@ void durationRule(ParseState& state, const Clause& clause, size_t d) {
 }  // namespace
 
 bool isPeriodNumber(const Item& item) {
-  if (!isCat(item, Cat::Num)) return false;
+  if (item.cls != Cat::Num) return false;
   if (item.prep == Prep::Every) return true;
   if (item.unit == Unit::None && item.ratio) return true;
   return item.unit == Unit::Beats && item.prep == Prep::None && item.num > 0 && item.num < 1;

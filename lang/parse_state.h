@@ -19,8 +19,6 @@ using Clause = std::vector<Item>;
 
 // Ops made from action words (and bare colours) across the whole program.
 constexpr size_t MAX_OPS = 40;
-// Steps kept from a prompt; later steps are dropped.
-constexpr size_t MAX_STEPS = 16;
 
 struct ParseState {
   explicit ParseState(Program& target) : program(target) {}
@@ -44,7 +42,6 @@ struct ParseState {
 
 // The item's phrase, or a phrase without any setting when it has none.
 const Spec& phraseOf(const Item& item);
-bool isCat(const Item& item, Cat cat);
 bool validAction(const Item& item);
 
 // --- ops and modifiers (modifiers.cpp) ---

@@ -332,90 +332,116 @@ void Reader::emitWord(std::string& k, std::string& a) {
   pushWord(std::move(w), std::move(v));
 }
 
+// Walks a text one code point at a time and hands each to the reader by its class.
+class Scanner {
+ public:
+  Scanner(const std::string& text, Reader& reader) : text_(text), reader_(reader) {}
+
+  bool done() const { return pos_ >= text_.size(); }
+  // Reads the code point at the current position and moves past it.
+  void step();
+
+ private:
+  // Hands the current code point, `len` bytes of text kept as `raw`, to the reader; a
+  // two-character arrow ("->", "=>") adds its second byte to `len`.
+  void take(CharClass cls, const char* raw, size_t rawLen, size_t& len);
+  // Class of the code point after the current one, which is `len` bytes long.
+  CharClass nextClass(size_t len);
+
+  const std::string& text_;
+  Reader& reader_;
+  size_t pos_ = 0;
+  char out_ = 0;
+  std::string marks_;
+  std::string nextMarks_;
+};
+
+void Scanner::step() {
+  size_t len = 0;
+  const uint32_t cp = decodeUtf8(text_, pos_, len);
+  // The raw text is what unknown words are reported with, so it stays well-formed UTF-8: an
+  // overlong form is decoded like any other sequence but kept as the code point's own bytes.
+  const char* raw = text_.data() + pos_;
+  char shortest[4];
+  size_t rawLen = len;
+  if (len > 1) {
+    const size_t n = encodeShortest(cp, shortest);
+    if (n < len) {
+      raw = shortest;
+      rawLen = n;
+    }
+  }
+  take(classify(cp, out_, marks_), raw, rawLen, len);
+  pos_ += len;
+}
+
+void Scanner::take(CharClass cls, const char* raw, size_t rawLen, size_t& len) {
+  switch (cls) {
+    case CharClass::Letter:
+    case CharClass::Digit:
+      reader_.addLetter(out_, marks_, raw, rawLen);
+      break;
+    case CharClass::Mark:
+      reader_.addMark(out_, raw, rawLen);
+      break;
+    case CharClass::ClauseBreak:
+      reader_.separator(',');
+      break;
+    case CharClass::StepBreak:
+    case CharClass::Arrow:
+      reader_.separator('>');
+      break;
+    case CharClass::Dot:
+    case CharClass::Comma:
+      // Between digits a dot or a comma is a decimal point ("1,5" is 1.5).
+      if (reader_.lastIsDigit() && nextClass(len) == CharClass::Digit)
+        reader_.addLetter('.', std::string(), raw, rawLen);
+      else
+        reader_.separator(',');
+      break;
+    case CharClass::Slash:
+      if (reader_.lastIsDigit() && nextClass(len) == CharClass::Digit)
+        reader_.addLetter('/', std::string(), raw, rawLen);
+      else
+        reader_.flush();
+      break;
+    case CharClass::Percent:
+    case CharClass::Degree:
+      reader_.addLetter(out_, std::string(), raw, rawLen);
+      reader_.flush();
+      break;
+    case CharClass::Dash:
+    case CharClass::Equals:
+      if (nextClass(len) == CharClass::Arrow) {  // "->" and "=>" are step breaks
+        reader_.separator('>');
+        len += 1;
+      } else {
+        reader_.flush();
+      }
+      break;
+    case CharClass::Other:
+      reader_.flush();
+      break;
+  }
+}
+
+CharClass Scanner::nextClass(size_t len) {
+  if (pos_ + len >= text_.size()) return CharClass::Other;
+  size_t nextLen = 0;
+  char nextOut = 0;
+  return classify(decodeUtf8(text_, pos_ + len, nextLen), nextOut, nextMarks_);
+}
+
 }  // namespace
 
 std::vector<Tok> tokenize(const std::string& text) {
   std::vector<Tok> tokens;
-  const size_t size = text.size();
   // A token takes at least one byte of text (separators and spaces between words more), so
   // this holds the tokens without the vector growing (and copying itself) step by step.
-  tokens.reserve(std::min(size + 1, MAX_TOKENS));
+  tokens.reserve(std::min(text.size() + 1, MAX_TOKENS));
   Reader reader(tokens);
-  size_t pos = 0;
-  char out = 0;
-  std::string marks;
-  std::string nextMarks;
-  // Class of the code point after the one at `pos`, which is `len` bytes long.
-  auto nextClass = [&](size_t len) {
-    if (pos + len >= size) return CharClass::Other;
-    size_t nextLen = 0;
-    char nextOut = 0;
-    return classify(decodeUtf8(text, pos + len, nextLen), nextOut, nextMarks);
-  };
-  while (pos < size && tokens.size() < MAX_TOKENS) {
-    size_t len = 0;
-    const uint32_t cp = decodeUtf8(text, pos, len);
-    // The raw text is what unknown words are reported with, so it stays well-formed UTF-8: an
-    // overlong form is decoded like any other sequence but kept as the code point's own bytes.
-    const char* bytes = text.data() + pos;
-    char shortest[4];
-    size_t rawLen = len;
-    if (len > 1) {
-      const size_t n = encodeShortest(cp, shortest);
-      if (n < len) {
-        bytes = shortest;
-        rawLen = n;
-      }
-    }
-    switch (classify(cp, out, marks)) {
-      case CharClass::Letter:
-      case CharClass::Digit:
-        reader.addLetter(out, marks, bytes, rawLen);
-        break;
-      case CharClass::Mark:
-        reader.addMark(out, bytes, rawLen);
-        break;
-      case CharClass::ClauseBreak:
-        reader.separator(',');
-        break;
-      case CharClass::StepBreak:
-      case CharClass::Arrow:
-        reader.separator('>');
-        break;
-      case CharClass::Dot:
-      case CharClass::Comma:
-        // Between digits a dot or a comma is a decimal point ("1,5" is 1.5).
-        if (reader.lastIsDigit() && nextClass(len) == CharClass::Digit)
-          reader.addLetter('.', std::string(), bytes, rawLen);
-        else
-          reader.separator(',');
-        break;
-      case CharClass::Slash:
-        if (reader.lastIsDigit() && nextClass(len) == CharClass::Digit)
-          reader.addLetter('/', std::string(), bytes, rawLen);
-        else
-          reader.flush();
-        break;
-      case CharClass::Percent:
-      case CharClass::Degree:
-        reader.addLetter(out, std::string(), bytes, rawLen);
-        reader.flush();
-        break;
-      case CharClass::Dash:
-      case CharClass::Equals:
-        if (nextClass(len) == CharClass::Arrow) {  // "->" and "=>" are step breaks
-          reader.separator('>');
-          len += 1;
-        } else {
-          reader.flush();
-        }
-        break;
-      case CharClass::Other:
-        reader.flush();
-        break;
-    }
-    pos += len;
-  }
+  Scanner scanner(text, reader);
+  while (!scanner.done() && tokens.size() < MAX_TOKENS) scanner.step();
   reader.flush();
   reader.trim();
   return tokens;

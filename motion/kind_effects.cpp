@@ -271,12 +271,7 @@ void mirror(const OpContext& c, State& s) {
 
 void tile(const OpContext& c, State& s) {
   if (c.gated()) return;
-  int n = c.op.count > 0 ? c.op.count : 2;
-  if (n >= 4) {  // a square count means that many cells: 9 is a 3 x 3 grid
-    const int root = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
-    if (root * root == n) n = root;
-  }
-  s.tileCount = static_cast<float>(std::min(std::max(n, 1), 8));
+  s.tileCount = static_cast<float>(std::min(std::max(tileGridSide(c.op), 1), 8));
   s.tile = offBeat(c) ? 0.0f : 1.0f;
 }
 
@@ -305,7 +300,7 @@ void glitch(const OpContext& c, State& s) {
     return;
   }
   // Bursts on a few random sixteenths (at rate 1): each slot fires with a 28% chance.
-  const double r4 = 4.0 * std::max(static_cast<double>(c.op.rate), 0.03);
+  const double r4 = 4.0 * effectiveRate(c.op);
   const double x = c.ctx.beats * r4;
   const double k = std::floor(x);
   double e = envelope(Shape::Punch, (x - k) / r4, 1.0 / r4);

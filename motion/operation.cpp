@@ -70,7 +70,7 @@ Trig triggerAt(const Op& op, double beats, double period) {
   int n = 0;
   for (int i = 0; i < 16; ++i)
     if (op.mask & (1u << i)) hits[n++] = i;
-  const double s = std::max(static_cast<double>(op.rate), 0.05);
+  const double s = std::max(static_cast<double>(op.rate), MIN_MASK_GRID_RATE);
   const double x = b * s;
   const double bar = std::floor(x / 4.0);
   const double u = (x - 4.0 * bar) * 4.0;  // sixteenths into the bar
@@ -102,7 +102,7 @@ void applyOp(const Op& op, const Ctx& ctx, State& s) {
   c.probe = ctx.coverMode == 1 || ctx.coverMode == 2 ? ctx.coverMode : 0;
   c.P = opPeriod(op, mode, ctx);
 
-  const double rate = std::max(static_cast<double>(op.rate), 0.03);
+  const double rate = effectiveRate(op);
   double d = op.durSeconds > 0 ? op.durSeconds * ctx.bpm / 60.0
              : op.durBeats > 0 ? op.durBeats
              : ctx.single      ? 16.0

@@ -1,5 +1,6 @@
 #include "motion/program.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -87,6 +88,13 @@ Program& Program::operator=(Program&& other) noexcept {
   intensity = other.intensity;
   matchedWords = other.matchedWords;
   return *this;
+}
+
+int tileGridSide(const Op& op) {
+  const int n = op.count > 0 ? op.count : 2;
+  if (n < 4) return n;
+  const int root = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
+  return root * root == n ? root : n;
 }
 
 bool Program::empty() const {

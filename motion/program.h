@@ -5,12 +5,32 @@
 // edge coverage, the description and the plug-in only read programs.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace knt {
+
+// A finished program holds at most this many steps; evaluation never looks at more, so it keeps
+// step lengths in a fixed buffer.
+constexpr size_t MAX_STEPS = 16;
+
+// Speed factors. A finished program keeps every op's rate in [MIN_RATE, MAX_RATE]: the parser
+// clamps it there last, after every speed word and number has acted on it (speed words
+// multiply, and "very" squares a slow word, so their product can leave the range).
+// A speed typed as a number ("tốc độ 50%", "speed x3") sets the rate within the narrower
+// [MIN_STATED_RATE, MAX_STATED_RATE] (x100 reads as 16); speed words may scale it further.
+// Evaluation divides periods and durations by the rate and reads a rate below MIN_RATE, which
+// only a hand-made op can have, as MIN_RATE (effectiveRate), so that no cycle is infinite.
+// A rhythm mask's grid is scaled by the rate too, but never slower than MIN_MASK_GRID_RATE.
+constexpr double MIN_RATE = 0.03;
+constexpr double MAX_RATE = 32.0;
+constexpr double MIN_STATED_RATE = 0.05;
+constexpr double MAX_STATED_RATE = 16.0;
+constexpr double MIN_MASK_GRID_RATE = 0.05;
 
 // Operation kinds. The value is the index of the kind's tag name (kindName / the lexicon's "act:").
 enum class Kind : uint8_t {
@@ -60,7 +80,7 @@ struct Op {
   float periodSeconds = 0.0f; // cycle length in seconds, used instead of periodBeats; [0, 600]
   float delayBeats = 0.0f;    // start offset in beats; [-64, 64]
   uint16_t mask = 0;          // rhythm over 16 sixteenths of a bar; bit 4(b-1) = beat b
-  float rate = 1.0f;          // speed factor; [0.03, 32]
+  float rate = 1.0f;          // speed factor; [MIN_RATE, MAX_RATE]
   float dirX = 0.0f;          // -1 left, +1 right
   float dirY = 0.0f;          // +1 up, -1 down
   int8_t sign = 0;            // +1, -1 or 0 (unset); for rotations -1 = clockwise
@@ -90,7 +110,7 @@ struct Step {
 };
 
 struct Program {
-  std::vector<Step> steps;       // at most 16, played in order and looped
+  std::vector<Step> steps;       // at most MAX_STEPS, played in order and looped
   int32_t edge = -1;             // requested edge mode, -1 = none
   float loopBeats = 0.0f;        // loop length in beats, 0 = none, else [0.25, 1024]
   float stutter = 0.0f;          // time quantisation in steps per beat, 0 = off, else >= 1
@@ -122,6 +142,15 @@ bool acceptsRot(Kind k);     // takes a clockwise / counter-clockwise word
 bool acceptsTurns(Kind k);   // takes turns
 bool takesColor(Kind k);     // takes a colour word
 bool singlePerStep(Kind k);  // at most one op of the kind per step
+
+// The speed factor evaluation divides periods and durations by: the op's rate, at least MIN_RATE.
+inline double effectiveRate(const Op& op) {
+  return std::max(static_cast<double>(op.rate), MIN_RATE);
+}
+
+// Cells per side of a Tile op's grid: its count (2 when unset), except that a square count of
+// at least 4 means that many cells in all (9 is a 3 x 3 grid).
+int tileGridSide(const Op& op);
 
 // Rhythm mask bit of beat b (1..4) of a bar.
 constexpr uint16_t beatBit(int beat) { return static_cast<uint16_t>(1u << (4 * (beat - 1))); }

@@ -9,10 +9,6 @@ namespace knt {
 
 namespace {
 
-// Evaluation looks at no more steps than a finished program can hold, so step lengths fit in
-// a fixed buffer on the stack.
-constexpr size_t MAX_STEPS = 16;
-
 double finiteOr0(double x) { return std::isfinite(x) ? x : 0.0; }
 
 double smootherstep(double x) { return x * x * x * (x * (6.0 * x - 15.0) + 10.0); }
@@ -61,7 +57,7 @@ void evalStep(const Timeline& tl, size_t i, const Ctx& base, double stepBeat, do
     double d = op.durSeconds > 0   ? op.durSeconds * ctx.bpm / 60.0
                : op.durBeats > 0   ? op.durBeats
                                    : defaultLength;
-    d = std::max(d / std::max(static_cast<double>(op.rate), 0.03), 0.125);
+    d = std::max(d / effectiveRate(op), 0.125);
     const double x = std::min(1.0, std::max(0.0, clock / d));
     const float e = easeShape(op.shape == Shape::None ? Shape::Smooth : op.shape, static_cast<float>(x));
     if (op.kind == Kind::FadeIn)
@@ -169,7 +165,7 @@ double stepLength(const Program& program, const Step& step, double bpm) {
   if (step.seconds > 0) return std::max(step.seconds * bpm / 60.0, 0.25);
   double longest = 0;
   for (const Op& op : step.ops) {
-    const double rate = std::max(static_cast<double>(op.rate), 0.03);
+    const double rate = effectiveRate(op);
     if (op.durBeats > 0) longest = std::max(longest, op.durBeats / rate);
     if (op.durSeconds > 0) longest = std::max(longest, op.durSeconds * bpm / 60.0 / rate);
   }
@@ -220,65 +216,70 @@ void evaluate(const Program& program, const TimeCtx& t, State& out) {
   sanitizeState(out);
 }
 
-Mode modeOf(const Op& op) {
-  if (op.mode != Mode::None) return op.mode;
-  const bool sync = op.sync;
-  const bool periodic = op.periodBeats > 0 || op.periodSeconds > 0;
-  const bool beatSync = sync && !periodic;
-  const bool angleUnit = op.valueUnit == Unit::Deg || op.valueUnit == Unit::Turns;
+namespace {
 
+// What the mode rules read besides the kind.
+struct ModeTerms {
+  bool sync;       // locked to the beat
+  bool periodic;   // has a period of its own, in beats or seconds
+  bool beatSync;   // locked to the beat itself: synced without a period
+  bool angleUnit;  // its value is an angle (degrees or turns)
+};
+
+// Camera and motion kinds, Zoom to Breathe.
+Mode cameraMode(const Op& op, const ModeTerms& t) {
   switch (op.kind) {
     case Kind::Zoom:
-      return sync ? Mode::Trigger : op.pingPong ? Mode::Lfo : op.random ? Mode::Noise : Mode::Ramp;
+      return t.sync ? Mode::Trigger : op.pingPong ? Mode::Lfo : op.random ? Mode::Noise : Mode::Ramp;
     case Kind::Pan:
-      return sync ? Mode::Alt : op.pingPong ? Mode::Lfo : op.random ? Mode::Noise : Mode::Ramp;
+      return t.sync ? Mode::Alt : op.pingPong ? Mode::Lfo : op.random ? Mode::Noise : Mode::Ramp;
     case Kind::Scroll:
     case Kind::CardSpin:
-      return beatSync ? Mode::Stepped : Mode::Continuous;
+      return t.beatSync ? Mode::Stepped : Mode::Continuous;
     case Kind::Rotate:
       if (op.valueUnit == Unit::Turns && op.mask == 0) return Mode::Continuous;
       if (op.pingPong) return Mode::Lfo;
-      if (sync) return angleUnit ? Mode::Stepped : periodic ? Mode::Continuous : Mode::Alt;
-      return angleUnit && !op.continuous ? Mode::Ramp : Mode::Continuous;
+      if (t.sync) return t.angleUnit ? Mode::Stepped : t.periodic ? Mode::Continuous : Mode::Alt;
+      return t.angleUnit && !op.continuous ? Mode::Ramp : Mode::Continuous;
     case Kind::Spin:
-      if (beatSync) return op.valueUnit == Unit::Turns ? Mode::Continuous : Mode::Stepped;
+      if (t.beatSync) return op.valueUnit == Unit::Turns ? Mode::Continuous : Mode::Stepped;
       return Mode::Continuous;
     case Kind::Sway:
-      return beatSync ? Mode::Alt : Mode::Lfo;
+      return t.beatSync ? Mode::Alt : Mode::Lfo;
     case Kind::Shake:
-    case Kind::Glitch:
-      return sync ? Mode::Trigger : Mode::Noise;
+      return t.sync ? Mode::Trigger : Mode::Noise;
     case Kind::Drift:
       return Mode::Noise;
     case Kind::Bounce:
     case Kind::Squash:
-    case Kind::Flash:
-    case Kind::Blackout:
-    case Kind::Sweep:
       return Mode::Trigger;
     case Kind::Tilt:
-      if (beatSync) return Mode::Trigger;
+      if (t.beatSync) return Mode::Trigger;
       if (op.continuous) return Mode::Continuous;
-      if (angleUnit && !op.pingPong && !periodic) return Mode::Ramp;
+      if (t.angleUnit && !op.pingPong && !t.periodic) return Mode::Ramp;
       return Mode::Lfo;
     case Kind::Orbit:
-    case Kind::Strobe:
-    case Kind::Leak:
       return Mode::Lfo;
     case Kind::Flip:
       return op.continuous ? Mode::Continuous : Mode::Stepped;
     case Kind::Parallax:
     case Kind::Breathe:
-      return beatSync ? Mode::Trigger : Mode::Lfo;
-    case Kind::Dolly:
+      return t.beatSync ? Mode::Trigger : Mode::Lfo;
+    default:  // Dolly
       return op.pingPong ? Mode::Lfo : Mode::Ramp;
+  }
+}
+
+// Distortion, image and overlay kinds, fades, stutter and hold.
+Mode effectMode(const Op& op, const ModeTerms& t) {
+  switch (op.kind) {
     case Kind::Wave:
     case Kind::Ripple:
     case Kind::Wobble:
     case Kind::Heat:
-      return beatSync ? Mode::Trigger : Mode::Continuous;
+      return t.beatSync ? Mode::Trigger : Mode::Continuous;
     case Kind::Swirl:
-      return beatSync ? Mode::Trigger : op.continuous ? Mode::Steady : Mode::Lfo;
+      return t.beatSync ? Mode::Trigger : op.continuous ? Mode::Steady : Mode::Lfo;
     case Kind::Bulge:
     case Kind::Pixel:
     case Kind::ZoomBlur:
@@ -289,23 +290,32 @@ Mode modeOf(const Op& op) {
     case Kind::Bright:
     case Kind::Tint:
     case Kind::Vignette:
-      return sync ? Mode::Trigger : op.pingPong ? Mode::Lfo : Mode::Steady;
+      return t.sync ? Mode::Trigger : op.pingPong ? Mode::Lfo : Mode::Steady;
     case Kind::Kaleido:
-      return sync ? Mode::Stepped : Mode::Continuous;
+      return t.sync ? Mode::Stepped : Mode::Continuous;
     case Kind::Mirror:
     case Kind::Tile:
-      return sync ? Mode::Alt : Mode::Steady;
+      return t.sync ? Mode::Alt : Mode::Steady;
     case Kind::Tunnel:
       return Mode::Continuous;
     case Kind::Rgb:
-      return sync ? Mode::Trigger : Mode::Lfo;
+      return t.sync ? Mode::Trigger : Mode::Lfo;
+    case Kind::Glitch:
+      return t.sync ? Mode::Trigger : Mode::Noise;
     case Kind::Blur:
-      return sync ? Mode::Trigger : op.sign < 0 ? Mode::Ramp : op.pingPong ? Mode::Lfo : Mode::Steady;
+      return t.sync ? Mode::Trigger : op.sign < 0 ? Mode::Ramp : op.pingPong ? Mode::Lfo : Mode::Steady;
+    case Kind::Flash:
+    case Kind::Blackout:
+    case Kind::Sweep:
+      return Mode::Trigger;
     case Kind::Invert:
-      return sync ? Mode::Trigger : Mode::Steady;
+      return t.sync ? Mode::Trigger : Mode::Steady;
     case Kind::Hue:
-      if (sync) return Mode::Stepped;
+      if (t.sync) return Mode::Stepped;
       return op.valueUnit == Unit::Deg && !op.continuous ? Mode::Steady : Mode::Continuous;
+    case Kind::Strobe:
+    case Kind::Leak:
+      return Mode::Lfo;
     case Kind::FadeIn:
     case Kind::FadeOut:
       return Mode::Ramp;
@@ -314,11 +324,23 @@ Mode modeOf(const Op& op) {
   }
 }
 
+}  // namespace
+
+Mode modeOf(const Op& op) {
+  if (op.mode != Mode::None) return op.mode;
+  ModeTerms t;
+  t.sync = op.sync;
+  t.periodic = op.periodBeats > 0 || op.periodSeconds > 0;
+  t.beatSync = t.sync && !t.periodic;
+  t.angleUnit = op.valueUnit == Unit::Deg || op.valueUnit == Unit::Turns;
+  return op.kind <= Kind::Breathe ? cameraMode(op, t) : effectMode(op, t);
+}
+
 double effPeriod(const Op& op, const Ctx& ctx, double fallback) {
   double p = op.periodSeconds > 0  ? op.periodSeconds * ctx.bpm / 60.0
              : op.periodBeats > 0  ? op.periodBeats
                                    : fallback;
-  p /= std::max(static_cast<double>(op.rate), 0.03);
+  p /= effectiveRate(op);
   return std::min(2048.0, std::max(1.0 / 32.0, p));
 }
 

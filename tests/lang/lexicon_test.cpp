@@ -35,9 +35,9 @@ std::string show(const Front& f, const Lexicon& lex, const RawRow* rows) {
   for (const Item& it : f.items) {
     if (!s.empty()) s += " | ";
     std::string one;
-    if (it.cls == static_cast<int8_t>(Cat::Comma)) {
+    if (it.cls == Cat::Comma) {
       one = ",";
-    } else if (!it.spec && it.cls == static_cast<int8_t>(Cat::Sep)) {
+    } else if (!it.spec && it.cls == Cat::Sep) {
       one = ">";
     } else if (!it.spec) {
       char buf[48];
@@ -47,7 +47,7 @@ std::string show(const Front& f, const Lexicon& lex, const RawRow* rows) {
       const size_t row = static_cast<size_t>(reinterpret_cast<const char*>(it.spec) -
                                              reinterpret_cast<const char*>(&lex.entries[0].spec)) /
                          sizeof(Entry);
-      one = std::string(CAT_NAMES[it.cls]) + " " +
+      one = std::string(CAT_NAMES[static_cast<int>(it.cls)]) + " " +
             (rows[row].accented ? rows[row].accented : rows[row].phrase);
     }
     s += one + "@" + std::to_string(it.tok);
@@ -357,15 +357,15 @@ TEST(LexiconMatch, GreedyLongestFirstWithContextConditions) {
 TEST(LexiconMatch, BareNumbersAndSeparatorItems) {
   const Front f = run("1/4 > 50% , 3x", fixture());
   ASSERT_EQ(f.items.size(), 5u);
-  EXPECT_EQ(f.items[0].cls, static_cast<int8_t>(Cat::Num));
+  EXPECT_EQ(f.items[0].cls, Cat::Num);
   EXPECT_EQ(f.items[0].spec, nullptr);
   EXPECT_DOUBLE_EQ(f.items[0].num, 0.25);
   EXPECT_TRUE(f.items[0].ratio);
-  EXPECT_EQ(f.items[1].cls, static_cast<int8_t>(Cat::Sep));
+  EXPECT_EQ(f.items[1].cls, Cat::Sep);
   EXPECT_EQ(f.items[1].spec, nullptr);
   EXPECT_EQ(f.items[2].unit, Unit::Pct);
   EXPECT_FALSE(f.items[2].ratio);
-  EXPECT_EQ(f.items[3].cls, static_cast<int8_t>(Cat::Comma));
+  EXPECT_EQ(f.items[3].cls, Cat::Comma);
   EXPECT_EQ(f.items[4].unit, Unit::Factor);
   EXPECT_EQ(f.items[4].tok, 4);
   EXPECT_EQ(f.program.matchedWords, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "motion/operation.h"
@@ -18,20 +19,33 @@ using test::oneStep;
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double DEG = PI / 180;
-constexpr int FLASH_COLOR = 60;  // field indexes of the colour components
-constexpr int TINT_COLOR = 64;
-
-int fieldIndex(float State::*m) {
-  static const State s;
-  return static_cast<int>((reinterpret_cast<const char*>(&(s.*m)) - reinterpret_cast<const char*>(&s)) /
-                          static_cast<long>(sizeof(float)));
+// Index in STATE_FIELDS of the field at `offset` bytes into State.
+int fieldAt(size_t offset) {
+  for (int i = 0; i < STATE_FIELD_COUNT; ++i)
+    if (STATE_FIELDS[i].offset == offset) return i;
+  ADD_FAILURE() << "no State field at byte " << offset;
+  return 0;
 }
 
+// Index in STATE_FIELDS of a field by its name there ("tintColor[1]").
+int fieldNamed(const std::string& name) {
+  for (int i = 0; i < STATE_FIELD_COUNT; ++i)
+    if (name == STATE_FIELDS[i].name) return i;
+  ADD_FAILURE() << "no State field " << name;
+  return 0;
+}
+
+size_t offsetOf(float State::*m) {
+  static const State s;
+  return static_cast<size_t>(reinterpret_cast<const char*>(&(s.*m)) - reinterpret_cast<const char*>(&s));
+}
+
+// One field the row names, by member or, for colour components, by name.
 struct Expect {
   int index;
   double value;
-  Expect(float State::*m, double v) : index(fieldIndex(m)), value(v) {}
-  Expect(int i, double v) : index(i), value(v) {}
+  Expect(float State::*m, double v) : index(fieldAt(offsetOf(m))), value(v) {}
+  Expect(const char* name, double v) : index(fieldNamed(name)), value(v) {}
 };
 
 struct Case {
@@ -213,17 +227,17 @@ TEST(Effects, Image) {
       {"blur clearing, half way", OpB(Kind::Blur).sign(-1), inStep(2, 4), {{&State::blur, 0.4}}},
       {"blur clearing, done", OpB(Kind::Blur).sign(-1), inStep(4, 4), {}},
       {"glow in red", red, oneStep(1),
-       {{&State::glow, 0.5}, {TINT_COLOR, 1}, {TINT_COLOR + 1, 0.2}, {TINT_COLOR + 2, 0.1}}},
+       {{&State::glow, 0.5}, {"tintColor[0]", 1}, {"tintColor[1]", 0.2}, {"tintColor[2]", 0.1}}},
       {"glow on the beat", OpB(Kind::Glow).sync(), oneStep(0.035), {{&State::glow, 0.9}}},
       {"vhs, strength capped at 2", OpB(Kind::Vhs).amount(3), withSeconds(oneStep(1), 100),
        {{&State::vhs, 2}, {&State::vhsSeed, 9}, {&State::scanlines, 0.9}}},
       {"scanlines", OpB(Kind::Scan), oneStep(1), {{&State::scanlines, 0.6}}},
       {"flash", OpB(Kind::Flash).color(0, 0, 1), oneStep(0.035),
-       {{&State::flash, 0.6}, {FLASH_COLOR, 0}, {FLASH_COLOR + 1, 0}}},
+       {{&State::flash, 0.6}, {"flashColor[0]", 0}, {"flashColor[1]", 0}}},
       {"strobe in colour, first half", OpB(Kind::Strobe).color(1, 0, 0), oneStep(0.1),
-       {{&State::flash, 1}, {FLASH_COLOR + 1, 0}, {FLASH_COLOR + 2, 0}}},
+       {{&State::flash, 1}, {"flashColor[1]", 0}, {"flashColor[2]", 0}}},
       {"strobe in colour, second half", OpB(Kind::Strobe).color(1, 0, 0), oneStep(0.3),
-       {{FLASH_COLOR + 1, 0}, {FLASH_COLOR + 2, 0}}},
+       {{"flashColor[1]", 0}, {"flashColor[2]", 0}}},
       {"strobe, first half", OpB(Kind::Strobe).amount(2), oneStep(0.1), {}},
       {"strobe, second half", OpB(Kind::Strobe).amount(2), oneStep(0.3), {{&State::blackout, 1}}},
       {"strobe half strength", OpB(Kind::Strobe).amount(0.5f), oneStep(0.8), {{&State::blackout, 0.5}}},
@@ -246,7 +260,7 @@ TEST(Effects, Image) {
       {"brighter", OpB(Kind::Bright), oneStep(1), {{&State::brightness, 0.15}}},
       {"darker", OpB(Kind::Bright).sign(-1), oneStep(1), {{&State::brightness, -0.25}}},
       {"brightness pulsing", OpB(Kind::Bright).pingPong(), oneStep(2), {{&State::brightness, 0.25}}},
-      {"tint", OpB(Kind::Tint).color(0, 1, 0), oneStep(1), {{&State::tint, 0.4}, {TINT_COLOR, 0}, {TINT_COLOR + 2, 0}}},
+      {"tint", OpB(Kind::Tint).color(0, 1, 0), oneStep(1), {{&State::tint, 0.4}, {"tintColor[0]", 0}, {"tintColor[2]", 0}}},
   });
 }
 
@@ -257,7 +271,7 @@ TEST(Effects, Overlays) {
       {"rain, offset wraps at 64", OpB(Kind::Rain), withSeconds(oneStep(1), 100),
        {{&State::rain, 1}, {&State::rainOffset, 28}}},
       {"sparkles in gold", OpB(Kind::Sparkle).color(1, 0.8f, 0.2f), withSeconds(oneStep(1), 1),
-       {{&State::sparkle, 1}, {&State::sparklePhase, 1.4 * PI}, {TINT_COLOR + 1, 0.8}, {TINT_COLOR + 2, 0.2}}},
+       {{&State::sparkle, 1}, {&State::sparklePhase, 1.4 * PI}, {"tintColor[1]", 0.8}, {"tintColor[2]", 0.2}}},
       {"leak", OpB(Kind::Leak), oneStep(4), {{&State::leak, 0.55}, {&State::leakPhase, PI / 2}}},
       {"sweep mid pass", OpB(Kind::Sweep), oneStep(0.75), {{&State::sweep, 0.7}, {&State::sweepPos, 0}}},
       {"sweep after its pass", OpB(Kind::Sweep), oneStep(2), {{&State::sweepPos, 0.9}}},

@@ -1,0 +1,405 @@
+// The structure of a prompt: items are normalised, split into steps and clauses, turned into
+// ops with their modifiers, and the program is finished and clamped.
+#include "lang/program_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lang/parse_state.h"
+
+namespace knt {
+
+namespace {
+
+Spec makeSyncSpec() {
+  Spec s;
+  s.cat = Cat::Mod;
+  s.sync = true;
+  return s;
+}
+
+// What "on beat" means when no beat numbers follow it: plain beat sync. Built on first use,
+// so that it is ready even for a compilation made during static initialisation.
+const Spec& syncSpec() {
+  static const Spec SYNC_SPEC = makeSyncSpec();
+  return SYNC_SPEC;
+}
+
+using StepClauses = std::vector<Clause>;
+
+// --- Normalisation ---------------------------------------------------------------------
+
+void takeUnit(Item& number, const Item& unitWord) {
+  const Spec& u = phraseOf(unitWord);
+  number.unit = u.unit;
+  number.num *= u.unitScale;
+}
+
+bool isHalf(const Item& item) {
+  return item.cls == Cat::Num && item.spec != nullptr && item.spec->num == 0.5;
+}
+
+bool isUnitWordAt(const std::vector<Item>& in, size_t j) {
+  return j < in.size() && in[j].cls == Cat::UnitWord;
+}
+
+// A beat number of a beat-index list: 1 to 4, without unit.
+bool isBeatNumber(const Item& item) {
+  return item.cls == Cat::Num && item.unit == Unit::None && item.num >= 1 && item.num <= 4;
+}
+
+// "on beat 2 and 4": the beat numbers after the beat-index item in[i] fold into its mask, with
+// the fillers and commas between them. Without beat numbers the item is plain beat sync and
+// the items after it stay. Returns the index of the first item not consumed.
+size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& out) {
+  Item item = in[i];
+  uint16_t mask = 0;
+  size_t j = i + 1;
+  while (j < in.size()) {
+    const Item& x = in[j];
+    const bool numberNext = j + 1 < in.size() && in[j + 1].cls == Cat::Num;
+    if (x.cls == Cat::Stop || (x.cls == Cat::Comma && numberNext)) {  // "2 and 4", "1, 3"
+      ++j;
+      continue;
+    }
+    if (!isBeatNumber(x) || isUnitWordAt(in, j + 1)) break;  // "on beat 2 bars" is no beat 2
+    mask |= beatBit(static_cast<int>(x.num));
+    ++j;
+  }
+  if (mask == 0) {
+    item.cls = Cat::Mod;
+    item.spec = &syncSpec();
+    out.push_back(item);
+    return i + 1;
+  }
+  item.mask = mask;
+  out.push_back(item);
+  return j;
+}
+
+// "x 3": a factor sign written apart just before the number (the last item stored).
+void takeFactorSign(Item& number, std::vector<Item>& out) {
+  if (out.empty() || number.unit != Unit::None) return;
+  const Item& sign = out.back();
+  if (sign.cls == Cat::UnitWord && phraseOf(sign).unit == Unit::Factor &&
+      sign.tok == number.tok - 1) {
+    out.pop_back();
+    number.unit = Unit::Factor;
+  }
+}
+
+// The unit word after the number ("2 ô nhịp" is 8 beats), else the scale of a number word's
+// own unit; then "rưỡi" ("2 rưỡi" is two and a half) and a unit after it. `j` is the item after
+// the number; returns the index of the first item not consumed.
+size_t takeUnitAndHalf(const std::vector<Item>& in, size_t j, Item& number) {
+  if (isUnitWordAt(in, j) && number.unit == Unit::None) {
+    takeUnit(number, in[j]);
+    ++j;
+  } else if (number.spec != nullptr && number.spec->unit != Unit::None) {
+    number.num *= number.spec->unitScale;
+  }
+  if (j < in.size() && isHalf(in[j]) && in[j].tok == number.tok + 1 && number.num >= 1 &&
+      !number.ratio) {
+    number.num += 0.5;
+    ++j;
+    if (isUnitWordAt(in, j) && number.unit == Unit::None) {
+      takeUnit(number, in[j]);
+      ++j;
+    }
+  }
+  return j;
+}
+
+// What governs a number: a speed word, a rate modifier or a preposition among the last three
+// stored items, fillers passed over; the first other item decides.
+void takeGoverningWord(Item& number, std::vector<Item>& out) {
+  for (size_t k = 0; k < 3 && k < out.size(); ++k) {
+    Item& before = out[out.size() - 1 - k];
+    if (before.cls == Cat::Stop) continue;
+    if (before.cls == Cat::Mod) {
+      const Spec& s = phraseOf(before);
+      if ((s.rate != 0 || s.relRate != 0) && number.unit == Unit::Factor) number.rateNum = true;
+    } else if (before.cls == Cat::Speed) {
+      number.rateNum = true;
+      if (number.unit == Unit::None) number.unit = Unit::Factor;
+    } else if (before.cls == Cat::Prep && !before.used) {
+      number.prep = phraseOf(before).prep;
+      before.used = true;
+    }
+    return;
+  }
+}
+
+// The number in[i] joined with its factor sign, unit, half and governing word. Returns the
+// index of the first item not consumed.
+size_t joinNumber(const std::vector<Item>& in, size_t i, std::vector<Item>& out) {
+  Item number = in[i];
+  takeFactorSign(number, out);
+  const size_t next = takeUnitAndHalf(in, i + 1, number);
+  takeGoverningWord(number, out);
+  out.push_back(number);
+  return next;
+}
+
+// Joins numbers with their units, halves, speed words and prepositions, and folds the beat
+// numbers after a beat-index phrase into its mask.
+std::vector<Item> normalize(const std::vector<Item>& in) {
+  std::vector<Item> out;
+  out.reserve(in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    if (in[i].cls == Cat::BeatIdx)
+      i = foldBeatIndex(in, i, out);
+    else if (in[i].cls == Cat::Num)
+      i = joinNumber(in, i, out);
+    else
+      out.push_back(in[i++]);
+  }
+  return out;
+}
+
+// --- Steps and clauses -----------------------------------------------------------------
+
+bool holdsItem(const StepClauses& step) {
+  for (const Clause& c : step)
+    if (!c.empty()) return true;
+  return false;
+}
+
+void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
+                std::vector<bool>& cutFlags) {
+  steps.assign(1, StepClauses(1));
+  cutFlags.assign(1, false);
+  bool pendingCut = false;
+  for (const Item& item : items) {
+    if (item.cls == Cat::Sep) {
+      // Separators never make empty steps.
+      if (holdsItem(steps.back())) {
+        steps.emplace_back();
+        cutFlags.push_back(pendingCut);
+        pendingCut = false;
+      }
+      steps.back().assign(1, Clause());
+    } else if (item.cls == Cat::Comma) {
+      if (!steps.back().back().empty()) steps.back().emplace_back();
+    } else if (item.cls == Cat::Cut) {
+      // Marks the step it stands in (when it is not the first) and the next one.
+      pendingCut = true;
+      if (steps.size() >= 2) cutFlags.back() = true;
+    } else if (item.cls != Cat::Stop) {
+      steps.back().back().push_back(item);
+    }
+  }
+  if (steps.size() > MAX_STEPS) {
+    steps.resize(MAX_STEPS);
+    cutFlags.resize(MAX_STEPS);
+  }
+}
+
+void setLoop(Program& program, double beats) {
+  if (std::isfinite(beats)) program.loopBeats = static_cast<float>(std::clamp(beats, 0.25, 1024.0));
+}
+
+bool loopNumber(const Item& item) {
+  return item.cls == Cat::Num && (item.unit == Unit::None || item.unit == Unit::Beats);
+}
+
+void negate(Program& program, Clause& clause) {
+  for (size_t k = 0; k < clause.size(); ++k) {
+    if (clause[k].cls != Cat::Neg) continue;
+    for (size_t m = k + 1; m <= k + 4 && m < clause.size(); ++m) {
+      if (clause[m].cls != Cat::Act) continue;
+      clause[m].negated = true;
+      const Kind kind = phraseOf(clause[m]).kind;
+      if (static_cast<unsigned>(kind) < KIND_COUNT &&
+          std::find(program.removed.begin(), program.removed.end(), kind) == program.removed.end())
+        program.removed.push_back(kind);
+      break;
+    }
+  }
+}
+
+// A clause without a valid action: its modifiers go to the whole step, or to the whole
+// program when it holds an "all" word.
+void modifierClause(ParseState& state, const Clause& clause) {
+  bool hasAll = false;
+  for (const Item& it : clause) {
+    if (it.cls == Cat::All) hasAll = true;
+    if (it.cls == Cat::Mod || it.cls == Cat::Num || it.cls == Cat::BeatIdx)
+      state.looseMods = true;
+  }
+
+  for (size_t k = 0; k < clause.size(); ++k) {
+    const Item& item = clause[k];
+    const Spec& s = phraseOf(item);
+    if (item.cls == Cat::Mod && s.hasColor && !s.hasDir && state.opCount() < MAX_OPS) {
+      addTint(state, item);  // a colour alone tints the step
+      continue;
+    }
+    if (item.cls == Cat::Edge) {
+      state.program.edge = s.edge;
+      continue;
+    }
+    if (item.cls == Cat::Loop) {
+      if (k + 1 < clause.size() && loopNumber(clause[k + 1])) {
+        setLoop(state.program, clause[k + 1].num);
+        ++k;
+      }
+      continue;
+    }
+    // An action word that made no op (negated, or past the op limit) lends its built-in
+    // settings to nothing: "xoay, không chấn động" must not make the rotation violent.
+    if (item.cls == Cat::Act) continue;
+    if (item.cls == Cat::Num && (item.unit == Unit::Beats || item.unit == Unit::Seconds) &&
+        item.prep != Prep::Every && item.prep != Prep::After)
+      setStepDuration(state, item.unit, item.num);
+
+    if (hasAll)
+      state.globalMods.push_back(item);
+    else
+      state.carry.push_back(&item);
+    if (item.spec != nullptr) {
+      if (s.sync) state.syncSeen = true;
+      if ((s.str != 0 && s.str < 1) || (s.rate != 0 && s.rate < 1)) state.softSeen = true;
+    }
+  }
+
+  // A direction alone ("sang trái") moves the picture that way.
+  if (hasAll || !state.step().ops.empty()) return;
+  const Item* lastDir = nullptr;
+  bool plainDir = false;
+  for (const Item& it : clause) {
+    if (it.cls != Cat::Mod || !phraseOf(it).hasDir) continue;
+    lastDir = &it;
+    if (!phraseOf(it).corner) plainDir = true;
+  }
+  if (!plainDir) return;
+  Op pan;
+  pan.kind = Kind::Pan;
+  pan.dirX = phraseOf(*lastDir).dirX;
+  pan.dirY = phraseOf(*lastDir).dirY;
+  state.step().ops.push_back(pan);
+}
+
+void buildClause(ParseState& state, Clause& clause) {
+  negate(state.program, clause);
+  createOps(state, clause);
+  if (std::none_of(clause.begin(), clause.end(), validAction)) {
+    modifierClause(state, clause);
+    return;
+  }
+  attachClauseItems(state, clause);
+  for (size_t k = 0; k + 1 < clause.size(); ++k)
+    if (clause[k].cls == Cat::Loop && loopNumber(clause[k + 1]))
+      setLoop(state.program, clause[k + 1].num);
+}
+
+float clampField(float v, float fallback, float lo, float hi) {
+  if (!std::isfinite(v)) v = fallback;
+  return std::clamp(v, lo, hi);
+}
+
+// An op's rate as the finished program holds it.
+float finishedRate(float rate) {
+  return clampField(rate, 1, static_cast<float>(MIN_RATE), static_cast<float>(MAX_RATE));
+}
+
+// --- Finishing -------------------------------------------------------------------------
+
+void finish(ParseState& state) {
+  Program& program = state.program;
+
+  for (const Item& item : state.globalMods) applyProgramWide(program, item);
+
+  auto isRemoved = [&](const Op& op) {
+    return std::find(program.removed.begin(), program.removed.end(), op.kind) !=
+           program.removed.end();
+  };
+  for (Step& step : program.steps)
+    step.ops.erase(std::remove_if(step.ops.begin(), step.ops.end(), isRemoved), step.ops.end());
+
+  program.steps.erase(std::remove_if(program.steps.begin(), program.steps.end(),
+                                     [](const Step& s) {
+                                       return s.ops.empty() && !(s.beats > 0) && !(s.seconds > 0);
+                                     }),
+                      program.steps.end());
+
+  // Stutter quantises the whole program: four steps per beat at rate 1. The rate is taken
+  // as it will be after clamping, so the result is always finite.
+  for (const Step& step : program.steps)
+    for (const Op& op : step.ops)
+      if (op.kind == Kind::Stutter)
+        program.stutter =
+            std::max(program.stutter, std::max(1.0f, 4 * finishedRate(op.rate)));
+
+  for (Step& step : program.steps) {
+    std::vector<Op> kept;
+    kept.reserve(step.ops.size());
+    for (const Op& op : step.ops) {
+      auto first = singlePerStep(op.kind)
+                       ? std::find_if(kept.begin(), kept.end(),
+                                      [&](const Op& k) { return k.kind == op.kind; })
+                       : kept.end();
+      if (first == kept.end())
+        kept.push_back(op);
+      else
+        first->amount = std::max(first->amount, op.amount);
+    }
+    step.ops.swap(kept);
+  }
+
+  // Only modifiers were understood: give them something to move.
+  const bool anyOp = std::any_of(program.steps.begin(), program.steps.end(),
+                                 [](const Step& s) { return !s.ops.empty(); });
+  if (!anyOp && state.looseMods && program.removed.empty()) {
+    Op op;
+    op.kind = state.syncSeen ? Kind::Zoom : Kind::Drift;
+    op.amount = state.softSeen ? 0.6f : 1.0f;
+    op.sync = state.syncSeen;
+    program.steps.assign(1, Step{});
+    program.steps[0].ops.push_back(op);
+  }
+
+  for (Step& step : program.steps)
+    for (Op& op : step.ops) {
+      op.amount = clampField(op.amount, 1, 0, 4);
+      op.value = clampField(op.value, 0, -100000, 100000);
+      op.periodBeats = clampField(op.periodBeats, 0, 0, 512);
+      op.periodSeconds = clampField(op.periodSeconds, 0, 0, 600);
+      op.delayBeats = clampField(op.delayBeats, 0, -64, 64);
+      op.rate = finishedRate(op.rate);
+      op.durBeats = clampField(op.durBeats, 0, 0, 1024);
+      op.durSeconds = clampField(op.durSeconds, 0, 0, 600);
+      op.centerX = clampField(op.centerX, 0, -0.45f, 0.45f);
+      op.centerY = clampField(op.centerY, 0, -0.45f, 0.45f);
+      if (op.count != 0) op.count = std::clamp(op.count, 1, 64);
+    }
+}
+
+}  // namespace
+
+void buildProgram(std::vector<Item> items, Program& program) {
+  std::vector<StepClauses> steps;
+  std::vector<bool> cutFlags;
+  splitSteps(normalize(items), steps, cutFlags);
+  items.clear();
+
+  ParseState state(program);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    Step step;
+    step.cut = s < cutFlags.size() && cutFlags[s];
+    program.steps.push_back(step);
+    state.stepBeats = state.stepSeconds = 0;
+    state.carry.clear();
+    for (Clause& clause : steps[s]) buildClause(state, clause);
+    for (const Item* item : state.carry) applyStepWide(state, *item);
+    Step& built = program.steps.back();
+    built.beats = static_cast<float>(
+        std::isfinite(state.stepBeats) ? std::clamp(state.stepBeats, 0.0, 1024.0) : 0.0);
+    built.seconds = static_cast<float>(
+        std::isfinite(state.stepSeconds) ? std::clamp(state.stepSeconds, 0.0, 600.0) : 0.0);
+  }
+  finish(state);
+}
+
+}  // namespace knt
