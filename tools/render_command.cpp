@@ -44,9 +44,13 @@ std::string renderHelp() {
     "pixels on any machine.\n"
     "\n"
     "Output:\n"
-    "  --out FILE        .mp4 (H.264, through ffmpeg), .gif (through ffmpeg), .png (a contact\n"
-    "                    sheet), or a directory for numbered PNG frames (a path ending in \"/\"\n"
-    "                    or an existing directory); default out/render.mp4\n"
+    "  --out FILE        .mov (HAP or ProRes, for VJ hosts), .webm (VP9 with alpha), .mp4\n"
+    "                    (H.264), .gif, .png (a contact sheet), or a directory for numbered PNG\n"
+    "                    frames (a path ending in \"/\" or an existing directory); videos go\n"
+    "                    through ffmpeg; default out/render.mp4\n"
+    "  --codec C         for a .mov: hap, hap-alpha, hap-q, prores or prores-4444 (default hap,\n"
+    "                    or hap-alpha when the render has transparent pixels, which takes a\n"
+    "                    second rendering pass)\n"
     "  --sheet FILE      also write a contact sheet (.png): 12 frames with their beat positions\n"
     "Clip:\n"
     "  --input FILE      a picture (PNG, JPEG) or a video (read through ffmpeg, looped), scaled\n"
@@ -136,6 +140,8 @@ class Progress {
   }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
+
+  void extend(int frames) { total += frames; }
 
   void update(int done) {
     if (!enabled) return;
@@ -275,53 +281,76 @@ class FrameSink {
   virtual std::string kept() const = 0;
 };
 
-// The output through ffmpeg: an MP4 in one pass, a GIF in two (its palette, then the frames
+// The output through ffmpeg: a video in one pass, a GIF in two (its palette, then the frames
 // mapped to it). Whatever ffmpeg says, the file only replaces anything once it reads back
-// whole.
+// whole. A codec that follows the render's alpha starts without it, and at the first
+// transparent pixel gives up that pass for one more with alpha.
 class VideoSink : public FrameSink {
  public:
-  VideoSink(const RenderOptions& o, bool gif) : options(o), passes(gif ? 2 : 1) {
+  explicit VideoSink(const RenderOptions& o)
+      : options(o), codec(o.codec), followAlpha(o.codecFollowsAlpha), passes(o.codec == Codec::Gif ? 2 : 1) {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
     // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
     const std::string temporary = file.temporaryPath();
-    if (gif && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
+    if (passes == 2 && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
       throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
 
   int passesLeft() const override { return passes - passesDone; }
   void add(int index, const Image& frame) override {
+    if (passDropped) return;
     std::string error;
     if (index == 0) startEncoder();
     if (!writer.write(frame, error)) failed(error);
+    if (followAlpha && writer.sawTransparency()) {
+      writer.abort();
+      codec = Codec::HapAlpha;
+      followAlpha = false;
+      passDropped = true;
+      ++passes;
+    }
   }
   void endPass() override {
+    if (passDropped) {
+      passDropped = false;
+      ++passesDone;
+      return;
+    }
     finishEncoder();
     // A broken palette fails the GIF's pass, whose file is read back here.
-    if (passesDone + 1 == passes) {
-      std::string error;
-      if (!verifyVideo(options.ffmpeg, file.temporaryPath(), options.frameCount(), options.width, options.height,
-                       error))
-        failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
-      if (!file.commit(error)) throw std::runtime_error(error);
+    if (passesDone + 1 < passes) {
+      ++passesDone;
+      return;
     }
+    std::string error;
+    if (!verifyVideo(options.ffmpeg, file.temporaryPath(), codec, options.frameCount(), options.width,
+                     options.height, error))
+      failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
+    if (!file.commit(error)) throw std::runtime_error(error);
     ++passesDone;
+    if (writer.sawTransparency() && !codecInfo(codec).alpha)
+      std::cerr << "kinetra: warning: the render has transparent pixels, which " << codecInfo(codec).name
+                << " cannot keep (they show black); .mov with --codec hap-alpha or prores-4444, .webm, or PNG "
+                   "frames keep them\n";
   }
   std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
+  // The codec the video has (or, before it is complete, is being written with).
+  Codec writtenCodec() const { return codec; }
 
  private:
-  // The encoder of this pass: the MP4's, or the GIF's palette and then the GIF itself.
+  // The encoder of this pass: the video's, or the GIF's palette and then the GIF itself.
   void startEncoder() {
     const RenderOptions& o = options;
     const std::vector<std::string> arguments =
-        passes == 1 ? mp4EncoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps)
+        codec != Codec::Gif ? encoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps, codec)
         : passesDone == 0
             ? paletteArguments(o.ffmpeg, palette.temporaryPath(), o.width, o.height, o.fps)
             : gifEncoderArguments(o.ffmpeg, file.temporaryPath(), palette.temporaryPath(), o.width, o.height, o.fps);
     std::string error;
-    if (!writer.start(arguments, o.width, o.height, error))
+    if (!writer.start(arguments, o.width, o.height, codecInfo(codec).alpha, error))
       throw EncoderError(error + " (ffmpeg writes " + lowerExtension(o.outPath) +
                          " files; on Debian: apt-get install ffmpeg)");
   }
@@ -343,7 +372,10 @@ class VideoSink : public FrameSink {
   }
 
   const RenderOptions& options;
-  const int passes;
+  Codec codec;
+  bool followAlpha;
+  bool passDropped = false;  // this pass found transparency too late: the next one has alpha
+  int passes;
   int passesDone = 0;
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
   PendingFile file, palette;
@@ -447,8 +479,10 @@ Sinks makeSinks(const RenderOptions& o) {
   Sinks sinks;
   switch (o.outKind) {
     case OutputKind::Mp4:
+    case OutputKind::Mov:
+    case OutputKind::Webm:
     case OutputKind::Gif:
-      sinks.push_back(std::make_unique<VideoSink>(o, o.outKind == OutputKind::Gif));
+      sinks.push_back(std::make_unique<VideoSink>(o));
       break;
     case OutputKind::Sheet:
       sinks.push_back(std::make_unique<SheetSink>(o, o.outPath));
@@ -532,10 +566,14 @@ std::string renderOutputs(const RenderOptions& o, InputSource& input, const Sink
   for (const auto& sink : sinks) passes = std::max(passes, sink->passesLeft());
   Progress progress(passes * o.frameCount());
   std::string aiRead;
-  for (int pass = 0; pass < passes; ++pass) {
+  // A sink may ask for one more pass than it first said (a video that turns out to need alpha).
+  for (int pass = 0;; ++pass) {
     std::vector<FrameSink*> fed;
     for (const auto& sink : sinks)
       if (sink->passesLeft() > 0) fed.push_back(sink.get());
+    if (fed.empty()) break;
+    if (pass >= passes) progress.extend(o.frameCount());
+    passes = std::max(passes, pass + 1);
     aiRead = renderClip(o, input, fed, progress, pass * o.frameCount());
     for (FrameSink* sink : fed) sink->endPass();
   }
@@ -598,7 +636,9 @@ int renderCommand(const std::vector<std::string>& args) {
 
   std::string written = fallback.empty() ? o.outPath : fallback;
   if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
-  std::cout << "wrote " << written << " (" << o.frameCount() << " frames, " << sizeText(o) << ", " << lengthText(o)
+  const auto* video = dynamic_cast<const VideoSink*>(sinks.front().get());
+  const std::string codec = video && fallback.empty() ? std::string(codecInfo(video->writtenCodec()).name) + ", " : "";
+  std::cout << "wrote " << written << " (" << codec << o.frameCount() << " frames, " << sizeText(o) << ", " << lengthText(o)
             << " at " << numberText(o.bpm) << " bpm): " << aiRead << std::endl;
   if (fallback.empty()) return 0;
   std::cerr << "kinetra: could not write " << o.outPath << ": " << encoderFailure << "; the frames are kept as PNG in "

@@ -62,7 +62,7 @@ bool isDirectory(const std::string& path) {
 
 std::vector<std::string> valuedOptions() {
   std::vector<std::string> names = {"out",     "sheet", "input",  "size",     "fps",    "bars",
-                                    "seconds", "bpm",   "preset", "language", "module", "ffmpeg"};
+                                    "seconds", "bpm",   "preset", "language", "module", "ffmpeg", "codec"};
   for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
 }
@@ -117,10 +117,13 @@ OutputKind outputKindFor(const std::string& path) {
   if (path.back() == '/' || isDirectory(path)) return OutputKind::Frames;
   const std::string lower = lowerCase(path);
   if (endsWith(lower, ".mp4")) return OutputKind::Mp4;
+  if (endsWith(lower, ".mov")) return OutputKind::Mov;
+  if (endsWith(lower, ".webm")) return OutputKind::Webm;
   if (endsWith(lower, ".gif")) return OutputKind::Gif;
   if (endsWith(lower, ".png")) return OutputKind::Sheet;
-  throw UsageError("--out must end in .mp4, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
-                   path + "\"");
+  throw UsageError(
+      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
+      path + "\"");
 }
 
 std::string lengthText(const RenderOptions& o) {
@@ -176,10 +179,32 @@ void readPrompt(const CommandLine& cl, RenderOptions& o) {
     throw UsageError("missing prompt (or --preset N)");
 }
 
-// --out, --sheet and --input.
+// The codec of a video output: --codec among those its file holds, else the file's own.
+void readCodec(const CommandLine& cl, RenderOptions& o) {
+  switch (o.outKind) {
+    case OutputKind::Mp4: o.codec = Codec::H264; break;
+    case OutputKind::Webm: o.codec = Codec::Vp9; break;
+    case OutputKind::Gif: o.codec = Codec::Gif; break;
+    case OutputKind::Mov:
+      o.codec = Codec::Hap;
+      o.codecFollowsAlpha = !cl.has("codec");
+      break;
+    default: break;
+  }
+  if (!cl.has("codec")) return;
+  const std::string word = cl.text("codec", ""), extension = codecInfo(o.codec).extension;
+  const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
+  if (!video) throw UsageError("--codec needs a video output (.mov, .mp4, .webm or .gif)");
+  if (!codecNamed(lowerCase(word), extension, o.codec))
+    throw UsageError("--codec for a " + extension + " file must be " + codecOptions(extension) + ", not \"" + word +
+                     "\"");
+}
+
+// --out (with --codec), --sheet and --input.
 void readFiles(const CommandLine& cl, RenderOptions& o) {
   o.outPath = cl.text("out", o.outPath);
   o.outKind = outputKindFor(o.outPath);
+  readCodec(cl, o);
   if (cl.has("sheet")) {
     o.sheetPath = cl.text("sheet", "");
     if (!endsWith(lowerCase(o.sheetPath), ".png") || isDirectory(o.sheetPath))
@@ -197,8 +222,11 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
                      std::to_string(MAX_SIDE) + ", not \"" + cl.text("size", "") + "\"");
-  if (o.outKind == OutputKind::Mp4 && (o.width % 2 || o.height % 2))
-    throw UsageError("an .mp4 needs an even width and height, not " + std::to_string(o.width) + "x" +
+  const CodecInfo& codec = codecInfo(o.codec);
+  const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
+  if (video && (o.width % codec.sizeStep || o.height % codec.sizeStep))
+    throw UsageError(std::string(codec.name) + " needs a width and height that are multiples of " +
+                     std::to_string(codec.sizeStep) + ", not " + std::to_string(o.width) + "x" +
                      std::to_string(o.height));
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
   o.bpm = cl.number("bpm", o.bpm, 20, 999);

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "plugin/params.h"
+#include "tools/video_io.h"
 
 namespace knt {
 
 // What the main output is, chosen by the --out path.
 enum class OutputKind {
   Mp4,     // H.264 in MP4, through ffmpeg
+  Mov,     // HAP or ProRes in QuickTime, through ffmpeg
+  Webm,    // VP9 with alpha in WebM, through ffmpeg
   Gif,     // animated GIF, through ffmpeg
   Sheet,   // one PNG with evenly spaced frames (a contact sheet)
   Frames,  // a directory of numbered PNG frames
@@ -32,6 +35,10 @@ struct RenderOptions {
   int preset = 0;      // 1-based preset number; 0 for none
   std::string outPath = "out/render.mp4";
   OutputKind outKind = OutputKind::Mp4;
+  Codec codec = Codec::H264;  // of a video output
+  // The codec follows the render: a .mov without --codec is HAP, or HAP Alpha once the render
+  // shows a transparent pixel.
+  bool codecFollowsAlpha = false;
   std::string sheetPath;  // empty: no extra contact sheet
   std::string inputPath;  // empty: the built-in test card
   int width = 1280, height = 720;
@@ -58,7 +65,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args);
 // "WxH" with each side a whole number from 16 to 8192; false for anything else.
 bool parseSize(const std::string& text, int& width, int& height);
 
-// The output kind of an --out path: by extension (.mp4, .gif, .png, any case), or Frames for a
+// The output kind of an --out path: by extension (.mp4, .mov, .webm, .gif, .png, any case), or Frames for a
 // path that ends in "/" or names an existing directory. Throws UsageError for anything else.
 OutputKind outputKindFor(const std::string& path);
 

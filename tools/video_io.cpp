@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <cstring>
 
 namespace knt {
@@ -73,7 +75,47 @@ std::string withoutContext(std::string line) {
   return line;
 }
 
+const CodecInfo CODECS[] = {
+    {Codec::H264, "h264", "H.264", ".mp4", false, 2, ""},
+    {Codec::Gif, "gif", "GIF", ".gif", false, 1, ""},
+    {Codec::Hap, "hap", "HAP", ".mov", false, 4, ""},
+    {Codec::HapAlpha, "hap-alpha", "HAP Alpha", ".mov", true, 4, ""},
+    {Codec::HapQ, "hap-q", "HAP Q", ".mov", false, 4, ""},
+    {Codec::ProRes, "prores", "ProRes 422 HQ", ".mov", false, 1, ""},
+    {Codec::ProRes4444, "prores-4444", "ProRes 4444", ".mov", true, 1, ""},
+    // ffmpeg's own VP9 decoder ignores the alpha that WebM keeps beside the picture.
+    {Codec::Vp9, "vp9", "VP9 with alpha", ".webm", true, 1, "libvpx-vp9"},
+};
+
+void append(std::vector<std::string>& a, std::initializer_list<const char*> items) {
+  for (const char* s : items) a.push_back(s);
+}
+
 }  // namespace
+
+const CodecInfo& codecInfo(Codec codec) {
+  for (const CodecInfo& c : CODECS)
+    if (c.codec == codec) return c;
+  return CODECS[0];
+}
+
+bool codecNamed(const std::string& option, const std::string& extension, Codec& codec) {
+  for (const CodecInfo& c : CODECS)
+    if (option == c.option && extension == c.extension) {
+      codec = c.codec;
+      return true;
+    }
+  return false;
+}
+
+std::string codecOptions(const std::string& extension) {
+  std::vector<std::string> words;
+  for (const CodecInfo& c : CODECS)
+    if (extension == c.extension) words.push_back(c.option);
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return list;
+}
 
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
                                              int height, int fps) {
@@ -82,6 +124,53 @@ std::vector<std::string> mp4EncoderArguments(const std::string& program, const s
                         "+faststart", "-f", "mp4"})
     a.push_back(s);
   return into(a, path);
+}
+
+std::vector<std::string> hapEncoderArguments(const std::string& program, const std::string& path, int width,
+                                             int height, int fps, Codec variant) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  append(a, {"-c:v", "hap", "-format"});
+  a.push_back(variant == Codec::HapAlpha ? "hap_alpha" : variant == Codec::HapQ ? "hap_q" : "hap");
+  append(a, {"-f", "mov"});
+  return into(a, path);
+}
+
+std::vector<std::string> proresEncoderArguments(const std::string& program, const std::string& path, int width,
+                                                int height, int fps, Codec variant) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  append(a, {"-c:v", "prores_ks", "-vendor", "apl0"});
+  if (variant == Codec::ProRes4444)
+    append(a, {"-profile:v", "4444", "-pix_fmt", "yuva444p10le", "-alpha_bits", "16"});
+  else
+    append(a, {"-profile:v", "hq", "-pix_fmt", "yuv422p10le"});
+  append(a, {"-f", "mov"});
+  return into(a, path);
+}
+
+std::vector<std::string> webmEncoderArguments(const std::string& program, const std::string& path, int width,
+                                              int height, int fps) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  // Constant quality; "good" at speed 4 with row threads keeps up with rendering.
+  append(a, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "30", "-deadline", "good",
+             "-cpu-used", "4", "-row-mt", "1", "-f", "webm"});
+  return into(a, path);
+}
+
+std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, int width, int height,
+                                          int fps, Codec codec) {
+  switch (codec) {
+    case Codec::Hap:
+    case Codec::HapAlpha:
+    case Codec::HapQ:
+      return hapEncoderArguments(program, path, width, height, fps, codec);
+    case Codec::ProRes:
+    case Codec::ProRes4444:
+      return proresEncoderArguments(program, path, width, height, fps, codec);
+    case Codec::Vp9:
+      return webmEncoderArguments(program, path, width, height, fps);
+    default:
+      return mp4EncoderArguments(program, path, width, height, fps);
+  }
 }
 
 std::vector<std::string> paletteArguments(const std::string& program, const std::string& palettePath, int width,
@@ -151,19 +240,24 @@ bool ffmpegRanOutOfSpace(const std::string& stderrText) {
          stderrText.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
-bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
+bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
                  std::string& error) {
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && info.st_size == 0) {
+  struct stat file;
+  if (stat(path.c_str(), &file) == 0 && file.st_size == 0) {
     error = "it is empty";
     return false;
   }
   // framecrc prints the stream's size in its header and one line per decoded frame; every
   // frame is decoded, and handed on as it is (wrapped_avframe) rather than copied out.
+  // With alpha, alphaextract takes the decoded alpha plane, and fails when there is none.
+  const CodecInfo& info = codecInfo(codec);
   std::vector<std::string> a = quietFfmpeg(program);
+  if (*info.alphaDecoder) append(a, {"-c:v", info.alphaDecoder});
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
-  for (const char* s : {"-map", "0:v:0", "-c:v", "wrapped_avframe", "-f", "framecrc", "pipe:1"}) a.push_back(s);
+  append(a, {"-map", "0:v:0"});
+  if (info.alpha) append(a, {"-vf", "alphaextract"});
+  append(a, {"-c:v", "wrapped_avframe", "-f", "framecrc", "pipe:1"});
   Subprocess reader;
   if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
   std::string listing;
@@ -172,7 +266,9 @@ bool verifyVideo(const std::string& program, const std::string& path, int frames
   const ExitStatus status = reader.finish();
   if (!status.succeeded()) {
     const std::string line = ffmpegErrorLine(reader.errorOutput());
-    error = "ffmpeg cannot read it back (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
+    const bool noAlpha = info.alpha && line.find("Requested planes not available") != std::string::npos;
+    error = noAlpha ? "it reads back without its alpha plane"
+                    : "ffmpeg cannot read it back (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
     return false;
   }
   int counted = 0;
@@ -196,9 +292,12 @@ bool verifyVideo(const std::string& program, const std::string& path, int frames
   return false;
 }
 
-bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, std::string& error) {
+bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, bool alpha,
+                        std::string& error) {
   frameWidth = width;
   frameHeight = height;
+  keepAlpha = alpha;
+  transparent = false;
   return process.start(arguments, Subprocess::Pipe::ToStdin, error);
 }
 
@@ -212,9 +311,22 @@ bool VideoWriter::write(const Image& frame, std::string& error) {
     error = "a frame of the wrong size";
     return false;
   }
-  opaque = frame.pixels;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-  if (process.writeAll(opaque.data(), opaque.size())) return true;
+  sent = frame.pixels;
+  for (size_t i = 0; i < sent.size(); i += 4) {
+    const unsigned a = sent[i + 3];
+    if (a == 255) continue;
+    transparent = true;
+    if (!keepAlpha) {
+      sent[i + 3] = 255;
+    } else if (a == 0) {
+      sent[i] = sent[i + 1] = sent[i + 2] = 0;
+    } else {
+      // Premultiplied to straight, rounded; a colour above its alpha cannot come from a
+      // premultiplied picture, and is clamped.
+      for (int c = 0; c < 3; ++c) sent[i + c] = uint8_t(std::min(255u, (sent[i + c] * 255u + a / 2) / a));
+    }
+  }
+  if (process.writeAll(sent.data(), sent.size())) return true;
   // A child that closed its input is ending or has ended: a moment to end by itself keeps
   // its own exit status, which may tell why.
   error = failure("stopped taking frames", process.stop(1000));

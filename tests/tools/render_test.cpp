@@ -138,22 +138,69 @@ TEST(Render, AnFfmpegThatDiesMidwayLeavesNoVideoAndTheFramesAsPng) {
   EXPECT_EQ(dir.entries("out/clip-frames").size(), 56u);
 }
 
-TEST(Render, AnMp4ThatFfprobeReads) {
-  ScratchDir dir;
-  const ToolRun r =
-      runKinetra({"render", "--size", "64x36", "--fps", "24", "--seconds", "1.5", "--out", dir / "clip.mp4", "zoom"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"clip.mp4"});
+// What ffprobe says of the first video stream: codec, tag, size, pixel format, decoded frames
+// and WebM's alpha flag, as "hap,Hap1,64,36,rgb0,24," (fields in ffprobe's order).
+std::string probe(const std::string& path) {
   const std::string command =
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=width,height,nb_read_frames -of csv=p=0 '" +
-      dir / "clip.mp4" + "'";
-  FILE* probe = popen(command.c_str(), "r");
-  ASSERT_NE(probe, nullptr);
-  char line[128] = {};
-  ASSERT_NE(fgets(line, sizeof line, probe), nullptr);
-  pclose(probe);
-  EXPECT_EQ(std::string(line), "64,36,36\n");
+      "stream=codec_name,codec_tag_string,width,height,pix_fmt,nb_read_frames:stream_tags=alpha_mode -of csv=p=0 '" +
+      path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char line[256] = {};
+  const bool read = fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  return read ? line : "";
+}
+
+TEST(Render, EveryVideoFormatReadsBackInFfprobe) {
+  // A still zoom is opaque; a spin with transparent edges shows transparent corners once it
+  // has turned (not on the first frames).
+  const std::vector<std::string> opaque = {"zoom"}, transparent = {"--edges", "transparent", "xoay nhanh"};
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    const char* probed;  // what ffprobe reads
+    const char* codec;   // as the tool names it
+  } cases[] = {
+      {"clip.mp4", opaque, "h264,avc1,64,36,yuv420p,36\n", "H.264"},
+      {"clip.mov", opaque, "hap,Hap1,64,36,rgb0,36\n", "HAP"},
+      {"clip.mov", transparent, "hap,Hap5,64,36,rgba,36\n", "HAP Alpha"},
+      {"clip.mov", {"--codec", "hap-q", "zoom"}, "hap,HapY,64,36,rgb0,36\n", "HAP Q"},
+      {"clip.mov", {"--codec", "HAP-Alpha", "zoom"}, "hap,Hap5,64,36,rgba,36\n", "HAP Alpha"},
+      {"clip.mov", {"--codec", "prores", "zoom"}, "prores,apch,64,36,yuv422p10le,36\n", "ProRes 422 HQ"},
+      {"clip.mov", {"--codec", "prores-4444", "--edges", "transparent", "xoay nhanh"},
+       "prores,ap4h,64,36,yuva444p12le,36\n", "ProRes 4444"},
+      {"clip.webm", transparent, "vp9,[0][0][0][0],64,36,yuv420p,36,1\n", "VP9 with alpha"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"render", "--size", "64x36", "--fps", "24", "--seconds", "1.5", "--out",
+                                     dir / c.file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = runKinetra(args);
+    ASSERT_EQ(r.code, 0) << c.file << " " << c.codec << ": " << r.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{c.file});
+    EXPECT_EQ(probe(dir / c.file), c.probed) << c.codec;
+    EXPECT_EQ(r.out.rfind("wrote " + dir / c.file + " (" + c.codec + ", 36 frames", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "") << c.codec;
+  }
+}
+
+// A format without alpha keeps the picture over black and says, in one line, what keeps alpha.
+TEST(Render, TransparencyInAFormatWithoutAlphaIsWarnedAbout) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--out", "clip.mp4"},
+                                                 std::vector<std::string>{"--out", "clip.mov", "--codec", "prores"}}) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"render", "--size", "64x36", "--fps", "24", "--bars", "1", "--edges",
+                                     "transparent", "--out", dir / options[1], "xoay nhanh"};
+    args.insert(args.end(), options.begin() + 2, options.end());
+    const ToolRun r = runKinetra(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("kinetra: warning: the render has transparent pixels"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--codec hap-alpha or prores-4444, .webm"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 TEST(Render, AStillInputFillsTheFrame) {
