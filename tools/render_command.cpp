@@ -55,16 +55,18 @@ std::string renderHelp() {
     "Clip:\n"
     "  --input FILE      a picture (PNG, JPEG) or a video (read through ffmpeg, looped), scaled\n"
     "                    to fill the frame; default the built-in test card\n"
-    "  --size WxH        frame size, 16..8192 a side (1280x720)\n"
+    "  --size WxH        frame size, 16..8192 a side, or 720p, 1080p, 4k, square (1080x1080),\n"
+    "                    vertical (1080x1920) (1280x720)\n"
     "  --fps N           frames per second, 1..240 (30)\n"
     "  --bars N          length in bars of four beats (4), or\n"
     "  --seconds S       length in seconds\n"
-    "  --bpm B           the host's tempo, 20..999 (128)\n"
-    "Plug-in parameters (default in brackets; kinetra parameters says what each does):\n"
-    "  --preset N        preset 1..") + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
+    "  --bpm B           the host's tempo, 20..999 (") + numberText(defaultTempo()) + ", as the plug-in's Manual BPM)\n"
+    "Plug-in parameters (default in brackets; kinetra parameters says what each does;\n"
+    "--speed also takes 2, 2x or 1/2, --intensity also 150%):\n"
+    "  --preset N        preset 1.." + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
     parameterOptionsHelp() +
-    "  --language L      vi, en or plain: the language of the \"AI Read\" line printed at the\n"
-    "                    end [en]\n"
+    "  --lang L          vi, en or plain: the language of the \"AI Read\" line printed at the\n"
+    "                    end (--language is the same) [en]\n"
     "Other:\n"
     "  --module PATH     drive a built plug-in module (e.g. build/Kinetra.so) instead of the one\n"
     "                    inside the tool; it keeps its own clock, so beat-timed motion follows\n"
@@ -548,8 +550,8 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
     progress.update(done + n + 1);
   }
 
-  const float language = o.language == "vi" ? 0.0f : o.language == "plain" ? 2.0f : 1.0f;
-  host.setParameter(parameterNamed(host, "AI Read Language"), language);
+  // The parameter's options are the languages in their own order.
+  host.setParameter(parameterNamed(host, "AI Read Language"), float(int(o.language)));
   host.collectEvents();
   const std::string aiRead = host.textParameter(parameterNamed(host, "AI Read"));
   host.deinstantiate();

@@ -62,7 +62,7 @@ bool isDirectory(const std::string& path) {
 
 std::vector<std::string> valuedOptions() {
   std::vector<std::string> names = {"out",     "sheet", "input",  "size",     "fps",    "bars",
-                                    "seconds", "bpm",   "preset", "language", "module", "ffmpeg", "codec"};
+                                    "seconds", "bpm",   "preset", "lang", "module", "ffmpeg", "codec"};
   for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
 }
@@ -83,24 +83,48 @@ std::string listed(const std::vector<std::string>& words) {
   return list;
 }
 
-// The value an option's text stands for: a number within the accepted range, or a word's
-// position. Throws UsageError for anything else.
+// The position of the word `text` stands for: the word itself, or for words that are speed
+// factors ("x1/2") the same factor written another way ("1/2", "0.5", "2x"); -1 for none.
+int wordIndex(const std::vector<std::string>& words, const std::string& text) {
+  const auto it = std::find(words.begin(), words.end(), lowerCase(text));
+  if (it != words.end()) return int(it - words.begin());
+  double wanted, factor;
+  if (!parseMultiplier(text, wanted)) return -1;
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i][0] == 'x' && parseMultiplier(words[i], factor) && factor == wanted) return int(i);
+  return -1;
+}
+
+// The value an option's text stands for: a number within the accepted range (a percentage for
+// a parameter counted in percent), or a word's position. Throws UsageError for anything
+// else.
 float optionValue(const CommandLine& cl, const ParameterOption& p) {
   const std::vector<std::string> words = wordsOf(p);
+  const std::string text = cl.text(p.option, "");
   if (words.empty()) {
     const Range r = acceptedRange(PARAMS[p.param]);
-    return static_cast<float>(cl.number(p.option, 0, r.lo, r.hi));
+    const bool percent = endsWith(PARAMS[p.param].name, "%");
+    return static_cast<float>(percent ? cl.percent(p.option, 0, r.lo, r.hi) : cl.number(p.option, 0, r.lo, r.hi));
   }
-  const std::string text = cl.text(p.option, "");
-  const auto it = std::find(words.begin(), words.end(), lowerCase(text));
-  if (it == words.end())
-    throw UsageError(std::string("--") + p.option + " must be " + listed(words) + ", not \"" + text + "\"");
-  return static_cast<float>(it - words.begin());
+  const int index = wordIndex(words, text);
+  if (index < 0) throw UsageError(std::string("--") + p.option + " must be " + listed(words) + ", not \"" + text + "\"");
+  return static_cast<float>(index);
 }
 
 }  // namespace
 
 bool parseSize(const std::string& text, int& width, int& height) {
+  static const struct {
+    const char* name;
+    int width, height;
+  } NAMED[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4k", 3840, 2160},
+               {"square", 1080, 1080}, {"vertical", 1080, 1920}};
+  for (const auto& n : NAMED)
+    if (lowerCase(text) == n.name) {
+      width = n.width;
+      height = n.height;
+      return true;
+    }
   const size_t x = text.find('x');
   if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return false;
   for (size_t i = 0; i < text.size(); ++i)
@@ -144,7 +168,7 @@ std::string optionFor(Param p) {
   switch (p) {
     case PARAM_PROMPT: return "the prompt words";
     case PARAM_PRESET: return "--preset";
-    case PARAM_LANGUAGE: return "--language";  // of the "AI Read" line printed at the end
+    case PARAM_LANGUAGE: return "--lang";  // of the "AI Read" line printed at the end
     default: break;
   }
   for (const ParameterOption& o : parameterOptions())
@@ -221,7 +245,8 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
 void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
-                     std::to_string(MAX_SIDE) + ", not \"" + cl.text("size", "") + "\"");
+                     std::to_string(MAX_SIDE) + ", 720p, 1080p, 4k, square or vertical, not \"" +
+                     cl.text("size", "") + "\"");
   const CodecInfo& codec = codecInfo(o.codec);
   const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
   if (video && (o.width % codec.sizeStep || o.height % codec.sizeStep))
@@ -249,11 +274,7 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
 void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
   for (const ParameterOption& p : parameterOptions())
     if (cl.has(p.option)) o.settings.push_back({p.param, optionValue(cl, p)});
-  if (cl.has("language")) {
-    o.language = cl.text("language", "");
-    if (o.language != "vi" && o.language != "en" && o.language != "plain")
-      throw UsageError("--language must be vi, en or plain, not \"" + o.language + "\"");
-  }
+  if (cl.has("lang")) o.language = parseLang(cl.text("lang", ""));
   const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
   if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
     throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/params.h"
+#include "tools/cli.h"
 #include "tools/video_io.h"
 
 namespace knt {
@@ -43,12 +44,12 @@ struct RenderOptions {
   std::string inputPath;  // empty: the built-in test card
   int width = 1280, height = 720;
   int fps = 30;
-  double bpm = 128;
+  double bpm = defaultTempo();
   double bars = 4;           // the length in bars, unless lengthInBars is false
   double lengthSeconds = 0;  // the length in seconds (always set)
   bool lengthInBars = true;
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
-  std::string language = "en";          // language of the "AI Read" line that ends the run
+  Lang language = Lang::English;        // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool
   std::string ffmpeg = "ffmpeg";        // the ffmpeg program (looked up through PATH)
 
@@ -62,7 +63,8 @@ struct RenderOptions {
 // an unknown option, a value out of range, a missing prompt or an output it cannot write.
 RenderOptions parseRenderOptions(const std::vector<std::string>& args);
 
-// "WxH" with each side a whole number from 16 to 8192; false for anything else.
+// "WxH" with each side a whole number from 16 to 8192, or a name: "720p" (1280x720), "1080p",
+// "4k" (3840x2160), "square" (1080x1080), "vertical" (1080x1920); false for anything else.
 bool parseSize(const std::string& text, int& width, int& height);
 
 // The output kind of an --out path: by extension (.mp4, .mov, .webm, .gif, .png, any case), or Frames for a

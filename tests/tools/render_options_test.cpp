@@ -26,9 +26,9 @@ TEST(RenderOptions, DefaultsAndTheClipLength) {
   EXPECT_EQ(o.width, 1280);
   EXPECT_EQ(o.height, 720);
   EXPECT_EQ(o.fps, 30);
-  EXPECT_EQ(o.bpm, 128);
+  EXPECT_EQ(o.bpm, 120);
   EXPECT_TRUE(o.settings.empty());
-  EXPECT_EQ(o.frameCount(), 225);  // 4 bars at 128 bpm = 7.5 s
+  EXPECT_EQ(o.frameCount(), 240);  // 4 bars at 120 bpm = 8 s
   EXPECT_EQ(lengthText(o), "4 bars");
 
   const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3"});
@@ -115,6 +115,56 @@ TEST(RenderOptions, NumbersAreDecimalAndTheirMessagesSayWhy) {
   EXPECT_EQ(parseRenderOptions({"--fps", "2.4e1", "zoom"}).fps, 24);
 }
 
+// The forms a VJ writes: speeds as factors, intensity in percent, sizes by name.
+TEST(RenderOptions, SpeedIntensityAndSizeForms) {
+  const struct {
+    const char* speed;
+    float index;
+  } speeds[] = {{"x2", 3}, {"2", 3}, {"2x", 3}, {"X2", 3}, {"1/2", 1}, {"x1/2", 1}, {"0.5", 1},
+                {"1/4", 0}, {"1", 2},  {"x4", 4}, {"4", 4}};
+  for (const auto& s : speeds) EXPECT_EQ(setting(parseRenderOptions({"--speed", s.speed, "zoom"}), "Speed"), s.index) << s.speed;
+  EXPECT_EQ(setting(parseRenderOptions({"--intensity", "150%", "zoom"}), "Intensity %"), 150);
+  EXPECT_EQ(setting(parseRenderOptions({"--intensity", "150", "zoom"}), "Intensity %"), 150);
+  const struct {
+    const char* size;
+    int width, height;
+  } sizes[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4K", 3840, 2160},
+               {"square", 1080, 1080}, {"vertical", 1080, 1920}, {"320x240", 320, 240}};
+  for (const auto& s : sizes) {
+    const RenderOptions o = parseRenderOptions({"--size", s.size, "zoom"});
+    EXPECT_EQ(o.width, s.width) << s.size;
+    EXPECT_EQ(o.height, s.height) << s.size;
+  }
+  // --language is --lang.
+  EXPECT_EQ(parseRenderOptions({"--language", "vi", "zoom"}).language, Lang::Vietnamese);
+  EXPECT_EQ(parseRenderOptions({"--lang", "plain", "zoom"}).language, Lang::VietnamesePlain);
+}
+
+// Each video file takes its own codecs; a .mov without --codec follows the render's alpha.
+TEST(RenderOptions, CodecsByFile) {
+  const struct {
+    const char* out;
+    const char* codec;  // "" for none
+    Codec expected;
+    bool follows;
+  } cases[] = {
+      {"a.mov", "", Codec::Hap, true},           {"a.mov", "hap", Codec::Hap, false},
+      {"a.mov", "hap-alpha", Codec::HapAlpha, false}, {"a.MOV", "Hap-Q", Codec::HapQ, false},
+      {"a.mov", "prores", Codec::ProRes, false}, {"a.mov", "prores-4444", Codec::ProRes4444, false},
+      {"a.webm", "", Codec::Vp9, false},         {"a.mp4", "", Codec::H264, false},
+      {"a.gif", "", Codec::Gif, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--out", c.out, "zoom"};
+    if (*c.codec) args.insert(args.end(), {"--codec", c.codec});
+    const RenderOptions o = parseRenderOptions(args);
+    EXPECT_EQ(o.codec, c.expected) << c.out << " " << c.codec;
+    EXPECT_EQ(o.codecFollowsAlpha, c.follows) << c.out << " " << c.codec;
+  }
+  // ProRes takes any size.
+  EXPECT_EQ(parseRenderOptions({"--out", "a.mov", "--codec", "prores", "--size", "1281x721", "zoom"}).width, 1281);
+}
+
 // Bad arguments end the command with exit code 2 and one line on stderr before anything is
 // rendered: nothing appears in the output's directory, not even the directory.
 TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
@@ -133,7 +183,7 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--preset", "1.5"},
       {},
       {"--fps", "0", "zoom"},
-      {"--fps", "1", "zoom"},  // fewer than 3 frames a bar at 128 bpm
+      {"--fps", "1", "zoom"},  // fewer than 3 frames a bar at 120 bpm
       {"--bpm", "1000", "zoom"},
       {"--bars", "0", "zoom"},
       {"--bars", "2", "--seconds", "3", "zoom"},
@@ -149,6 +199,17 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--quality", "high", "zoom"},
       {"--freeze", "yes", "zoom"},
       {"--language", "fr", "zoom"},
+      {"--lang", "fr", "zoom"},
+      {"-l", "en", "zoom"},
+      {"--speed", "3", "zoom"},
+      {"--speed", "1/0", "zoom"},
+      {"--intensity", "150%%", "zoom"},
+      {"--intensity", "%", "zoom"},
+      {"--size", "8k", "zoom"},
+      {"--out", "a.mov", "--codec", "h264", "zoom"},
+      {"--out", "a.mp4", "--codec", "hap", "zoom"},
+      {"--out", "a.png", "--codec", "hap", "zoom"},
+      {"--out", "a.mov", "--size", "1282x720", "zoom"},  // HAP needs multiples of 4
       {"--sheet", dir / "s.jpg", "zoom"},
       {"--sheet", dir / "new/clip.mp4", "zoom"},
       {"--fps"},

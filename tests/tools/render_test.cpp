@@ -65,7 +65,7 @@ TEST(Render, TheSameCommandGivesTheSamePixels) {
   }
   const std::vector<std::string> frames = dir.entries("a");
   ASSERT_EQ(frames, dir.entries("b"));
-  ASSERT_EQ(frames.size(), 56u);  // one bar at 128 bpm, 30 fps: 1.875 s
+  ASSERT_EQ(frames.size(), 60u);  // one bar at 120 bpm, 30 fps: 2 s
   for (const std::string& name : frames)
     EXPECT_TRUE(fileBytes(dir / ("a/" + name)) == fileBytes(dir / ("b/" + name))) << name;
 }
@@ -121,7 +121,7 @@ TEST(Render, AMissingFfmpegKeepsTheFramesAsPng) {
   EXPECT_NE(r.err.find("cannot run \"ffmpeg\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("the frames are kept as PNG in " + dir / "clip-frames/"), std::string::npos) << r.err;
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clip-frames", "s.png"}));
-  EXPECT_EQ(dir.entries("clip-frames").size(), 56u);
+  EXPECT_EQ(dir.entries("clip-frames").size(), 60u);
 }
 
 TEST(Render, AnFfmpegThatDiesMidwayLeavesNoVideoAndTheFramesAsPng) {
@@ -135,7 +135,7 @@ TEST(Render, AnFfmpegThatDiesMidwayLeavesNoVideoAndTheFramesAsPng) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
   EXPECT_EQ(dir.entries("out"), std::vector<std::string>{"clip-frames"});
-  EXPECT_EQ(dir.entries("out/clip-frames").size(), 56u);
+  EXPECT_EQ(dir.entries("out/clip-frames").size(), 60u);
 }
 
 // What ffprobe says of the first video stream: codec, tag, size, pixel format, decoded frames
