@@ -60,6 +60,9 @@ std::string renderHelp() {
     "  --fps N           frames per second, 1..240 (30)\n"
     "  --bars N          length in bars of four beats (4), or\n"
     "  --seconds S       length in seconds\n"
+    "  --loop            make the clip loop seamlessly: a whole number of the prompt's cycles\n"
+    "                    (at least --bars or --seconds), the tempo nudged so that the frames\n"
+    "                    hold them exactly; says what it chose\n"
     "  --bpm B           the host's tempo, 20..999 (") + numberText(defaultTempo()) + ", as the plug-in's Manual BPM)\n"
     "Plug-in parameters (default in brackets; kinetra parameters says what each does;\n"
     "--speed also takes 2, 2x or 1/2, --intensity also 150%):\n"
@@ -538,11 +541,23 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   host.collectEvents();
 
   input.rewind();
-  const int frames = o.frameCount();
   Image output;
+  if (o.prerollSeconds > 0) {
+    // Often enough for the host's bar counter (a beat apart at most) and the plug-in's own
+    // clock (which counts at most a quarter second a frame).
+    const int steps = int(std::ceil(o.prerollSeconds / std::min(0.25, 60.0 / o.bpm)));
+    for (int k = 0; k < steps; ++k) {
+      throwIfInterrupted();
+      g_renderSeconds = o.prerollSeconds * k / steps;
+      if (!host.processFrame(input.next(), g_renderSeconds, &output))
+        throw std::runtime_error("the plug-in failed before the clip");
+    }
+    input.rewind();
+  }
+  const int frames = o.frameCount();
   for (int n = 0; n < frames; ++n) {
     throwIfInterrupted();
-    const double seconds = double(n) / o.fps;
+    const double seconds = o.prerollSeconds + double(n) / o.fps;
     g_renderSeconds = seconds;
     if (!host.processFrame(input.next(), seconds, &output))
       throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
@@ -600,8 +615,10 @@ int reportInterruption(int signal, const Sinks& sinks) {
 
 }  // namespace
 
-int renderCommand(const std::vector<std::string>& args) {
-  const RenderOptions o = parseRenderOptions(args);
+int renderCommand(const std::vector<std::string>& args) { return render(parseRenderOptions(args)); }
+
+int render(const RenderOptions& o) {
+  if (!o.loopText.empty()) std::cout << o.loopText << std::endl;
   InterruptGuard interrupts;
   Sinks sinks;
   std::string aiRead, fallback, encoderFailure;

@@ -6,8 +6,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "lang/parser.h"
 #include "lang/presets.h"
+#include "motion/timeline.h"
+#include "plugin/beat_clock.h"
 #include "tools/cli.h"
+#include "tools/loop_length.h"
 
 namespace knt {
 
@@ -281,6 +285,78 @@ void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
                      " bpm; the host's bar counter needs more");
 }
 
+// The program the clip plays: the preset's prompt replaces the prompt words.
+Program clipProgram(const RenderOptions& o) {
+  return parsePrompt(o.preset > 0 ? presets()[size_t(o.preset - 1)].prompt : o.prompt);
+}
+
+// --loop. The plug-in plays Speed x the beats its clock counts, at the host's tempo or at
+// "Manual BPM"; Beat Offset shifts where the clip starts, not how long a cycle lasts. A cycle
+// measured in beats is fitted by nudging that tempo; one that lasts seconds (steps timed in
+// seconds) is fitted by taking as many cycles as make a whole number of frames.
+void fitLoop(const CommandLine& cl, RenderOptions& o) {
+  o.loop = cl.flag("loop");
+  if (!o.loop) return;
+  const ClockSettings clock = clockSettingsOf(o.parameterValues());
+  if (clock.freeze > 0.5f) {
+    o.loopText = "loop: frozen, every frame is the same";
+    return;
+  }
+  const bool manual = clock.syncMode > 0.5f;
+  const double tempo = clockTempo(clock, o.bpm);
+  const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
+  const Program program = clipProgram(o);
+  const bool inBeats = program.cycleBeats(60) == program.cycleBeats(240);
+  const RepeatLength repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
+  const double beats = inBeats ? repeat.beats : program.cycleBeats(tempo);
+  const double cycleSeconds = beats * 60 / (speed * tempo);
+  int cycles = std::max(1, int(std::ceil(o.lengthSeconds / cycleSeconds - 1e-9)));
+  double exact = cycles * cycleSeconds * o.fps;
+  if (!inBeats)
+    for (int k = cycles; k <= 16 * cycles; ++k)
+      if (std::fabs(k * cycleSeconds * o.fps - std::round(k * cycleSeconds * o.fps)) < 1e-4) {
+        cycles = k;
+        exact = k * cycleSeconds * o.fps;
+        break;
+      }
+  // The cycle length comes in single precision: within 1e-4 frame is whole.
+  const long frames = std::max(1L, std::lround(exact));
+  std::string chosen = numberText(o.fps) + " fps";
+  if (inBeats) {
+    // The tempo at which `frames` frames last `cycles` cycles exactly.
+    const double fitted = tempo * exact / double(frames);
+    const Range manualRange = acceptedRange(PARAMS[PARAM_MANUAL_BPM]);
+    if (manual && (fitted < manualRange.lo || fitted > manualRange.hi))
+      throw UsageError("--loop needs a manual tempo of " + numberText(fitted, "%.3f") + " bpm, beyond " +
+                       numberText(manualRange.lo) + " to " + numberText(manualRange.hi));
+    if (manual) {
+      // Settings stay in the order of the host's table.
+      auto at = std::find_if(o.settings.begin(), o.settings.end(),
+                             [](const PluginSetting& s) { return s.param >= PARAM_MANUAL_BPM; });
+      if (at == o.settings.end() || at->param != PARAM_MANUAL_BPM) at = o.settings.insert(at, {PARAM_MANUAL_BPM, 0});
+      at->value = float(fitted);
+    } else {
+      o.bpm = fitted;
+    }
+    chosen += ", " + std::string(manual ? "manual tempo " : "") + numberText(fitted, "%.6g") + " bpm";
+    if (fitted != tempo) chosen += " (asked " + numberText(tempo) + ")";
+  } else if (std::fabs(double(frames) - exact) > 1e-4) {
+    chosen += "; no whole number of frames holds it, so the loop is " +
+              numberText(std::fabs(double(frames) - exact) / o.fps * 1000, "%.1f") + " ms off";
+  }
+  o.lengthSeconds = double(frames) / o.fps;
+  o.prerollSeconds = inBeats ? o.lengthSeconds / cycles : cycleSeconds;
+  o.bars = o.lengthSeconds * o.bpm / 240;
+  o.lengthInBars = true;
+  const std::string cycle = inBeats ? numberText(beats, "%.4g") + " beats" : numberText(cycleSeconds, "%.4g") + " s";
+  o.loopText = "loop: " + std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + " of " + cycle + " in " +
+               std::to_string(frames) + " frames at " + chosen;
+  if (!repeat.exact)
+    o.loopText += "\nloop: some motion never repeats (random drift, shake or glitch): the loop point may jump";
+  if (repeat.timedInSeconds)
+    o.loopText += "\nloop: snow, rain, sparkles, grain and VHS run on seconds and do not follow the loop";
+}
+
 // --module and --ffmpeg.
 void readPrograms(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("module")) {
@@ -296,12 +372,13 @@ void readPrograms(const CommandLine& cl, RenderOptions& o) {
 }  // namespace
 
 RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
-  const CommandLine cl(args, valuedOptions(), {});
+  const CommandLine cl(args, valuedOptions(), {"loop"});
   RenderOptions o;
   readPrompt(cl, o);
   readFiles(cl, o);
   readClip(cl, o);
   readPluginSettings(cl, o);
+  fitLoop(cl, o);
   readPrograms(cl, o);
   return o;
 }

@@ -48,6 +48,14 @@ struct RenderOptions {
   double bars = 4;           // the length in bars, unless lengthInBars is false
   double lengthSeconds = 0;  // the length in seconds (always set)
   bool lengthInBars = true;
+  // --loop: the length is a whole number of the program's cycles, at least the one asked for,
+  // and the tempo is nudged so that the frames hold it exactly (frame N would be frame 0).
+  bool loop = false;
+  std::string loopText;  // what --loop chose, as the tool says it
+  // Host time played before the clip's first frame, unseen: a loop starts one cycle in, where
+  // every cycle begins as the next ones do (on its first pass a program blends into its first
+  // step from nothing, later from its last step).
+  double prerollSeconds = 0;
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
   Lang language = Lang::English;        // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool

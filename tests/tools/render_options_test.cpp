@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "tests/tools/tool_run.h"
@@ -138,6 +139,27 @@ TEST(RenderOptions, SpeedIntensityAndSizeForms) {
   // --language is --lang.
   EXPECT_EQ(parseRenderOptions({"--language", "vi", "zoom"}).language, Lang::Vietnamese);
   EXPECT_EQ(parseRenderOptions({"--lang", "plain", "zoom"}).language, Lang::VietnamesePlain);
+}
+
+// What --loop says when the motion cannot come round exactly.
+TEST(RenderOptions, ALoopSaysWhatDoesNotRepeat) {
+  const struct {
+    const char* prompt;
+    const char* note;  // "" for none
+  } cases[] = {
+      {"pulse zoom on beat", ""},
+      {"trôi nhẹ", "loop: some motion never repeats"},
+      {"pulse zoom on beat, snow", "loop: snow, rain, sparkles, grain and VHS run on seconds"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = parseRenderOptions({"--loop", c.prompt}).loopText;
+    const size_t line = text.find('\n');
+    EXPECT_EQ(line == std::string::npos ? "" : text.substr(line + 1, std::strlen(c.note)), c.note) << text;
+  }
+  // Frozen, any length loops; the length stays as asked.
+  const RenderOptions frozen = parseRenderOptions({"--loop", "--freeze", "on", "--bars", "3", "zoom"});
+  EXPECT_EQ(frozen.loopText, "loop: frozen, every frame is the same");
+  EXPECT_EQ(frozen.frameCount(), 180);
 }
 
 // Each video file takes its own codecs; a .mov without --codec follows the render's alpha.

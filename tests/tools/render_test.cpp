@@ -11,6 +11,8 @@
 #include "host/image.h"
 #include "host/test_card.h"
 #include "tests/tools/tool_run.h"
+#include "tools/render_command.h"
+#include "tools/render_options.h"
 
 namespace knt {
 namespace {
@@ -201,6 +203,70 @@ TEST(Render, TransparencyInAFormatWithoutAlphaIsWarnedAbout) {
     EXPECT_NE(r.err.find("--codec hap-alpha or prores-4444, .webm"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+int largestDifference(const Image& a, const Image& b) {
+  int worst = a.pixels.size() == b.pixels.size() ? 0 : 255;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+  return worst;
+}
+
+// A looped clip of N frames, rendered one frame longer: frame N is frame 0 again. Cycles in
+// beats shorter and longer than the clip, a period that does not divide the program's cycle,
+// a cycle in seconds, Speed and Beat Offset, and a manual tempo.
+TEST(Render, ALoopedClipEndsWhereItBegins) {
+  const struct {
+    std::vector<std::string> args;
+    const char* loop;  // what the tool says it chose
+  } cases[] = {
+      {{"--bars", "1", "zoom đập theo nhịp"}, "loop: 1 cycle of 16 beats in 75 frames at 10 fps, 128 bpm"},
+      {{"--bars", "2", "zoom in for 1 beat then pan left for 1 beat"},
+       "loop: 4 cycles of 2 beats in 38 frames at 10 fps, 126.316 bpm (asked 128)"},
+      {{"--bars", "1", "sway every 3 beats"}, "loop: 1 cycle of 48 beats in 225 frames at 10 fps, 128 bpm"},
+      {{"--bars", "1", "rotate for 0.5 seconds then zoom for 1.5 seconds"},
+       "loop: 1 cycle of 2 s in 20 frames at 10 fps"},
+      {{"--bars", "1", "--speed", "2", "--beat-offset", "0.5", "xoay 90 độ mỗi nhịp, zoom in for 1 beat then pan left for 2 beats"},
+       "loop: 1 cycle of 12 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
+      {{"--bars", "1", "--sync", "manual", "--manual-bpm", "100", "zoom in for 1 beat then pan left for 2 beats"},
+       "loop: 2 cycles of 3 beats in 36 frames at 10 fps, manual tempo 100 bpm"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"--loop", "--bpm", "128", "--fps", "10", "--size", "64x36", "--out", dir / "f/"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RenderOptions o = parseRenderOptions(args);
+    EXPECT_EQ(o.loopText, c.loop);
+    const int frames = o.frameCount();
+    o.lengthSeconds = double(frames + 1) / o.fps;  // one frame past the end
+    ToolRun r;
+    {
+      std::ostringstream out, err;
+      std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+      std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+      r.code = render(o);
+      std::cout.rdbuf(oldOut);
+      std::cerr.rdbuf(oldErr);
+      r.err = err.str();
+    }
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Image first = frameAt(dir, "f", 0), pastTheEnd = frameAt(dir, "f", frames);
+    EXPECT_LE(largestDifference(first, pastTheEnd), 2) << c.loop;
+    // The loop is not trivially still.
+    int moved = 0;
+    for (int n = 1; n < frames; ++n) moved = std::max(moved, largestDifference(first, frameAt(dir, "f", n)));
+    EXPECT_GT(moved, 16) << c.loop;
+  }
+}
+
+// Without --loop, 2 bars at 128 bpm are 112.5 frames' worth in 113 frames: frame 113 is not
+// frame 0, which is what --loop mends.
+TEST(Render, AClipWithoutLoopStutters) {
+  ScratchDir dir;
+  const ToolRun r = runKinetra({"render", "--bpm", "128", "--seconds", "3.8", "--size", "64x36", "--out", dir / "f/",
+                                "zoom in for 1 beat then pan left for 1 beat"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_GT(largestDifference(frameAt(dir, "f", 0), frameAt(dir, "f", 113)), 16);
 }
 
 TEST(Render, AStillInputFillsTheFrame) {
