@@ -51,7 +51,9 @@ std::string renderHelp() {
     "  --codec C         for a .mov: hap, hap-alpha, hap-q, prores or prores-4444 (default hap,\n"
     "                    or hap-alpha when the render has transparent pixels, which takes a\n"
     "                    second rendering pass)\n"
-    "  --sheet FILE      also write a contact sheet (.png): 12 frames with their beat positions\n"
+    "  --sheet FILE      also write a contact sheet (.png): frames on the beat grid (each beat,\n"
+    "                    or half beat, or bar, up to 16), labelled bar.beat (\"2.3+\" is half a\n"
+    "                    beat after the third beat of bar 2)\n"
     "Clip:\n"
     "  --input FILE      a picture (PNG, JPEG) or a video (read through ffmpeg, looped), scaled\n"
     "                    to fill the frame; default the built-in test card\n"
@@ -122,10 +124,10 @@ class VirtualClock {
 
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
 
-// The beat position the plug-in plays at `seconds` of the clip, for labels: the clock's tempo,
+// The beat position the plug-in plays at `seconds` of the clip, for the sheet: the clock's tempo,
 // speed and offset applied to the beats counted since the start, which a freeze from the start
 // holds at 0. The host of the clip reports its tempo steadily, so the counted beats are its own.
-double beatLabel(const RenderOptions& o, double seconds) {
+double playedBeatsAt(const RenderOptions& o, double seconds) {
   const ClockSettings settings = clockSettingsOf(o.parameterValues());
   const double counted = settings.freeze > 0.5f ? 0.0 : seconds * clockTempo(settings, o.bpm) / 60.0;
   return playedBeats(counted, settings);
@@ -442,17 +444,23 @@ class FramesSink : public FrameSink {
   std::vector<std::string> written;  // the frames in place, in order
 };
 
+// The sheet's frames: on the beat grid of what the plug-in plays, or, when the motion stands
+// still (frozen), twelve evenly spaced.
+std::vector<SheetFrame> sheetFrames(const RenderOptions& o) {
+  const double first = playedBeatsAt(o, 0), perFrame = playedBeatsAt(o, 1.0 / o.fps) - first;
+  std::vector<SheetFrame> grid = beatGridFrames(o.frameCount(), first, perFrame);
+  return grid.empty() ? evenFrames(o.frameCount(), 12, barBeatLabel(first)) : grid;
+}
+
 class SheetSink : public FrameSink {
  public:
-  SheetSink(const RenderOptions& o, const std::string& path)
-      : options(o), sheet(o.frameCount(), o.width, o.height) {
+  SheetSink(const RenderOptions& o, const std::string& path) : sheet(sheetFrames(o), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
   }
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
-    if (sheet.wants(index))
-      sheet.add(index, frame, "BEAT " + numberText(beatLabel(options, double(index) / options.fps), "%.2f"));
+    sheet.add(index, frame);
   }
   void endPass() override {
     writePng(file, sheet.compose());
@@ -461,7 +469,6 @@ class SheetSink : public FrameSink {
   std::string kept() const override { return complete ? file.finalPath() : ""; }
 
  private:
-  const RenderOptions& options;
   ContactSheet sheet;
   PendingFile file;
   bool complete = false;

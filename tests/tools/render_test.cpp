@@ -104,9 +104,10 @@ TEST(Render, AContactSheetAsTheOutputOrBesideIt) {
   Image sheet, extra;
   ASSERT_TRUE(loadImage(dir / "sheet.png", sheet));
   ASSERT_TRUE(loadImage(dir / "sub/extra.png", extra));
-  // Twelve 64 x 36 thumbnails in rows of four, each with a label strip below it.
+  // One bar: eight 64 x 36 thumbnails, every half beat, in rows of four, each with a label
+  // strip below it.
   EXPECT_EQ(sheet.width, 8 + 4 * (64 + 8));
-  EXPECT_EQ(sheet.height, 8 + 3 * (36 + 15 + 8));
+  EXPECT_EQ(sheet.height, 8 + 2 * (36 + 15 + 8));
   EXPECT_TRUE(sheet.pixels == extra.pixels);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.png", "sub"}));
 }
