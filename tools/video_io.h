@@ -44,7 +44,7 @@ std::vector<std::string> mp4EncoderArguments(const std::string& program, const s
 // HAP, HAP Alpha or HAP Q in QuickTime: what media servers decode on the GPU.
 std::vector<std::string> hapEncoderArguments(const std::string& program, const std::string& path, int width,
                                              int height, int fps, Codec variant);
-// ProRes 422 HQ, or ProRes 4444 with a 16-bit alpha plane, in QuickTime.
+// ProRes 422 HQ, or ProRes 4444 with an alpha plane, in QuickTime.
 std::vector<std::string> proresEncoderArguments(const std::string& program, const std::string& path, int width,
                                                 int height, int fps, Codec variant);
 // VP9 with alpha in WebM: what browsers and web-based players play with transparency.

@@ -1,0 +1,112 @@
+// What writing a video costs `kinetra render` against writing PNG frames: the wall time of
+// the same 1280x720 clip written as numbered PNG frames and as every video format, the tool
+// and its ffmpeg together.
+//
+//   bench_encoding [KINETRA] [FRAMES] [RUNS]
+//
+// KINETRA is the tool to measure (default: the one built beside this program), FRAMES the
+// clip length (default 120, four seconds at 30 fps), RUNS the runs of each output, of which
+// the fastest counts (default 3: the machine may be busy with other work). Not a Google
+// Benchmark program: every run is one run of the tool. The budget: no video format slows the
+// render by more than 20 % against PNG frames.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const PROMPT = "zoom nhẹ theo nhịp, trôi nhẹ";
+constexpr double BUDGET = 1.20;
+
+struct Output {
+  const char* name;
+  const char* file;  // under the temporary directory; "frames/" for PNG frames
+  std::vector<std::string> options;
+};
+
+// Seconds one run of the tool takes; negative when it fails.
+double timeRender(const std::string& kinetra, int frames, const std::string& out,
+                  const std::vector<std::string>& options) {
+  std::vector<std::string> args = {kinetra, "render", "--size", "1280x720", "--fps", "30", "--seconds",
+                                   std::to_string(frames / 30.0), "--out", out};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(PROMPT);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const auto start = std::chrono::steady_clock::now();
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string kinetra = KINETRA_TOOL;
+  std::vector<int> numbers;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(std::stoi(a));
+    else
+      kinetra = a;
+  }
+  const int frames = numbers.size() > 0 ? numbers[0] : 120, runs = numbers.size() > 1 ? numbers[1] : 3;
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "kinetra-encoding-bench-XXXXXX").string();
+  if (!mkdtemp(&pattern[0])) return 1;
+  const std::string dir = pattern;
+  const std::vector<Output> outputs = {
+      {"PNG frames", "frames/", {}},
+      {"HAP (.mov)", "clip.mov", {}},
+      {"HAP Alpha (.mov)", "clip.mov", {"--codec", "hap-alpha"}},
+      {"HAP Q (.mov)", "clip.mov", {"--codec", "hap-q"}},
+      {"ProRes 422 HQ (.mov)", "clip.mov", {"--codec", "prores"}},
+      {"ProRes 4444 (.mov)", "clip.mov", {"--codec", "prores-4444"}},
+      {"VP9 with alpha (.webm)", "clip.webm", {}},
+      {"H.264 (.mp4)", "clip.mp4", {}},
+  };
+  std::printf("%s: %d frames of 1280x720, fastest of %d runs\n%-24s %10s %10s %10s\n", kinetra.c_str(), frames, runs,
+              "output", "time s", "vs PNG", "budget");
+  double png = 0;
+  int failures = 0;
+  for (const Output& o : outputs) {
+    double best = -1;
+    for (int r = 0; r < runs; ++r) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir + "/" + o.file, ec);
+      const double t = timeRender(kinetra, frames, dir + "/" + o.file, o.options);
+      if (t >= 0 && (best < 0 || t < best)) best = t;
+    }
+    if (best < 0) {
+      std::printf("%-24s %10s\n", o.name, "failed");
+      ++failures;
+      continue;
+    }
+    if (png == 0) png = best;
+    const double ratio = best / png;
+    std::printf("%-24s %10.2f %9.2fx %10s\n", o.name, best, ratio, &o == &outputs[0] ? "" : ratio <= BUDGET ? "met" : "NOT MET");
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(dir);
+  return failures == 0 ? 0 : 1;
+}
