@@ -302,10 +302,17 @@ void fitLoop(const CommandLine& cl, RenderOptions& o) {
     o.loopText = "loop: frozen, every frame is the same";
     return;
   }
+  const Program program = clipProgram(o);
+  // A last step of fade-outs alone plays once and holds: nothing comes round.
+  const auto fadeOut = [](const Op& op) { return op.kind == Kind::FadeOut; };
+  if (program.steps.size() > 1 && !program.steps.back().ops.empty() &&
+      std::all_of(program.steps.back().ops.begin(), program.steps.back().ops.end(), fadeOut)) {
+    o.loopText = "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop";
+    return;
+  }
   const bool manual = clock.syncMode > 0.5f;
   const double tempo = clockTempo(clock, o.bpm);
   const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
-  const Program program = clipProgram(o);
   const bool inBeats = program.cycleBeats(60) == program.cycleBeats(240);
   const RepeatLength repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
   const double beats = inBeats ? repeat.beats : program.cycleBeats(tempo);

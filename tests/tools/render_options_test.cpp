@@ -156,6 +156,11 @@ TEST(RenderOptions, ALoopSaysWhatDoesNotRepeat) {
     const size_t line = text.find('\n');
     EXPECT_EQ(line == std::string::npos ? "" : text.substr(line + 1, std::strlen(c.note)), c.note) << text;
   }
+  // A prompt that ends in a fade-out plays once and holds; the length stays as asked.
+  const RenderOptions outro = parseRenderOptions({"--loop", "zoom in for 2 beats then fade out for 2 beats"});
+  EXPECT_EQ(outro.loopText, "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop");
+  EXPECT_EQ(outro.prerollSeconds, 0);
+  EXPECT_EQ(outro.frameCount(), 240);
   // Frozen, any length loops; the length stays as asked.
   const RenderOptions frozen = parseRenderOptions({"--loop", "--freeze", "on", "--bars", "3", "zoom"});
   EXPECT_EQ(frozen.loopText, "loop: frozen, every frame is the same");
