@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_arguments.h"
+
 extern char** environ;
 
 namespace {
@@ -61,15 +63,9 @@ double timeRender(const std::string& kinetra, int frames, const std::string& out
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string kinetra = KINETRA_TOOL;
-  std::vector<int> numbers;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a.find_first_not_of("0123456789") == std::string::npos)
-      numbers.push_back(std::stoi(a));
-    else
-      kinetra = a;
-  }
+  const ToolArguments arguments = toolArguments(argc, argv);
+  const std::string& kinetra = arguments.kinetra;
+  const std::vector<int>& numbers = arguments.numbers;
   const int frames = numbers.size() > 0 ? numbers[0] : 120, runs = numbers.size() > 1 ? numbers[1] : 3;
 
   std::string pattern = (std::filesystem::temp_directory_path() / "kinetra-encoding-bench-XXXXXX").string();

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "tool_arguments.h"
+
 extern char** environ;
 
 namespace {
@@ -104,15 +106,9 @@ Measure renderGif(const std::string& kinetra, int frames, const std::string& out
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string kinetra = KINETRA_TOOL;
-  std::vector<int> lengths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a.find_first_not_of("0123456789") == std::string::npos)
-      lengths.push_back(std::stoi(a));
-    else
-      kinetra = a;
-  }
+  const ToolArguments arguments = toolArguments(argc, argv);
+  const std::string& kinetra = arguments.kinetra;
+  std::vector<int> lengths = arguments.numbers;
   if (lengths.empty()) lengths = {225, 900};
 
   std::string pattern = (std::filesystem::temp_directory_path() / "kinetra-gif-bench-XXXXXX").string();
