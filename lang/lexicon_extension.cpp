@@ -22,6 +22,8 @@ const RawRow EXTENSION[] = {
     {"hihats", nullptr, "sync mask:4444"},
     {"colors", nullptr, "stop"},                                // as "color"
     {"colours", nullptr, "stop"},
+    {"hue cycle", nullptr, "act:hue"},                          // as "color cycle"
+    {"building", nullptr, "build:1"},                           // as "build up"
     {"zum", nullptr, "act:zoom"},                               // zoom as it sounds
     {"vo", "vô", "sign:+"},                                     // "zoom vô": in, as "vào"
     // Slang for letting the picture go wild.
