@@ -346,11 +346,19 @@ bool isTypoTarget(const Entry& e) {
 
 void addTypoTarget(Lexicon& lex, const Entry& e, const char* tags) {
   const std::string& word = e.words[0];
-  if (lex.typoTargets.size() <= word.size()) lex.typoTargets.resize(word.size() + 1);
-  auto& sameLength = lex.typoTargets[word.size()];
-  const bool known = std::any_of(sameLength.begin(), sameLength.end(),
-                                 [&](const Lexicon::TypoTarget& t) { return t.word == word; });
-  if (!known) sameLength.push_back({word, tags ? tags : ""});
+  const auto same = lex.typoIndex.find(word);
+  if (same != lex.typoIndex.end() &&
+      std::any_of(same->second.begin(), same->second.end(),
+                  [&](int32_t n) { return lex.typoTargets[static_cast<size_t>(n)].word == word; }))
+    return;  // listed before, with the meaning of its first row
+  const auto number = static_cast<int32_t>(lex.typoTargets.size());
+  lex.typoTargets.push_back({word, tags ? tags : ""});
+  for (size_t cut = 0; cut <= word.size(); ++cut) {
+    // cut == word.size(): the word itself; otherwise the word without letter `cut`.
+    const std::string key = cut == word.size() ? word : std::string(word).erase(cut, 1);
+    std::vector<int32_t>& list = lex.typoIndex[key];
+    if (list.empty() || list.back() != number) list.push_back(number);
+  }
 }
 
 void addVocabulary(Lexicon& lex, const std::vector<std::string>& words) {
@@ -421,21 +429,28 @@ bool oneEditApart(const std::string& a, const std::string& b) {
 }  // namespace
 
 const Lexicon::TypoTarget* typoTarget(const Lexicon& lex, const std::string& key) {
-  if (key.size() + 1 < TYPO_MIN_LETTERS || lex.typoTargets.empty() ||
-      lex.vocabulary.count(key) != 0)
-    return nullptr;
+  if (key.size() + 1 < TYPO_MIN_LETTERS || lex.vocabulary.count(key) != 0) return nullptr;
   if (!std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
     return nullptr;
   const Lexicon::TypoTarget* found = nullptr;
-  const size_t last = std::min(key.size() + 1, lex.typoTargets.size() - 1);
-  for (size_t length = key.size() - 1; length <= last; ++length) {
-    for (const Lexicon::TypoTarget& target : lex.typoTargets[length]) {
+  bool ambiguous = false;
+  const auto consider = [&](const std::string& variant) {
+    const auto bucket = lex.typoIndex.find(variant);
+    if (bucket == lex.typoIndex.end()) return;
+    for (int32_t number : bucket->second) {
+      const Lexicon::TypoTarget& target = lex.typoTargets[static_cast<size_t>(number)];
       if (!oneEditApart(key, target.word)) continue;
-      if (found && found->tags != target.tags) return nullptr;  // two meanings: no guess
       if (!found) found = &target;
+      else if (found->tags != target.tags) ambiguous = true;  // two meanings: no guess
     }
+  };
+  consider(key);
+  std::string variant;
+  for (size_t cut = 0; cut < key.size() && !ambiguous; ++cut) {
+    variant.assign(key).erase(cut, 1);
+    consider(variant);
   }
-  return found;
+  return ambiguous ? nullptr : found;
 }
 
 bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, bool accOnly,

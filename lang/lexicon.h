@@ -105,8 +105,11 @@ struct Lexicon {
   std::unordered_map<std::string, std::vector<int32_t>> index;
   // Every word of every phrase and macro: such a word is never taken for a typing slip.
   std::unordered_set<std::string> vocabulary;
-  // Typo targets by word length, in row order (TYPO_MIN_LETTERS letters or more).
-  std::vector<std::vector<TypoTarget>> typoTargets;
+  // Typo targets in row order (TYPO_MIN_LETTERS letters or more), and each target's word and
+  // its one-letter deletions -> target numbers. Two words one edit apart share an entry (the
+  // word or a deletion of each), so a lookup needs only the typed word and its deletions.
+  std::vector<TypoTarget> typoTargets;
+  std::unordered_map<std::string, std::vector<int32_t>> typoIndex;
   std::vector<Macro> macros;
   std::unordered_map<std::string, std::vector<int32_t>> macroIndex;
 };
