@@ -287,6 +287,7 @@ const TagRule TAGS[] = {
     {"acconly", flagTag<&Spec::accOnly>},
     {"prevnum", flagTag<&Spec::prevNum>},
     {"nextnum", flagTag<&Spec::nextNum>},
+    {"beatsonly", flagTag<&Spec::beatsOnly>},
     {"flatprev", wordListTag<&Spec::flatPrev>},
     {"flatnext", wordListTag<&Spec::flatNext>},
 };

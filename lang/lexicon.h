@@ -71,6 +71,9 @@ struct Spec {
   Unit unit = Unit::None;
   double unitScale = 1.0;  // from the word's unit to `unit` (4 for bars, 60 for minutes)
   Prep prep = Prep::None;
+  // A beat-index word that says nothing without beat numbers after it (a bare "on"): with
+  // none it is a filler.
+  bool beatsOnly = false;
   // Matching conditions.
   bool accOnly = false;
   bool prevNum = false;

@@ -7,10 +7,11 @@
 namespace knt {
 
 const RawRow EXTENSION[] = {
-    // Beat numbers: "flash on the 1", "shake on 2 and 4", "chớp trên 1 và 3". Only when a number
-    // follows; without beat numbers "trên" and "vào" keep their usual meaning.
-    {"on", nullptr, "beatidx nextnum"},                         // "on 1 and 3"
-    {"on the", nullptr, "beatidx nextnum"},                     // "on the 2 and 4"
+    // Beat numbers: "flash on the 1", "shake on 2 and 4", "chớp trên 1 và 3". Only when beat
+    // numbers follow; otherwise "on" stays a filler ("zoom on 2 bars", "on 8 bit") and "trên"
+    // and "vào" keep their usual meaning.
+    {"on", nullptr, "beatidx nextnum beatsonly"},               // "on 1 and 3"
+    {"on the", nullptr, "beatidx nextnum beatsonly"},           // "on the 2 and 4"
     {"tren", "trên", "beatidx nextnum dir:u"},                  // "trên 1 và 3"
     {"vao", "vào", "beatidx nextnum sign:+"},                   // "chớp vào 1 và 3"
     // Plurals and everyday spellings.

@@ -79,6 +79,11 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
   // A beat-index word with a meaning of its own ("trên" is up, "vào" is in) keeps it when no
   // beat numbers follow, and gives only its beat numbers when they do.
   const bool ownMeaning = isModifier(phraseOf(item));
+  if (mask == 0 && phraseOf(item).beatsOnly) {  // "zoom on 2 bars": "on" is only a filler
+    item.cls = Cat::Stop;
+    out.push_back(item);
+    return i + 1;
+  }
   if (mask == 0) {
     item.cls = Cat::Mod;
     if (!ownMeaning) item.spec = &syncSpec();

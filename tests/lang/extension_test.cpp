@@ -103,7 +103,7 @@ TEST(TypoReading, CorrectedWordsJoinTheirPhrasesAndAreListedOnce) {
 }
 
 // "trên" and "vào" give beat numbers when numbers 1 to 4 follow, and otherwise keep meaning up
-// and in; "on" without beat numbers is plain beat sync.
+// and in; "on" without beat numbers stays the filler it always was.
 TEST(BeatNumbers, WordsWithAMeaningOfTheirOwnKeepIt) {
   Program p = parsePrompt("lia trên 2 ô nhịp");
   ASSERT_EQ(p.steps.size(), 1u);
@@ -116,6 +116,15 @@ TEST(BeatNumbers, WordsWithAMeaningOfTheirOwnKeepIt) {
   EXPECT_EQ(p.steps[0].ops[0].mask, 0x0101);
   EXPECT_EQ(p.steps[0].ops[0].dirY, 0.0f);
 
+  p = parsePrompt("zoom on 2 bars");
+  ASSERT_EQ(p.steps.size(), 1u);
+  EXPECT_EQ(p.steps[0].beats, 8.0f);
+  EXPECT_FALSE(p.steps[0].ops[0].sync);
+
+  p = parsePrompt("on 8 bit");
+  ASSERT_EQ(p.steps.size(), 1u);
+  EXPECT_EQ(p.steps[0].ops[0].kind, Kind::Pixel);
+  EXPECT_FALSE(p.steps[0].ops[0].sync);
 }
 
 }  // namespace
