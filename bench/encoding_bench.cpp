@@ -5,8 +5,8 @@
 //   bench_encoding [KINETRA] [FRAMES] [RUNS]
 //
 // KINETRA is the tool to measure (default: the one built beside this program), FRAMES the
-// clip length (default 120, four seconds at 30 fps), RUNS the runs of each output, of which
-// the fastest counts (default 3: the machine may be busy with other work). Not a Google
+// clip length (default 120, four seconds at 30 fps), RUNS the rounds over every output, of
+// which each output's fastest counts (default 3: the machine may be busy with other work). Not a Google
 // Benchmark program: every run is one run of the tool. The budget: no video format slows the
 // render by more than 20 % against PNG frames.
 #include <fcntl.h>
@@ -83,25 +83,27 @@ int main(int argc, char** argv) {
   };
   std::printf("%s: %d frames of 1280x720, fastest of %d runs\n%-24s %10s %10s %10s\n", kinetra.c_str(), frames, runs,
               "output", "time s", "vs PNG", "budget");
-  double png = 0;
-  int failures = 0;
-  for (const Output& o : outputs) {
-    double best = -1;
-    for (int r = 0; r < runs; ++r) {
+  // Round after round over every output, so that a change in the machine's load falls on all
+  // of them alike.
+  std::vector<double> best(outputs.size(), -1);
+  for (int r = 0; r < runs; ++r)
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      const Output& o = outputs[i];
       std::error_code ec;
       std::filesystem::remove_all(dir + "/" + o.file, ec);
       const double t = timeRender(kinetra, frames, dir + "/" + o.file, o.options);
-      if (t >= 0 && (best < 0 || t < best)) best = t;
+      if (t >= 0 && (best[i] < 0 || t < best[i])) best[i] = t;
     }
-    if (best < 0) {
-      std::printf("%-24s %10s\n", o.name, "failed");
+  int failures = 0;
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (best[i] < 0) {
+      std::printf("%-24s %10s\n", outputs[i].name, "failed");
       ++failures;
       continue;
     }
-    if (png == 0) png = best;
-    const double ratio = best / png;
-    std::printf("%-24s %10.2f %9.2fx %10s\n", o.name, best, ratio, &o == &outputs[0] ? "" : ratio <= BUDGET ? "met" : "NOT MET");
-    std::fflush(stdout);
+    const double ratio = best[0] > 0 ? best[i] / best[0] : 0;
+    std::printf("%-24s %10.2f %9.2fx %10s\n", outputs[i].name, best[i], ratio,
+                i == 0 ? "" : ratio <= BUDGET ? "met" : "NOT MET");
   }
   std::filesystem::remove_all(dir);
   return failures == 0 ? 0 : 1;
