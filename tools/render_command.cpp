@@ -124,9 +124,10 @@ class VirtualClock {
 
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
 
-// The beat position the plug-in plays at `seconds` of the clip, for the sheet: the clock's tempo,
-// speed and offset applied to the beats counted since the start, which a freeze from the start
-// holds at 0. The host of the clip reports its tempo steadily, so the counted beats are its own.
+// The beat position the plug-in plays at `seconds` of host time (a loop's clip starts after its
+// pre-roll), for the sheet: the clock's tempo, speed and offset applied to the beats counted
+// since the start, which a freeze from the start holds at 0. The host of the clip reports its
+// tempo steadily, so the counted beats are its own.
 double playedBeatsAt(const RenderOptions& o, double seconds) {
   const ClockSettings settings = clockSettingsOf(o.parameterValues());
   const double counted = settings.freeze > 0.5f ? 0.0 : seconds * clockTempo(settings, o.bpm) / 60.0;
@@ -445,9 +446,12 @@ class FramesSink : public FrameSink {
 };
 
 // The sheet's frames: on the beat grid of what the plug-in plays, or, when the motion stands
-// still (frozen), twelve evenly spaced.
+// still (frozen), twelve evenly spaced. A loop's clip starts after its pre-roll, whose whole
+// bars the labels leave out.
 std::vector<SheetFrame> sheetFrames(const RenderOptions& o) {
-  const double first = playedBeatsAt(o, 0), perFrame = playedBeatsAt(o, 1.0 / o.fps) - first;
+  const double start = playedBeatsAt(o, o.prerollSeconds), preroll = start - playedBeatsAt(o, 0);
+  const double first = start - 4 * std::floor(preroll / 4);
+  const double perFrame = playedBeatsAt(o, o.prerollSeconds + 1.0 / o.fps) - start;
   std::vector<SheetFrame> grid = beatGridFrames(o.frameCount(), first, perFrame);
   return grid.empty() ? evenFrames(o.frameCount(), 12, barBeatLabel(first)) : grid;
 }
