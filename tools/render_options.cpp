@@ -290,6 +290,27 @@ Program clipProgram(const RenderOptions& o) {
   return parsePrompt(o.preset > 0 ? presets()[size_t(o.preset - 1)].prompt : o.prompt);
 }
 
+// Whether the program's last step is fade-outs alone, which play once and hold: nothing comes
+// round.
+bool endsInOutro(const Program& program) {
+  if (program.steps.size() < 2 || program.steps.back().ops.empty()) return false;
+  const std::vector<Op>& ops = program.steps.back().ops;
+  return std::all_of(ops.begin(), ops.end(), [](const Op& op) { return op.kind == Kind::FadeOut; });
+}
+
+// Sets the tempo the plug-in's clock counts at: "Manual BPM" when it plays at its own tempo,
+// else the host's. Settings stay in the order of the host's table.
+void setClockTempo(RenderOptions& o, bool manual, double tempo) {
+  if (!manual) {
+    o.bpm = tempo;
+    return;
+  }
+  auto at = std::find_if(o.settings.begin(), o.settings.end(),
+                         [](const PluginSetting& s) { return s.param >= PARAM_MANUAL_BPM; });
+  if (at == o.settings.end() || at->param != PARAM_MANUAL_BPM) at = o.settings.insert(at, {PARAM_MANUAL_BPM, 0});
+  at->value = float(tempo);
+}
+
 // --loop. The plug-in plays Speed x the beats its clock counts, at the host's tempo or at
 // "Manual BPM"; Beat Offset shifts where the clip starts, not how long a cycle lasts. A cycle
 // measured in beats is fitted by nudging that tempo; one that lasts seconds (steps timed in
@@ -303,10 +324,7 @@ void fitLoop(const CommandLine& cl, RenderOptions& o) {
     return;
   }
   const Program program = clipProgram(o);
-  // A last step of fade-outs alone plays once and holds: nothing comes round.
-  const auto fadeOut = [](const Op& op) { return op.kind == Kind::FadeOut; };
-  if (program.steps.size() > 1 && !program.steps.back().ops.empty() &&
-      std::all_of(program.steps.back().ops.begin(), program.steps.back().ops.end(), fadeOut)) {
+  if (endsInOutro(program)) {
     o.loopText = "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop";
     return;
   }
@@ -336,15 +354,7 @@ void fitLoop(const CommandLine& cl, RenderOptions& o) {
     if (manual && (fitted < manualRange.lo || fitted > manualRange.hi))
       throw UsageError("--loop needs a manual tempo of " + numberText(fitted, "%.3f") + " bpm, beyond " +
                        numberText(manualRange.lo) + " to " + numberText(manualRange.hi));
-    if (manual) {
-      // Settings stay in the order of the host's table.
-      auto at = std::find_if(o.settings.begin(), o.settings.end(),
-                             [](const PluginSetting& s) { return s.param >= PARAM_MANUAL_BPM; });
-      if (at == o.settings.end() || at->param != PARAM_MANUAL_BPM) at = o.settings.insert(at, {PARAM_MANUAL_BPM, 0});
-      at->value = float(fitted);
-    } else {
-      o.bpm = fitted;
-    }
+    setClockTempo(o, manual, fitted);
     chosen += ", " + std::string(manual ? "manual tempo " : "") + numberText(fitted, "%.6g") + " bpm";
     if (fitted != tempo) chosen += " (asked " + numberText(tempo) + ")";
   } else if (std::fabs(double(frames) - exact) > 1e-4) {
