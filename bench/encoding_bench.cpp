@@ -9,8 +9,6 @@
 // which each output's fastest counts (default 3: the machine may be busy with other work). Not a Google
 // Benchmark program: every run is one run of the tool. The budget: no video format slows the
 // render by more than 20 % against PNG frames.
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -21,9 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_arguments.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace {
 
@@ -43,17 +39,9 @@ double timeRender(const std::string& kinetra, int frames, const std::string& out
                                    std::to_string(frames / 30.0), "--out", out};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(PROMPT);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
   const auto start = std::chrono::steady_clock::now();
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  const pid_t pid = startQuietly(args);
+  if (pid < 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
