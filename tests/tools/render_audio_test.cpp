@@ -38,20 +38,27 @@ Image frame(const std::string& directory, int n) {
   return image;
 }
 
-// The punch zoom lands on every beat at `beats` (seconds of the clip) whose next beat, `spacing`
-// later, falls inside the clip's `frames`: the frame just after the beat differs from the test
-// card far more than the frame just before the next beat.
-void expectPunchesOn(const std::string& directory, int frames, const std::vector<double>& beats, double spacing) {
+// The punch zoom lands on each of `beats` (seconds of the clip, ascending) that is followed by
+// another inside the clip's `frames`: the frame just after the beat differs from the test card
+// far more than the frame just before the next beat.
+void expectPunchesOn(const std::string& directory, int frames, const std::vector<double>& beats) {
   const Image card = makeTestCard(64, 36);
   int checked = 0;
-  for (double beat : beats) {
-    const int hit = int(std::ceil(beat * FPS)) + 1, settled = int(std::floor((beat + spacing) * FPS)) - 2;
-    if (beat < 0 || settled >= frames) continue;
+  for (size_t i = 0; i + 1 < beats.size(); ++i) {
+    const int hit = int(std::ceil(beats[i] * FPS)) + 1, settled = int(std::floor(beats[i + 1] * FPS)) - 2;
+    if (beats[i] < 0 || settled >= frames) continue;
     EXPECT_GT(meanDifference(frame(directory, hit), card), 2 * meanDifference(frame(directory, settled), card) + 1.0)
-        << "beat at " << beat << " s";
+        << "beat at " << beats[i] << " s";
     ++checked;
   }
   EXPECT_GE(checked, 4);
+}
+
+// `beats` moved to the clock of a clip that begins `start` seconds into the song.
+std::vector<double> from(double start, const std::vector<double>& beats) {
+  std::vector<double> moments;
+  for (double t : beats) moments.push_back(t - start);
+  return moments;
 }
 
 // The first line ffprobe prints for `entries` of the streams `select` names in `path`.
@@ -94,13 +101,6 @@ class RenderToASong : public ::testing::Test {
     ASSERT_TRUE(writeWav(song, synthesize(Groove::Clicks, clicks, RATE, SONG_SECONDS), RATE));
   }
 
-  // The clicks as moments of a clip that begins `start` seconds into the song.
-  std::vector<double> clicksFrom(double start) const {
-    std::vector<double> moments;
-    for (double t : clicks) moments.push_back(t - start);
-    return moments;
-  }
-
   ScratchDir dir;
   const std::string song = dir / "clicks.wav";
   std::vector<double> clicks;
@@ -111,15 +111,14 @@ TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
     std::vector<std::string> options;
     int frames;                  // the rest of the song from where the clip begins
     std::vector<double> beats;   // where the punches land, in seconds of the clip
-    double spacing;              // seconds from one punch to the next
     std::string summary;         // in what the tool prints
   };
   std::vector<double> halves;  // --bpm 200 keeps the bars where they are: a beat on every click and between
   for (double t : clicks) halves.insert(halves.end(), {t, t + BEAT / 2});
   const Case cases[] = {
-      {{}, 240, clicksFrom(0), BEAT, "8 s at 10"},
-      {{"--start", "2.3"}, 171, clicksFrom(2.3), BEAT, "5.7 s at 10"},
-      {{"--bpm", "200"}, 240, halves, BEAT / 2, "8 s at 200 bpm, following " + song + "):"},
+      {{}, 240, clicks, "8 s at 10"},
+      {{"--start", "2.3"}, 171, from(2.3, clicks), "5.7 s at 10"},
+      {{"--bpm", "200"}, 240, halves, "8 s at 200 bpm, following " + song + "):"},
   };
   for (const Case& c : cases) {
     const std::string out = dir / "frames/";
@@ -130,7 +129,7 @@ TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("(" + std::to_string(c.frames) + " frames, 64x36, " + c.summary), std::string::npos) << r.out;
     EXPECT_EQ(dir.entries("frames").size(), size_t(c.frames));
-    expectPunchesOn(out, c.frames, c.beats, c.spacing);
+    expectPunchesOn(out, c.frames, c.beats);
     std::filesystem::remove_all(out);
   }
 }
@@ -148,7 +147,7 @@ TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
   EXPECT_NEAR(std::stod("0" + probe(clip, "a:0", "duration")), 4.8, 0.05);
 
   const std::vector<float> sound = soundOf(clip);
-  for (double t : clicksFrom(2.3)) {
+  for (double t : from(2.3, clicks)) {
     if (t < 0 || t + BEAT > 4.8) continue;
     EXPECT_GT(loudestIn(sound, t - 0.01, t + 0.03), 10 * loudestIn(sound, t + 0.15, t + 0.45)) << t;
   }
@@ -193,6 +192,17 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
   }
 }
 
+TEST_F(RenderToASong, FollowsATempoChange) {
+  // A drum loop at 120 bpm that turns to 128 at 12 s; ten seconds of it from 8 s in.
+  const std::vector<double> beats = beatTimes(120, 0.5, 30, 12, 128);
+  ASSERT_TRUE(writeWav(dir / "drums.wav", synthesize(Groove::DrumLoop, beats, RATE, 30), RATE));
+  const std::string out = dir / "frames/";
+  const ToolRun r = runKinetra(
+      {"render", "--audio", dir / "drums.wav", "--start", "8", "--seconds", "10", "--size", "64x36", "--out", out, PUNCH_ZOOM});
+  ASSERT_EQ(r.code, 0) << r.err;
+  expectPunchesOn(out, 300, from(8, beats));
+}
+
 TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
   // Bars start with the clip, as they do without a song; the clip lasts as long as the song.
   ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
@@ -202,7 +212,7 @@ TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "kinetra: " + dir / "silence.wav" + ": it is silent, so it has no beat; following --bpm 100 instead\n");
   EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
-  expectPunchesOn(out, 150, beatTimes(BPM, 0, 5), BEAT);
+  expectPunchesOn(out, 150, beatTimes(BPM, 0, 5));
 }
 
 }  // namespace
