@@ -628,7 +628,8 @@ int renderCommand(const std::vector<std::string>& args) {
   std::string written = fallback.empty() ? o.outPath : fallback;
   if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
   std::string timing = lengthText(o) + " at " + numberText(std::round(o.bpm * 100) / 100) + " bpm";
-  if (song) timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
+  if (song)
+    timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
   std::cout << "wrote " << written << " (" << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
             << "): " << aiRead << std::endl;
   if (fallback.empty()) return 0;

@@ -114,7 +114,8 @@ std::vector<std::string> mp4EncoderArguments(const std::string& program, const s
 std::vector<std::string> paletteArguments(const std::string& program, const std::string& palettePath, int width,
                                           int height, int fps) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
-  for (const char* s : {"-an", "-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
+  for (const char* s :
+       {"-an", "-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
     a.push_back(s);
   return into(a, palettePath);
 }
@@ -125,7 +126,8 @@ std::vector<std::string> gifEncoderArguments(const std::string& program, const s
   a.push_back("-i");
   a.push_back(ffmpegFileName(palettePath));
   // Ordered dithering keeps still areas from crawling.
-  for (const char* s : {"-an", "-filter_complex", "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
+  for (const char* s : {"-an", "-filter_complex",
+                        "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
                         "-loop", "0", "-f", "gif"})
     a.push_back(s);
   return into(a, path);

@@ -197,8 +197,8 @@ TEST_F(RenderToASong, FollowsATempoChange) {
   const std::vector<double> beats = beatTimes(120, 0.5, 30, 12, 128);
   ASSERT_TRUE(writeWav(dir / "drums.wav", synthesize(Groove::DrumLoop, beats, RATE, 30), RATE));
   const std::string out = dir / "frames/";
-  const ToolRun r = runKinetra(
-      {"render", "--audio", dir / "drums.wav", "--start", "8", "--seconds", "10", "--size", "64x36", "--out", out, PUNCH_ZOOM});
+  const ToolRun r = runKinetra({"render", "--audio", dir / "drums.wav", "--start", "8", "--seconds", "10", "--size",
+                                "64x36", "--out", out, PUNCH_ZOOM});
   ASSERT_EQ(r.code, 0) << r.err;
   expectPunchesOn(out, 300, from(8, beats));
 }
@@ -207,10 +207,11 @@ TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
   // Bars start with the clip, as they do without a song; the clip lasts as long as the song.
   ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
   const std::string out = dir / "frames/";
+  const std::string silence = dir / "silence.wav";
   const ToolRun r =
-      runKinetra({"render", "--audio", dir / "silence.wav", "--bpm", "100", "--size", "64x36", "--out", out, PUNCH_ZOOM});
+      runKinetra({"render", "--audio", silence, "--bpm", "100", "--size", "64x36", "--out", out, PUNCH_ZOOM});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "kinetra: " + dir / "silence.wav" + ": it is silent, so it has no beat; following --bpm 100 instead\n");
+  EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n");
   EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
   expectPunchesOn(out, 150, beatTimes(BPM, 0, 5));
 }
