@@ -23,13 +23,6 @@ constexpr double BPM = 100, FIRST_CLICK = 0.45, SONG_SECONDS = 8;
 constexpr double BEAT = 60 / BPM;
 const char* const PUNCH_ZOOM = "zoom đập theo nhịp";
 
-double meanDifference(const Image& a, const Image& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
-  return sum / double(std::max<size_t>(1, a.pixels.size()));
-}
-
 Image frame(const std::string& directory, int n) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%05d.png", n);

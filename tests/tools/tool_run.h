@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -105,6 +106,14 @@ inline void expectWholePngs(const std::string& dir, int width, int height) {
     EXPECT_EQ(picture.width, width) << e.path();
     EXPECT_EQ(picture.height, height) << e.path();
   }
+}
+
+// The mean absolute difference of the bytes of two pictures: how far a frame is from another.
+inline double meanDifference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return sum / double(std::max<size_t>(1, a.pixels.size()));
 }
 
 // A shell script at `path` that stands in for a program (a fake ffmpeg, say).
