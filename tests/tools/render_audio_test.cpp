@@ -23,25 +23,17 @@ constexpr double BPM = 100, FIRST_CLICK = 0.45, SONG_SECONDS = 8;
 constexpr double BEAT = 60 / BPM;
 const char* const PUNCH_ZOOM = "zoom đập theo nhịp";
 
-Image frame(const std::string& directory, int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%05d.png", n);
-  Image image;
-  EXPECT_TRUE(loadImage(directory + name, image)) << name;
-  return image;
-}
-
 // The punch zoom lands on each of `beats` (seconds of the clip, ascending) that is followed by
-// another inside the clip's `frames`: the frame just after the beat differs from the test card
-// far more than the frame just before the next beat.
-void expectPunchesOn(const std::string& directory, int frames, const std::vector<double>& beats) {
+// another inside the clip's `frames` (PNG frames in `sub` of `dir`): the frame just after the
+// beat differs from the test card far more than the frame just before the next beat.
+void expectPunchesOn(const ScratchDir& dir, const std::string& sub, int frames, const std::vector<double>& beats) {
   const Image card = makeTestCard(64, 36);
   int checked = 0;
   for (size_t i = 0; i + 1 < beats.size(); ++i) {
     const int hit = int(std::ceil(beats[i] * FPS)) + 1, settled = int(std::floor(beats[i + 1] * FPS)) - 2;
     if (beats[i] < 0 || settled >= frames) continue;
-    EXPECT_GT(meanDifference(frame(directory, hit), card), 2 * meanDifference(frame(directory, settled), card) + 1.0)
-        << "beat at " << beats[i] << " s";
+    const double punch = meanDifference(frameAt(dir, sub, hit), card);
+    EXPECT_GT(punch, 2 * meanDifference(frameAt(dir, sub, settled), card) + 1.0) << "beat at " << beats[i] << " s";
     ++checked;
   }
   EXPECT_GE(checked, 4);
@@ -122,7 +114,7 @@ TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("(" + std::to_string(c.frames) + " frames, 64x36, " + c.summary), std::string::npos) << r.out;
     EXPECT_EQ(dir.entries("frames").size(), size_t(c.frames));
-    expectPunchesOn(out, c.frames, c.beats);
+    expectPunchesOn(dir, "frames", c.frames, c.beats);
     std::filesystem::remove_all(out);
   }
 }
@@ -193,7 +185,7 @@ TEST_F(RenderToASong, FollowsATempoChange) {
   const ToolRun r = runKinetra({"render", "--audio", dir / "drums.wav", "--start", "8", "--seconds", "10", "--size",
                                 "64x36", "--out", out, PUNCH_ZOOM});
   ASSERT_EQ(r.code, 0) << r.err;
-  expectPunchesOn(out, 300, from(8, beats));
+  expectPunchesOn(dir, "frames", 300, from(8, beats));
 }
 
 TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
@@ -206,7 +198,7 @@ TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n");
   EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
-  expectPunchesOn(out, 150, beatTimes(BPM, 0, 5));
+  expectPunchesOn(dir, "frames", 150, beatTimes(BPM, 0, 5));
 }
 
 }  // namespace

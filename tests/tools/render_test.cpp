@@ -15,18 +15,6 @@
 namespace knt {
 namespace {
 
-std::string frameName(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%05d.png", n);
-  return name;
-}
-
-Image frameAt(const ScratchDir& dir, const std::string& sub, int n) {
-  Image image;
-  EXPECT_TRUE(loadImage(dir / (sub + "/" + frameName(n)), image)) << sub << " frame " << n;
-  return image;
-}
-
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
  public:

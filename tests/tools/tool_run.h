@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,20 @@ inline void expectWholePngs(const std::string& dir, int width, int height) {
     EXPECT_EQ(picture.width, width) << e.path();
     EXPECT_EQ(picture.height, height) << e.path();
   }
+}
+
+// The name of frame `n` in a directory of PNG frames.
+inline std::string frameName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05d.png", n);
+  return name;
+}
+
+// Frame `n` of the PNG frames in `sub` of `dir`.
+inline Image frameAt(const ScratchDir& dir, const std::string& sub, int n) {
+  Image image;
+  EXPECT_TRUE(loadImage(dir / (sub + "/" + frameName(n)), image)) << sub << " frame " << n;
+  return image;
 }
 
 // The mean absolute difference of the bytes of two pictures: how far a frame is from another.
