@@ -44,6 +44,24 @@ std::vector<PromptCase> worstParseCases() {
          for (int i = 0; text.size() < 4000; ++i) text += "xyzzy" + std::to_string(i) + " ";
          return text;
        }()},
+      // Words of letters only, five to nine of them, never the same twice: each one is looked
+      // up as a possible typing slip.
+      {"random_words", [] {
+         std::string text;
+         uint32_t seed = 12345;
+         while (text.size() < 4000) {
+           seed = seed * 1664525u + 1013904223u;
+           const int length = 5 + static_cast<int>((seed >> 24) % 5);
+           for (int k = 0; k < length; ++k) {
+             seed = seed * 1664525u + 1013904223u;
+             text += static_cast<char>('a' + (seed >> 24) % 26);
+           }
+           text += ' ';
+         }
+         return text;
+       }()},
+      // Slips that are read as the words they miss, over and over.
+      {"typing_slips", repeatTo("shak rotat glich kaleidoscop tunel slowy ", 4000)},
   };
 }
 
