@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "ffgl/log.h"
@@ -24,6 +25,7 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/beat_clock.h"
+#include "tools/audio_timing.h"
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
 #include "tools/interrupt.h"
@@ -44,18 +46,26 @@ std::string renderHelp() {
     "pixels on any machine.\n"
     "\n"
     "Output:\n"
-    "  --out FILE        .mp4 (H.264, through ffmpeg), .gif (through ffmpeg), .png (a contact\n"
-    "                    sheet), or a directory for numbered PNG frames (a path ending in \"/\"\n"
-    "                    or an existing directory); default out/render.mp4\n"
+    "  --out FILE        .mp4 (H.264, and AAC sound with --audio, through ffmpeg), .gif (through\n"
+    "                    ffmpeg), .png (a contact sheet), or a directory for numbered PNG frames\n"
+    "                    (a path ending in \"/\" or an existing directory); default out/render.mp4\n"
     "  --sheet FILE      also write a contact sheet (.png): 12 frames with their beat positions\n"
     "Clip:\n"
     "  --input FILE      a picture (PNG, JPEG) or a video (read through ffmpeg, looped), scaled\n"
     "                    to fill the frame; default the built-in test card\n"
     "  --size WxH        frame size, 16..8192 a side (1280x720)\n"
     "  --fps N           frames per second, 1..240 (30)\n"
-    "  --bars N          length in bars of four beats (4), or\n"
+    "  --bars N          length in bars of four beats (4; with --audio the rest of the song), or\n"
     "  --seconds S       length in seconds\n"
-    "  --bpm B           the host's tempo, 20..999 (128)\n"
+    "  --bpm B           the host's tempo, 20..999 (128); with --audio it replaces the song's\n"
+    "                    tempo, keeping its bars where they start, and stands in for a song\n"
+    "                    without a beat\n"
+    "Music (a music video: the clip moves on the song's beats and carries the song):\n"
+    "  --audio FILE      a song (any audio ffmpeg reads, or the sound of a video); the host\n"
+    "                    reports its tempo and bar phase from the song's beat, frame by frame\n"
+    "  --start S         begin S seconds into the song (0)\n"
+    "  --downbeat N      beat N of the song's beats (1, 2, ...; kinetra beats lists them)\n"
+    "                    starts a bar, whatever the bass says\n"
     "Plug-in parameters (default in brackets; kinetra parameters says what each does):\n"
     "  --preset N        preset 1..") + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
     parameterOptionsHelp() +
@@ -80,7 +90,8 @@ std::string renderHelp() {
     "Examples:\n"
     "  kinetra render \"zoom nhẹ theo nhịp, trôi nhẹ\"\n"
     "  kinetra render --preset 1 --bars 2 --out out/beat-zoom.gif --size 640x360\n"
-    "  kinetra render --input clip.mp4 --out frames/ --sheet sheet.png \"pulse zoom on beat\"\n";
+    "  kinetra render --input clip.mp4 --out frames/ --sheet sheet.png \"pulse zoom on beat\"\n"
+    "  kinetra render --audio song.mp3 --input clip.mp4 --out out.mp4 \"zoom đập theo nhịp\"\n";
 }
 
 namespace {
@@ -115,10 +126,14 @@ std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + 
 
 // The beat position the plug-in plays at `seconds` of the clip, for labels: the clock's tempo,
 // speed and offset applied to the beats counted since the start, which a freeze from the start
-// holds at 0. The host of the clip reports its tempo steadily, so the counted beats are its own.
-double beatLabel(const RenderOptions& o, double seconds) {
+// holds at 0. The host of the clip reports a steady tempo, whose counted beats are its own, or
+// a song's beat, whose beats its bar counter counts.
+double beatLabel(const RenderOptions& o, const std::optional<SongClock>& song, double seconds) {
   const ClockSettings settings = clockSettingsOf(o.parameterValues());
-  const double counted = settings.freeze > 0.5f ? 0.0 : seconds * clockTempo(settings, o.bpm) / 60.0;
+  double counted = 0;
+  if (settings.freeze <= 0.5f)
+    counted = song && followsHostTempo(settings, o.bpm) ? song->countedBeats(seconds)
+                                                        : seconds * clockTempo(settings, o.bpm) / 60.0;
   return playedBeats(counted, settings);
 }
 
@@ -275,12 +290,15 @@ class FrameSink {
   virtual std::string kept() const = 0;
 };
 
-// The output through ffmpeg: an MP4 in one pass, a GIF in two (its palette, then the frames
-// mapped to it). Whatever ffmpeg says, the file only replaces anything once it reads back
-// whole.
+// The output through ffmpeg: an MP4 in one pass, with the song when there is one, a GIF in two
+// (its palette, then the frames mapped to it). Whatever ffmpeg says, the file only replaces
+// anything once it reads back whole, with all its sound.
 class VideoSink : public FrameSink {
  public:
-  VideoSink(const RenderOptions& o, bool gif) : options(o), passes(gif ? 2 : 1) {
+  VideoSink(const RenderOptions& o, bool gif)
+      : options(o),
+        passes(gif ? 2 : 1),
+        sound{gif ? "" : o.audioPath, o.audioStart, double(o.frameCount()) / o.fps} {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
@@ -303,7 +321,7 @@ class VideoSink : public FrameSink {
     if (passesDone + 1 == passes) {
       std::string error;
       if (!verifyVideo(options.ffmpeg, file.temporaryPath(), options.frameCount(), options.width, options.height,
-                       error))
+                       error, sound.path.empty() ? 0 : sound.seconds))
         failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
       if (!file.commit(error)) throw std::runtime_error(error);
     }
@@ -316,7 +334,7 @@ class VideoSink : public FrameSink {
   void startEncoder() {
     const RenderOptions& o = options;
     const std::vector<std::string> arguments =
-        passes == 1 ? mp4EncoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps)
+        passes == 1 ? mp4EncoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps, sound)
         : passesDone == 0
             ? paletteArguments(o.ffmpeg, palette.temporaryPath(), o.width, o.height, o.fps)
             : gifEncoderArguments(o.ffmpeg, file.temporaryPath(), palette.temporaryPath(), o.width, o.height, o.fps);
@@ -344,6 +362,7 @@ class VideoSink : public FrameSink {
 
   const RenderOptions& options;
   const int passes;
+  const SoundTrack sound;  // the clip's part of the song; none for a GIF
   int passesDone = 0;
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
   PendingFile file, palette;
@@ -407,15 +426,15 @@ class FramesSink : public FrameSink {
 
 class SheetSink : public FrameSink {
  public:
-  SheetSink(const RenderOptions& o, const std::string& path)
-      : options(o), sheet(o.frameCount(), o.width, o.height) {
+  SheetSink(const RenderOptions& o, const std::optional<SongClock>& songClock, const std::string& path)
+      : options(o), song(songClock), sheet(o.frameCount(), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
   }
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
     if (sheet.wants(index))
-      sheet.add(index, frame, "BEAT " + numberText(beatLabel(options, double(index) / options.fps), "%.2f"));
+      sheet.add(index, frame, "BEAT " + numberText(beatLabel(options, song, double(index) / options.fps), "%.2f"));
   }
   void endPass() override {
     writePng(file, sheet.compose());
@@ -425,6 +444,7 @@ class SheetSink : public FrameSink {
 
  private:
   const RenderOptions& options;
+  const std::optional<SongClock>& song;
   ContactSheet sheet;
   PendingFile file;
   bool complete = false;
@@ -443,7 +463,7 @@ std::string fallbackDirectory(const std::string& videoPath) {
 // The requested outputs: the main one first, then the extra contact sheet.
 using Sinks = std::vector<std::unique_ptr<FrameSink>>;
 
-Sinks makeSinks(const RenderOptions& o) {
+Sinks makeSinks(const RenderOptions& o, const std::optional<SongClock>& song) {
   Sinks sinks;
   switch (o.outKind) {
     case OutputKind::Mp4:
@@ -451,13 +471,13 @@ Sinks makeSinks(const RenderOptions& o) {
       sinks.push_back(std::make_unique<VideoSink>(o, o.outKind == OutputKind::Gif));
       break;
     case OutputKind::Sheet:
-      sinks.push_back(std::make_unique<SheetSink>(o, o.outPath));
+      sinks.push_back(std::make_unique<SheetSink>(o, song, o.outPath));
       break;
     case OutputKind::Frames:
       sinks.push_back(std::make_unique<FramesSink>(o.outPath, o.frameCount(), FramesSink::Incomplete::Keep));
       break;
   }
-  if (!o.sheetPath.empty()) sinks.push_back(std::make_unique<SheetSink>(o, o.sheetPath));
+  if (!o.sheetPath.empty()) sinks.push_back(std::make_unique<SheetSink>(o, song, o.sheetPath));
   return sinks;
 }
 
@@ -468,10 +488,11 @@ uint32_t parameterNamed(HeadlessHost& host, const std::string& name) {
 }
 
 // One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
-// to every sink. `done` is the number of frames earlier passes rendered, for the progress
-// line. Returns the "AI Read" text in the chosen language.
-std::string renderClip(const RenderOptions& o, InputSource& input, const std::vector<FrameSink*>& sinks,
-                       Progress& progress, int done) {
+// to every sink. The host reports the song's beat when there is a song, else a steady tempo.
+// `done` is the number of frames earlier passes rendered, for the progress line. Returns the
+// "AI Read" text in the chosen language.
+std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& song, InputSource& input,
+                       const std::vector<FrameSink*>& sinks, Progress& progress, int done) {
   std::string error;
   GlContext gl;
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
@@ -488,7 +509,10 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   }
   if (!host.initialise(error) || !host.instantiate(o.width, o.height, error))
     throw std::runtime_error("the plug-in did not start: " + error);
-  host.beat = BeatSimulation{o.bpm, 0.0};
+  if (song)
+    host.beat = [&song](double seconds) { return song->report(seconds); };
+  else
+    host.beat = BeatSimulation{o.bpm, 0.0};
 
   // Parameters as a host sets them, by the names the plug-in declares; the preset after the
   // prompt, which it replaces.
@@ -527,7 +551,8 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
 // Renders the clip as often as the outputs need (a GIF takes two passes; rendering is exact,
 // so every pass gives the same frames), each pass feeding the outputs not yet complete.
 // Returns the "AI Read" text.
-std::string renderOutputs(const RenderOptions& o, InputSource& input, const Sinks& sinks) {
+std::string renderOutputs(const RenderOptions& o, const std::optional<SongClock>& song, InputSource& input,
+                          const Sinks& sinks) {
   int passes = 0;
   for (const auto& sink : sinks) passes = std::max(passes, sink->passesLeft());
   Progress progress(passes * o.frameCount());
@@ -536,7 +561,7 @@ std::string renderOutputs(const RenderOptions& o, InputSource& input, const Sink
     std::vector<FrameSink*> fed;
     for (const auto& sink : sinks)
       if (sink->passesLeft() > 0) fed.push_back(sink.get());
-    aiRead = renderClip(o, input, fed, progress, pass * o.frameCount());
+    aiRead = renderClip(o, song, input, fed, progress, pass * o.frameCount());
     for (FrameSink* sink : fed) sink->endPass();
   }
   return aiRead;
@@ -561,16 +586,18 @@ int reportInterruption(int signal, const Sinks& sinks) {
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
-  const RenderOptions o = parseRenderOptions(args);
+  RenderOptions o = parseRenderOptions(args);
   InterruptGuard interrupts;
+  std::optional<SongClock> song;  // before the sinks, which read it
   Sinks sinks;
   std::string aiRead, fallback, encoderFailure;
   try {
     InputSource input;
     input.open(o);
-    sinks = makeSinks(o);
+    if (!o.audioPath.empty()) song = followSong(o);
+    sinks = makeSinks(o, song);
     try {
-      aiRead = renderOutputs(o, input, sinks);
+      aiRead = renderOutputs(o, song, input, sinks);
     } catch (const EncoderError& e) {
       // The video cannot be written: the clip goes to PNG frames instead, in place of the
       // video (whose temporary files go with it).
@@ -578,12 +605,14 @@ int renderCommand(const std::vector<std::string>& args) {
       encoderFailure = e.what();
       fallback = fallbackDirectory(o.outPath);
       sinks.front() = std::make_unique<FramesSink>(fallback, o.frameCount(), FramesSink::Incomplete::Remove);
-      aiRead = renderOutputs(o, input, sinks);
+      aiRead = renderOutputs(o, song, input, sinks);
     }
   } catch (const Interrupted& interruption) {
     return reportInterruption(interruption.signal, sinks);
   } catch (const UsageError&) {
-    throw;  // the input cannot be read: nothing was started
+    // The input or the song cannot be read: nothing was started. A signal may be why.
+    if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
+    throw;
   } catch (const std::exception& e) {
     // A signal makes whatever was under way fail; the signal is what the user hears about.
     if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
@@ -598,8 +627,11 @@ int renderCommand(const std::vector<std::string>& args) {
 
   std::string written = fallback.empty() ? o.outPath : fallback;
   if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
-  std::cout << "wrote " << written << " (" << o.frameCount() << " frames, " << sizeText(o) << ", " << lengthText(o)
-            << " at " << numberText(o.bpm) << " bpm): " << aiRead << std::endl;
+  std::string timing = lengthText(o) + " at " + numberText(std::round(o.bpm * 100) / 100) + " bpm";
+  if (song)
+    timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
+  std::cout << "wrote " << written << " (" << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
+            << "): " << aiRead << std::endl;
   if (fallback.empty()) return 0;
   std::cerr << "kinetra: could not write " << o.outPath << ": " << encoderFailure << "; the frames are kept as PNG in "
             << fallback << "\n";

@@ -61,8 +61,9 @@ bool isDirectory(const std::string& path) {
 }
 
 std::vector<std::string> valuedOptions() {
-  std::vector<std::string> names = {"out",     "sheet", "input",  "size",     "fps",    "bars",
-                                    "seconds", "bpm",   "preset", "language", "module", "ffmpeg"};
+  std::vector<std::string> names = {"out",    "sheet",    "input",  "size",   "fps",   "bars",
+                                    "seconds", "bpm",     "preset", "language", "module", "ffmpeg",
+                                    "audio",  "start",    "downbeat"};
   for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
 }
@@ -126,6 +127,13 @@ OutputKind outputKindFor(const std::string& path) {
 std::string lengthText(const RenderOptions& o) {
   if (o.lengthInBars) return numberText(o.bars) + (o.bars == 1 ? " bar" : " bars");
   return numberText(o.lengthSeconds) + " s";
+}
+
+void checkFramesPerBar(const RenderOptions& o) {
+  const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
+  if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
+    throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +
+                     " bpm; the host's bar counter needs more");
 }
 
 int RenderOptions::frameCount() const { return std::max(1, static_cast<int>(std::lround(lengthSeconds * fps))); }
@@ -192,7 +200,20 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
   }
 }
 
-// --size, --fps, --bpm, and the length: --bars or --seconds.
+// --audio, and --start and --downbeat, which place the clip in the song.
+void readSong(const CommandLine& cl, RenderOptions& o) {
+  if (cl.has("audio")) {
+    o.audioPath = cl.text("audio", "");
+    if (o.audioPath.empty()) throw UsageError("--audio needs a file name");
+  }
+  for (const char* option : {"start", "downbeat"})
+    if (cl.has(option) && o.audioPath.empty()) throw UsageError(std::string("--") + option + " needs --audio");
+  o.audioStart = cl.number("start", 0);
+  if (!(o.audioStart >= 0)) throw UsageError("--start must be 0 or more seconds, not " + cl.text("start", ""));
+  if (cl.has("downbeat")) o.downbeat = cl.integer("downbeat", 1, 1, 1000000);
+}
+
+// --size, --fps, --bpm, and the length: --bars or --seconds, or with a song the rest of it.
 void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
@@ -201,9 +222,13 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
     throw UsageError("an .mp4 needs an even width and height, not " + std::to_string(o.width) + "x" +
                      std::to_string(o.height));
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
+  o.bpmGiven = cl.has("bpm");
   o.bpm = cl.number("bpm", o.bpm, 20, 999);
   if (cl.has("bars") && cl.has("seconds")) throw UsageError("give --bars or --seconds, not both");
-  if (cl.has("seconds")) {
+  if (!o.audioPath.empty() && !cl.has("bars") && !cl.has("seconds")) {
+    o.lengthInBars = false;
+    o.lengthOfSong = true;
+  } else if (cl.has("seconds")) {
     o.lengthInBars = false;
     o.lengthSeconds = cl.number("seconds", 0);
     if (!(o.lengthSeconds > 0) || o.lengthSeconds > 3600)
@@ -226,10 +251,8 @@ void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
     if (o.language != "vi" && o.language != "en" && o.language != "plain")
       throw UsageError("--language must be vi, en or plain, not \"" + o.language + "\"");
   }
-  const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
-  if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
-    throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +
-                     " bpm; the host's bar counter needs more");
+  // A song's tempo is known once it is heard.
+  if (o.audioPath.empty() || o.bpmGiven) checkFramesPerBar(o);
 }
 
 // --module and --ffmpeg.
@@ -251,6 +274,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   RenderOptions o;
   readPrompt(cl, o);
   readFiles(cl, o);
+  readSong(cl, o);
   readClip(cl, o);
   readPluginSettings(cl, o);
   readPrograms(cl, o);

@@ -37,9 +37,14 @@ struct RenderOptions {
   int width = 1280, height = 720;
   int fps = 30;
   double bpm = 128;
+  bool bpmGiven = false;     // --bpm was given: with a song, it replaces the song's tempo
   double bars = 4;           // the length in bars, unless lengthInBars is false
-  double lengthSeconds = 0;  // the length in seconds (always set)
+  double lengthSeconds = 0;  // the length in seconds (always set; for a song, once it is heard)
   bool lengthInBars = true;
+  bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
+  std::string audioPath;      // the song the clip follows and carries; empty: none
+  double audioStart = 0;      // seconds into the song at the clip's first frame
+  long downbeat = 0;          // the beat of the song's grid (1 for its first) that starts a bar; 0: heard
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
   std::string language = "en";          // language of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool
@@ -54,6 +59,10 @@ struct RenderOptions {
 // Reads the arguments of `kinetra render` (without the command name). Throws UsageError for
 // an unknown option, a value out of range, a missing prompt or an output it cannot write.
 RenderOptions parseRenderOptions(const std::vector<std::string>& args);
+
+// Throws UsageError when the host's bar counter could not follow a clip at o.fps and o.bpm:
+// it needs a report at least every half bar.
+void checkFramesPerBar(const RenderOptions& o);
 
 // "WxH" with each side a whole number from 16 to 8192; false for anything else.
 bool parseSize(const std::string& text, int& width, int& height);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace knt {
@@ -23,8 +25,32 @@ std::vector<std::string> rawFramesIn(const std::string& program, int width, int 
   a.push_back(std::to_string(width) + "x" + std::to_string(height));
   a.push_back("-framerate");
   a.push_back(std::to_string(fps));
-  for (const char* s : {"-i", "pipe:0", "-an"}) a.push_back(s);
+  for (const char* s : {"-i", "pipe:0"}) a.push_back(s);
   return a;
+}
+
+// Seconds as ffmpeg reads a duration, to the microsecond.
+std::string durationText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", seconds);
+  return text;
+}
+
+// The sound of an encoder whose first input is the frames: the song as its second input, cut
+// to the clip and padded with silence to its end, then encoded with `codec`; no sound at all
+// without a song.
+void addSound(std::vector<std::string>& a, const SoundTrack& sound, std::initializer_list<const char*> codec) {
+  if (sound.path.empty()) {
+    a.push_back("-an");
+    return;
+  }
+  const std::string length = durationText(sound.seconds);
+  for (const std::string& s : {std::string("-ss"), durationText(sound.start), std::string("-t"), length,
+                               std::string("-i"), ffmpegFileName(sound.path)})
+    a.push_back(s);
+  for (const char* s : {"-map", "0:v:0", "-map", "1:a:0", "-af"}) a.push_back(s);
+  a.push_back("apad=whole_dur=" + length);
+  for (const char* s : codec) a.push_back(s);
 }
 
 // An encoder's last arguments: the output, our own fresh temporary file.
@@ -76,8 +102,9 @@ std::string withoutContext(std::string line) {
 }  // namespace
 
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
-                                             int height, int fps) {
+                                             int height, int fps, const SoundTrack& sound) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2"});
   for (const char* s : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
                         "+faststart", "-f", "mp4"})
     a.push_back(s);
@@ -87,7 +114,8 @@ std::vector<std::string> mp4EncoderArguments(const std::string& program, const s
 std::vector<std::string> paletteArguments(const std::string& program, const std::string& palettePath, int width,
                                           int height, int fps) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
-  for (const char* s : {"-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
+  for (const char* s :
+       {"-an", "-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
     a.push_back(s);
   return into(a, palettePath);
 }
@@ -98,7 +126,8 @@ std::vector<std::string> gifEncoderArguments(const std::string& program, const s
   a.push_back("-i");
   a.push_back(ffmpegFileName(palettePath));
   // Ordered dithering keeps still areas from crawling.
-  for (const char* s : {"-filter_complex", "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
+  for (const char* s : {"-an", "-filter_complex",
+                        "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
                         "-loop", "0", "-f", "gif"})
     a.push_back(s);
   return into(a, path);
@@ -152,18 +181,23 @@ bool ffmpegRanOutOfSpace(const std::string& stderrText) {
 }
 
 bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
-                 std::string& error) {
+                 std::string& error, double soundSeconds) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && info.st_size == 0) {
     error = "it is empty";
     return false;
   }
-  // framecrc prints the stream's size in its header and one line per decoded frame; every
-  // frame is decoded, and handed on as it is (wrapped_avframe) rather than copied out.
+  // framecrc prints each stream's parameters in its header and one line per decoded frame or
+  // audio packet: "stream, dts, pts, duration, size, crc". Every frame is decoded, and handed
+  // on as it is (wrapped_avframe) rather than copied out; the sound, when there should be one,
+  // is decoded to PCM, whose packets last as long as their samples.
   std::vector<std::string> a = quietFfmpeg(program);
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
-  for (const char* s : {"-map", "0:v:0", "-c:v", "wrapped_avframe", "-f", "framecrc", "pipe:1"}) a.push_back(s);
+  for (const char* s : {"-map", "0:v:0", "-c:v", "wrapped_avframe"}) a.push_back(s);
+  if (soundSeconds > 0)
+    for (const char* s : {"-map", "0:a:0?", "-c:a", "pcm_s16le"}) a.push_back(s);
+  for (const char* s : {"-f", "framecrc", "pipe:1"}) a.push_back(s);
   Subprocess reader;
   if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
   std::string listing;
@@ -176,24 +210,45 @@ bool verifyVideo(const std::string& program, const std::string& path, int frames
     return false;
   }
   int counted = 0;
+  long long soundTicks = 0;
+  double soundTick = 0;  // seconds per tick of the sound's time base
   std::string size;
   size_t begin = 0;
   while (begin < listing.size()) {
     size_t stop = listing.find('\n', begin);
     if (stop == std::string::npos) stop = listing.size();
     const std::string line = listing.substr(begin, stop - begin);
-    const std::string DIMENSIONS = "#dimensions 0: ";
+    const std::string DIMENSIONS = "#dimensions 0: ", SOUND_TIME_BASE = "#tb 1: ";
+    long long numerator = 0, denominator = 0, duration = 0;
     if (line.compare(0, DIMENSIONS.size(), DIMENSIONS) == 0) size = line.substr(DIMENSIONS.size());
-    if (!line.empty() && line[0] != '#') ++counted;
+    if (line.compare(0, SOUND_TIME_BASE.size(), SOUND_TIME_BASE) == 0 &&
+        std::sscanf(line.c_str() + SOUND_TIME_BASE.size(), "%lld/%lld", &numerator, &denominator) == 2 &&
+        denominator > 0)
+      soundTick = double(numerator) / double(denominator);
+    if (!line.empty() && line[0] == '0') ++counted;
+    if (!line.empty() && line[0] == '1' && std::sscanf(line.c_str(), "1, %*[^,], %*[^,], %lld", &duration) == 1)
+      soundTicks += duration;
     begin = stop + 1;
   }
   const std::string expected = std::to_string(width) + "x" + std::to_string(height);
-  if (counted == frames && size == expected) return true;
-  if (size != expected)
+  if (size != expected) {
     error = "it reads back as " + (size.empty() ? std::string("no video") : size + " frames") + ", not " + expected;
-  else
+    return false;
+  }
+  if (counted != frames) {
     error = "it holds " + std::to_string(counted) + " of " + std::to_string(frames) + " frames";
-  return false;
+    return false;
+  }
+  // An AAC packet holds 1024 samples, 21 ms at 48 kHz; the last one is padded whole.
+  constexpr double SOUND_TOLERANCE = 0.05;
+  const double heard = double(soundTicks) * soundTick;
+  if (soundSeconds > 0 && !(std::fabs(heard - soundSeconds) <= SOUND_TOLERANCE)) {
+    char found[96];
+    std::snprintf(found, sizeof found, "its sound lasts %.3f s, not %.3f s", heard, soundSeconds);
+    error = heard > 0 ? found : "it has no sound";
+    return false;
+  }
+  return true;
 }
 
 bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, std::string& error) {

@@ -14,12 +14,21 @@ namespace knt {
 // The name ffmpeg is given for a file: the file protocol, which takes the rest verbatim.
 std::string ffmpegFileName(const std::string& path);
 
+// The sound of a video: `seconds` of the audio file at `path` from `start` seconds into it,
+// padded with silence where the file ends sooner. No sound when `path` is empty.
+struct SoundTrack {
+  std::string path;
+  double start = 0;
+  double seconds = 0;
+};
+
 // The ffmpeg commands that read width x height RGBA frames at `fps` on stdin. Alpha is not
 // used: the frames are premultiplied, so their colours are the picture over black.
 //
-// H.264 in MP4 (yuv420p, which most players need) into `path`.
+// H.264 in MP4 (yuv420p, which most players need) into `path`, with `sound` as AAC. ffmpeg
+// reads the sound straight from its file.
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
-                                             int height, int fps);
+                                             int height, int fps, const SoundTrack& sound = {});
 // An animated GIF takes two passes over the same frames, so that ffmpeg never holds the
 // clip: the first makes one palette for the whole clip (a 16x16 PNG at `palettePath`), the
 // second maps every frame to it into `path`.
@@ -44,11 +53,12 @@ std::string ffmpegErrorLine(const std::string& stderrText);
 // Whether ffmpeg's stderr says that it ran out of disk space (or quota).
 bool ffmpegRanOutOfSpace(const std::string& stderrText);
 
-// Reads `path` back through ffmpeg and checks that it holds `frames` frames of width x height:
-// ffmpeg's exit code alone does not prove that a file is whole. False, with what was found,
-// when it does not (or when this process was interrupted meanwhile).
+// Reads `path` back through ffmpeg and checks that it holds `frames` frames of width x height
+// and, when `soundSeconds` is above 0, a sound that lasts that long (within an audio packet or
+// two): ffmpeg's exit code alone does not prove that a file is whole. False, with what was
+// found, when it does not (or when this process was interrupted meanwhile).
 bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
-                 std::string& error);
+                 std::string& error, double soundSeconds = 0);
 
 // Feeds frames to an ffmpeg encoder. Hold a SigpipeIgnored while it runs.
 class VideoWriter {
