@@ -71,7 +71,7 @@ void closeModule(void* module) {
 
 }  // namespace
 
-BeatInfoStruct BeatSimulation::at(double seconds) const {
+BeatInfoStruct BeatSimulation::operator()(double seconds) const {
   BeatInfoStruct info{float(bpm), 0.0f};
   if (!(bpm > 0.0) || !std::isfinite(bpm) || !std::isfinite(seconds)) return info;
   const double bars = startBar + seconds * bpm / 240.0;  // four beats to a bar
@@ -224,7 +224,7 @@ bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* rea
   if (!instanceId) return false;
   if (!input.upload(picture)) return false;
   if (sendBeatInfo) {
-    BeatInfoStruct beatInfo = beat.at(seconds);
+    BeatInfoStruct beatInfo = beat(seconds);
     call(FF_SET_BEATINFO, FFMixedFromPointer(&beatInfo), instanceId);
   }
   output.clear(0, 0, 0, 0);

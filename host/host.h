@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,17 @@ using PlugMainFunction = FFMixed(FFGL_CALL*)(uint32_t functionCode, FFMixed inpu
 using LogCallbackFunction = void (*)(char* message);
 using SetLogCallbackFunction = void(FFGL_CALL*)(LogCallbackFunction log);
 
+// What the simulated host reports at `seconds` of virtual time: its tempo and the bar phase,
+// which lies in [0, 1).
+using BeatSource = std::function<BeatInfoStruct(double seconds)>;
+
 // The tempo and bar phase a host with a steady clock reports, from virtual time: `bpm` beats
 // per minute, four beats to a bar, `startBar` bars already played at time 0.
 struct BeatSimulation {
   double bpm = 120.0;
   double startBar = 0.0;
-  // The beat record at `seconds`; the bar phase lies in [0, 1). A tempo that is not positive
-  // and finite reports phase 0.
-  BeatInfoStruct at(double seconds) const;
+  // The beat record at `seconds`. A tempo that is not positive and finite reports phase 0.
+  BeatInfoStruct operator()(double seconds) const;
 };
 
 class HeadlessHost {
@@ -108,7 +112,9 @@ class HeadlessHost {
   int width() const { return outputWidth; }
   int height() const { return outputHeight; }
 
-  BeatSimulation beat;
+  // The beat sent before every frame: a steady tempo unless the caller follows something else
+  // (the tool follows a song's beat grid).
+  BeatSource beat = BeatSimulation{};
   bool sendBeatInfo = true;
 
  private:

@@ -43,13 +43,9 @@ SharedBeat g_beat;
 
 const float SPEEDS[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 
-namespace {
-
 bool followsHostTempo(const ClockSettings& settings, double hostBpm) {
   return settings.syncMode < 0.5f && hostBpm > 1.0;
 }
-
-}  // namespace
 
 double clockTempo(const ClockSettings& settings, double hostBpm) {
   return followsHostTempo(settings, hostBpm) ? hostBpm : static_cast<double>(settings.manualBpm);

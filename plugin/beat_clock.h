@@ -83,6 +83,9 @@ ClockSettings clockSettingsOf(const Values& values) {
 extern const float SPEEDS[5];
 static_assert(elementCount(PARAMS[PARAM_SPEED]) == 5, "one speed factor for each \"Speed\" element");
 
+// Whether the clock follows the host, given the host's last tempo (0 when it sent none): when
+// "Sync" says so and the host sent a tempo.
+bool followsHostTempo(const ClockSettings& settings, double hostBpm);
 // The tempo the clock counts at, given the host's last tempo (0 when it sent none): the host's
 // when "Sync" follows it and it sent one, else "Manual BPM".
 double clockTempo(const ClockSettings& settings, double hostBpm);

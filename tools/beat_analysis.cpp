@@ -33,12 +33,12 @@ std::vector<double> halfwayPoints(const std::vector<double>& beats) {
 }  // namespace
 
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
-  if (evidence.silent()) throw NoBeatError("it is silent, so it has no beat");
+  if (evidence.silent()) throw NoBeatError("it is silent, so it has no beat", evidence.duration);
   const Onsets onsets = [&evidence](double seconds, double width) { return evidence.onsetNear(seconds, width); };
   const Onsets bass = [&evidence](double seconds, double width) { return evidence.bassOnsetNear(seconds, width); };
   std::vector<double> tracked = ontoTheBass(evidence.beats, bass);
   std::vector<double> beats = fitBeatGrid(tracked, evidence.soundStart, evidence.soundEnd, onsets);
-  if (beats.empty()) throw NoBeatError("no steady beat found");
+  if (beats.empty()) throw NoBeatError("no steady beat found", evidence.duration);
 
   double bpm = gridTempo(beats);
   if (halfwayAsStrong(bassOnsets(evidence, beats, bpm), bassOnsets(evidence, halfwayPoints(beats), bpm))) {
@@ -54,7 +54,7 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
     char message[96];
     std::snprintf(message, sizeof message, "its tempo, %.1f bpm, is outside %g to %g bpm", bpm, MIN_SONG_BPM,
                   MAX_SONG_BPM);
-    throw NoBeatError(message);
+    throw NoBeatError(message, evidence.duration);
   }
 
   BeatAnalysis analysis;
@@ -85,8 +85,15 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   try {
     return analyzeBeats(tracker.finish());
   } catch (const NoBeatError& e) {
-    throw NoBeatError(path + ": " + e.what());
+    throw NoBeatError(path + ": " + e.what(), e.duration);
   }
+}
+
+void startBarsOn(BeatGrid& grid, long number, const std::string& path) {
+  if (number > long(grid.beats.size()))
+    throw UsageError("--downbeat " + std::to_string(number) + ": " + path + " has only " +
+                     std::to_string(grid.beats.size()) + " beats");
+  grid.downbeat = int((number - 1) % 4);
 }
 
 }  // namespace knt

@@ -20,7 +20,8 @@ struct BeatAnalysis {
 // The song has no usable beat: it is silent, no steady beat was found, or its tempo lies
 // outside MIN_SONG_BPM..MAX_SONG_BPM. The message says which, for a user to read.
 struct NoBeatError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  NoBeatError(const std::string& message, double seconds) : std::runtime_error(message), duration(seconds) {}
+  double duration;  // seconds of audio, for a caller that goes on without the beat
 };
 
 // The grid of a song from what the tracker heard. When the beats found are every other beat
@@ -32,5 +33,9 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence);
 // read as audio (missing, a directory, no audio stream, not decodable), NoBeatError when it
 // has no usable beat, and std::runtime_error when ffmpeg cannot be run.
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg);
+
+// Makes beat `number` of the grid (1 for its first beat) start a bar, as --downbeat asks.
+// Throws UsageError, naming the song at `path`, when the grid has fewer beats.
+void startBarsOn(BeatGrid& grid, long number, const std::string& path);
 
 }  // namespace knt

@@ -382,4 +382,11 @@ GridPosition gridPosition(const BeatGrid& grid, double seconds) {
   return p;
 }
 
+double gridTime(const BeatGrid& grid, double beat) {
+  const std::vector<double>& b = grid.beats;
+  if (b.size() < 2 || !std::isfinite(beat)) return 0;
+  const size_t i = size_t(std::min(std::max(std::floor(beat), 0.0), double(b.size() - 2)));
+  return b[i] + (beat - double(i)) * (b[i + 1] - b[i]);
+}
+
 }  // namespace knt

@@ -69,4 +69,8 @@ double gridConfidence(const std::vector<double>& grid, const std::vector<double>
 // the nearest spacing. A grid of fewer than two beats gives all zeros.
 GridPosition gridPosition(const BeatGrid& grid, double seconds);
 
+// The moment of the song at `beat` beats since the grid's first beat: the inverse of
+// gridPosition, extrapolated the same way. 0 for a grid of fewer than two beats.
+double gridTime(const BeatGrid& grid, double beat);
+
 }  // namespace knt

@@ -78,10 +78,7 @@ int beatsCommand(const std::vector<std::string>& args) {
 
   // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
   BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"));
-  if (downbeat > long(analysis.grid.beats.size()))
-    throw UsageError("--downbeat " + std::to_string(downbeat) + ": " + path + " has only " +
-                     std::to_string(analysis.grid.beats.size()) + " beats");
-  if (downbeat > 0) analysis.grid.downbeat = int((downbeat - 1) % 4);
+  if (downbeat > 0) startBarsOn(analysis.grid, downbeat, path);
 
   if (cl.flag("json"))
     printJson(analysis);

@@ -100,17 +100,24 @@ std::string barBeatLabel(double beat) {
   return std::to_string(bar + 1) + "." + std::to_string(whole - bar * 4 + 1) + (halves - 2.0 * whole > 0.5 ? "+" : "");
 }
 
-std::vector<SheetFrame> beatGridFrames(int clipFrames, double firstBeat, double beatsPerFrame, int most) {
+std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, int most) {
   std::vector<SheetFrame> picks;
-  if (!(beatsPerFrame > 0) || clipFrames <= 0 || most <= 0) return picks;
-  const double clipBeats = clipFrames * beatsPerFrame;
+  if (frameBeats.size() < 2 || most <= 0) return picks;
+  double widest = 0;  // the most beats between two frames
+  for (size_t n = 1; n < frameBeats.size(); ++n) widest = std::max(widest, frameBeats[n] - frameBeats[n - 1]);
+  if (!(widest > 0)) return picks;
+  // The clip covers its last frame's beat and the frame's length after it.
+  const double first = frameBeats.front(), end = frameBeats.back() + widest;
   double step = 0.5;
-  while (step < beatsPerFrame || clipBeats / step > most + 1e-9) step *= 2;
-  // Grid points from the first at or after the clip's start; each on the frame nearest it.
-  for (double beat = std::ceil(firstBeat / step - 1e-9) * step;; beat += step) {
-    const long frame = std::lround((beat - firstBeat) / beatsPerFrame);
-    if (frame >= clipFrames || int(picks.size()) >= most) break;
-    if (picks.empty() || frame > picks.back().index) picks.push_back({int(frame), barBeatLabel(beat)});
+  while (step < widest || (end - first) / step > most + 1e-9) step *= 2;
+  for (double beat = std::ceil(first / step - 1e-9) * step; beat < end - 1e-9 && int(picks.size()) < most;
+       beat += step) {
+    // The frame nearest the grid point: the first at or after it, or the one before.
+    const auto after = std::lower_bound(frameBeats.begin(), frameBeats.end(), beat - 1e-9);
+    auto nearest = after == frameBeats.end() ? after - 1 : after;
+    if (after != frameBeats.begin() && after != frameBeats.end() && beat - *(after - 1) < *after - beat) nearest = after - 1;
+    const int frame = int(nearest - frameBeats.begin());
+    if (picks.empty() || frame > picks.back().index) picks.push_back({frame, barBeatLabel(beat)});
   }
   return picks;
 }

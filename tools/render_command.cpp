@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "ffgl/log.h"
@@ -24,6 +25,7 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/beat_clock.h"
+#include "tools/audio_timing.h"
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
 #include "tools/interrupt.h"
@@ -47,7 +49,8 @@ std::string renderHelp() {
     "  --out FILE        .mov (HAP or ProRes, for VJ hosts), .webm (VP9 with alpha), .mp4\n"
     "                    (H.264), .gif, .png (a contact sheet), or a directory for numbered PNG\n"
     "                    frames (a path ending in \"/\" or an existing directory); videos go\n"
-    "                    through ffmpeg; default out/render.mp4\n"
+    "                    through ffmpeg, with the song's sound when --audio gives one; default\n"
+    "                    out/render.mp4\n"
     "  --codec C         for a .mov: hap, hap-alpha, hap-q, prores or prores-4444 (default hap,\n"
     "                    or hap-alpha when the render has transparent pixels, which takes a\n"
     "                    second rendering pass)\n"
@@ -60,12 +63,20 @@ std::string renderHelp() {
     "  --size WxH        frame size, 16..8192 a side, or 720p, 1080p, 4k, square (1080x1080),\n"
     "                    vertical (1080x1920) (1280x720)\n"
     "  --fps N           frames per second, 1..240 (30)\n"
-    "  --bars N          length in bars of four beats (4), or\n"
+    "  --bars N          length in bars of four beats (4; with --audio the rest of the song), or\n"
     "  --seconds S       length in seconds\n"
     "  --loop            make the clip loop seamlessly: a whole number of the prompt's cycles\n"
     "                    (at least --bars or --seconds), the tempo nudged so that the frames\n"
     "                    hold them exactly; says what it chose\n"
-    "  --bpm B           the host's tempo, 20..999 (") + numberText(defaultTempo()) + ", as the plug-in's Manual BPM)\n"
+    "  --bpm B           the host's tempo, 20..999 (") + numberText(defaultTempo()) + ", as the plug-in's Manual BPM); with\n"
+    "                    --audio it replaces the song's tempo, keeping its bars where they\n"
+    "                    start, and stands in for a song without a beat\n"
+    "Music (a music video: the clip moves on the song's beats and carries the song):\n"
+    "  --audio FILE      a song (any audio ffmpeg reads, or the sound of a video); the host\n"
+    "                    reports its tempo and bar phase from the song's beat, frame by frame\n"
+    "  --start S         begin S seconds into the song (0)\n"
+    "  --downbeat N      beat N of the song's beats (1, 2, ...; kinetra beats lists them)\n"
+    "                    starts a bar, whatever the bass says\n"
     "Plug-in parameters (default in brackets; kinetra parameters says what each does;\n"
     "--speed also takes 2, 2x or 1/2, --intensity also 150%):\n"
     "  --preset N        preset 1.." + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
@@ -91,7 +102,8 @@ std::string renderHelp() {
     "Examples:\n"
     "  kinetra render \"zoom nhẹ theo nhịp, trôi nhẹ\"\n"
     "  kinetra render --preset 1 --bars 2 --out out/beat-zoom.gif --size 640x360\n"
-    "  kinetra render --input clip.mp4 --out frames/ --sheet sheet.png \"pulse zoom on beat\"\n";
+    "  kinetra render --input clip.mp4 --out frames/ --sheet sheet.png \"pulse zoom on beat\"\n"
+    "  kinetra render --audio song.mp3 --input clip.mp4 --out out.mp4 \"zoom đập theo nhịp\"\n";
 }
 
 namespace {
@@ -126,11 +138,15 @@ std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + 
 
 // The beat position the plug-in plays at `seconds` of host time (a loop's clip starts after its
 // pre-roll), for the sheet: the clock's tempo, speed and offset applied to the beats counted
-// since the start, which a freeze from the start holds at 0. The host of the clip reports its
-// tempo steadily, so the counted beats are its own.
-double playedBeatsAt(const RenderOptions& o, double seconds) {
+// since the start, which a freeze from the start holds at 0. The host of the clip reports a
+// steady tempo, whose counted beats are its own, or a song's beat, whose beats its bar counter
+// counts.
+double playedBeatsAt(const RenderOptions& o, const std::optional<SongClock>& song, double seconds) {
   const ClockSettings settings = clockSettingsOf(o.parameterValues());
-  const double counted = settings.freeze > 0.5f ? 0.0 : seconds * clockTempo(settings, o.bpm) / 60.0;
+  double counted = 0;
+  if (settings.freeze <= 0.5f)
+    counted = song && followsHostTempo(settings, o.bpm) ? song->countedBeats(seconds)
+                                                        : seconds * clockTempo(settings, o.bpm) / 60.0;
   return playedBeats(counted, settings);
 }
 
@@ -289,14 +305,19 @@ class FrameSink {
   virtual std::string kept() const = 0;
 };
 
-// The output through ffmpeg: a video in one pass, a GIF in two (its palette, then the frames
-// mapped to it). Whatever ffmpeg says, the file only replaces anything once it reads back
-// whole. A codec that follows the render's alpha starts without it, and at the first
-// transparent pixel gives up that pass for one more with alpha.
+// The output through ffmpeg: a video in one pass, with the song when there is one, a GIF in two
+// (its palette, then the frames mapped to it). Whatever ffmpeg says, the file only replaces
+// anything once it reads back whole, with all its sound. A codec that follows the render's
+// alpha starts without it, and at the first transparent pixel gives up that pass for one more
+// with alpha.
 class VideoSink : public FrameSink {
  public:
   explicit VideoSink(const RenderOptions& o)
-      : options(o), codec(o.codec), followAlpha(o.codecFollowsAlpha), passes(o.codec == Codec::Gif ? 2 : 1) {
+      : options(o),
+        codec(o.codec),
+        followAlpha(o.codecFollowsAlpha),
+        passes(o.codec == Codec::Gif ? 2 : 1),
+        sound{o.codec == Codec::Gif ? "" : o.audioPath, o.audioStart, double(o.frameCount()) / o.fps} {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
@@ -335,7 +356,7 @@ class VideoSink : public FrameSink {
     }
     std::string error;
     if (!verifyVideo(options.ffmpeg, file.temporaryPath(), codec, options.frameCount(), options.width,
-                     options.height, error))
+                     options.height, error, sound.path.empty() ? 0 : sound.seconds))
       failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
     if (!file.commit(error)) throw std::runtime_error(error);
     ++passesDone;
@@ -353,7 +374,7 @@ class VideoSink : public FrameSink {
   void startEncoder() {
     const RenderOptions& o = options;
     const std::vector<std::string> arguments =
-        codec != Codec::Gif ? encoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps, codec)
+        codec != Codec::Gif ? encoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps, codec, sound)
         : passesDone == 0
             ? paletteArguments(o.ffmpeg, palette.temporaryPath(), o.width, o.height, o.fps)
             : gifEncoderArguments(o.ffmpeg, file.temporaryPath(), palette.temporaryPath(), o.width, o.height, o.fps);
@@ -384,6 +405,7 @@ class VideoSink : public FrameSink {
   bool followAlpha;
   bool passDropped = false;  // this pass found transparency too late: the next one has alpha
   int passes;
+  const SoundTrack sound;  // the clip's part of the song; none for a GIF
   int passesDone = 0;
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
   PendingFile file, palette;
@@ -448,17 +470,20 @@ class FramesSink : public FrameSink {
 // The sheet's frames: on the beat grid of what the plug-in plays, or, when the motion stands
 // still (frozen), twelve evenly spaced. A loop's clip starts after its pre-roll, whose whole
 // bars the labels leave out.
-std::vector<SheetFrame> sheetFrames(const RenderOptions& o) {
-  const double start = playedBeatsAt(o, o.prerollSeconds), preroll = start - playedBeatsAt(o, 0);
-  const double first = start - 4 * std::floor(preroll / 4);
-  const double perFrame = playedBeatsAt(o, o.prerollSeconds + 1.0 / o.fps) - start;
-  std::vector<SheetFrame> grid = beatGridFrames(o.frameCount(), first, perFrame);
-  return grid.empty() ? evenFrames(o.frameCount(), 12, barBeatLabel(first)) : grid;
+std::vector<SheetFrame> sheetFrames(const RenderOptions& o, const std::optional<SongClock>& song) {
+  const double preroll = playedBeatsAt(o, song, o.prerollSeconds) - playedBeatsAt(o, song, 0);
+  const double bars = 4 * std::floor(preroll / 4);
+  std::vector<double> frameBeats(size_t(o.frameCount()));
+  for (size_t n = 0; n < frameBeats.size(); ++n)
+    frameBeats[n] = playedBeatsAt(o, song, o.prerollSeconds + double(n) / o.fps) - bars;
+  std::vector<SheetFrame> grid = beatGridFrames(frameBeats);
+  return grid.empty() ? evenFrames(o.frameCount(), 12, barBeatLabel(frameBeats.front())) : grid;
 }
 
 class SheetSink : public FrameSink {
  public:
-  SheetSink(const RenderOptions& o, const std::string& path) : sheet(sheetFrames(o), o.width, o.height) {
+  SheetSink(const RenderOptions& o, const std::optional<SongClock>& song, const std::string& path)
+      : sheet(sheetFrames(o, song), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
   }
@@ -491,7 +516,7 @@ std::string fallbackDirectory(const std::string& videoPath) {
 // The requested outputs: the main one first, then the extra contact sheet.
 using Sinks = std::vector<std::unique_ptr<FrameSink>>;
 
-Sinks makeSinks(const RenderOptions& o) {
+Sinks makeSinks(const RenderOptions& o, const std::optional<SongClock>& song) {
   Sinks sinks;
   switch (o.outKind) {
     case OutputKind::Mp4:
@@ -501,13 +526,13 @@ Sinks makeSinks(const RenderOptions& o) {
       sinks.push_back(std::make_unique<VideoSink>(o));
       break;
     case OutputKind::Sheet:
-      sinks.push_back(std::make_unique<SheetSink>(o, o.outPath));
+      sinks.push_back(std::make_unique<SheetSink>(o, song, o.outPath));
       break;
     case OutputKind::Frames:
       sinks.push_back(std::make_unique<FramesSink>(o.outPath, o.frameCount(), FramesSink::Incomplete::Keep));
       break;
   }
-  if (!o.sheetPath.empty()) sinks.push_back(std::make_unique<SheetSink>(o, o.sheetPath));
+  if (!o.sheetPath.empty()) sinks.push_back(std::make_unique<SheetSink>(o, song, o.sheetPath));
   return sinks;
 }
 
@@ -518,10 +543,11 @@ uint32_t parameterNamed(HeadlessHost& host, const std::string& name) {
 }
 
 // One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
-// to every sink. `done` is the number of frames earlier passes rendered, for the progress
-// line. Returns the "AI Read" text in the chosen language.
-std::string renderClip(const RenderOptions& o, InputSource& input, const std::vector<FrameSink*>& sinks,
-                       Progress& progress, int done) {
+// to every sink. The host reports the song's beat when there is a song, else a steady tempo.
+// `done` is the number of frames earlier passes rendered, for the progress line. Returns the
+// "AI Read" text in the chosen language.
+std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& song, InputSource& input,
+                       const std::vector<FrameSink*>& sinks, Progress& progress, int done) {
   std::string error;
   GlContext gl;
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
@@ -538,7 +564,10 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   }
   if (!host.initialise(error) || !host.instantiate(o.width, o.height, error))
     throw std::runtime_error("the plug-in did not start: " + error);
-  host.beat = BeatSimulation{o.bpm, 0.0};
+  if (song)
+    host.beat = [&song](double seconds) { return song->report(seconds); };
+  else
+    host.beat = BeatSimulation{o.bpm, 0.0};
 
   // Parameters as a host sets them, by the names the plug-in declares; the preset after the
   // prompt, which it replaces.
@@ -589,7 +618,8 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
 // Renders the clip as often as the outputs need (a GIF takes two passes; rendering is exact,
 // so every pass gives the same frames), each pass feeding the outputs not yet complete.
 // Returns the "AI Read" text.
-std::string renderOutputs(const RenderOptions& o, InputSource& input, const Sinks& sinks) {
+std::string renderOutputs(const RenderOptions& o, const std::optional<SongClock>& song, InputSource& input,
+                          const Sinks& sinks) {
   int passes = 0;
   for (const auto& sink : sinks) passes = std::max(passes, sink->passesLeft());
   Progress progress(passes * o.frameCount());
@@ -602,7 +632,7 @@ std::string renderOutputs(const RenderOptions& o, InputSource& input, const Sink
     if (fed.empty()) break;
     if (pass >= passes) progress.extend(o.frameCount());
     passes = std::max(passes, pass + 1);
-    aiRead = renderClip(o, input, fed, progress, pass * o.frameCount());
+    aiRead = renderClip(o, song, input, fed, progress, pass * o.frameCount());
     for (FrameSink* sink : fed) sink->endPass();
   }
   return aiRead;
@@ -628,17 +658,19 @@ int reportInterruption(int signal, const Sinks& sinks) {
 
 int renderCommand(const std::vector<std::string>& args) { return render(parseRenderOptions(args)); }
 
-int render(const RenderOptions& o) {
+int render(RenderOptions o) {
   if (!o.loopText.empty()) std::cout << o.loopText << std::endl;
   InterruptGuard interrupts;
+  std::optional<SongClock> song;  // before the sinks, which read it
   Sinks sinks;
   std::string aiRead, fallback, encoderFailure;
   try {
     InputSource input;
     input.open(o);
-    sinks = makeSinks(o);
+    if (!o.audioPath.empty()) song = followSong(o);
+    sinks = makeSinks(o, song);
     try {
-      aiRead = renderOutputs(o, input, sinks);
+      aiRead = renderOutputs(o, song, input, sinks);
     } catch (const EncoderError& e) {
       // The video cannot be written: the clip goes to PNG frames instead, in place of the
       // video (whose temporary files go with it).
@@ -646,12 +678,14 @@ int render(const RenderOptions& o) {
       encoderFailure = e.what();
       fallback = fallbackDirectory(o.outPath);
       sinks.front() = std::make_unique<FramesSink>(fallback, o.frameCount(), FramesSink::Incomplete::Remove);
-      aiRead = renderOutputs(o, input, sinks);
+      aiRead = renderOutputs(o, song, input, sinks);
     }
   } catch (const Interrupted& interruption) {
     return reportInterruption(interruption.signal, sinks);
   } catch (const UsageError&) {
-    throw;  // the input cannot be read: nothing was started
+    // The input or the song cannot be read: nothing was started. A signal may be why.
+    if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
+    throw;
   } catch (const std::exception& e) {
     // A signal makes whatever was under way fail; the signal is what the user hears about.
     if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
@@ -666,10 +700,13 @@ int render(const RenderOptions& o) {
 
   std::string written = fallback.empty() ? o.outPath : fallback;
   if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
+  std::string timing = lengthText(o) + " at " + numberText(std::round(o.bpm * 100) / 100) + " bpm";
+  if (song)
+    timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
   const auto* video = dynamic_cast<const VideoSink*>(sinks.front().get());
   const std::string codec = video && fallback.empty() ? std::string(codecInfo(video->writtenCodec()).name) + ", " : "";
-  std::cout << "wrote " << written << " (" << codec << o.frameCount() << " frames, " << sizeText(o) << ", " << lengthText(o)
-            << " at " << numberText(o.bpm) << " bpm): " << aiRead << std::endl;
+  std::cout << "wrote " << written << " (" << codec << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
+            << "): " << aiRead << std::endl;
   if (fallback.empty()) return 0;
   std::cerr << "kinetra: could not write " << o.outPath << ": " << encoderFailure << "; the frames are kept as PNG in "
             << fallback << "\n";

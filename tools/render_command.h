@@ -15,7 +15,7 @@ namespace knt {
 // cannot be read.
 int renderCommand(const std::vector<std::string>& args);
 // The same on options already read.
-int render(const RenderOptions& options);
+int render(RenderOptions options);
 
 // The text of `kinetra render --help`.
 std::string renderHelp();

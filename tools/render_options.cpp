@@ -65,8 +65,9 @@ bool isDirectory(const std::string& path) {
 }
 
 std::vector<std::string> valuedOptions() {
-  std::vector<std::string> names = {"out",     "sheet", "input",  "size",     "fps",    "bars",
-                                    "seconds", "bpm",   "preset", "lang", "module", "ffmpeg", "codec"};
+  std::vector<std::string> names = {"out",     "sheet", "input", "size",   "fps",    "bars",   "seconds",
+                                    "bpm",     "preset", "lang", "module", "ffmpeg", "codec",  "audio",
+                                    "start",   "downbeat"};
   for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
 }
@@ -159,6 +160,13 @@ std::string lengthText(const RenderOptions& o) {
   return numberText(o.lengthSeconds) + " s";
 }
 
+void checkFramesPerBar(const RenderOptions& o) {
+  const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
+  if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
+    throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +
+                     " bpm; the host's bar counter needs more");
+}
+
 int RenderOptions::frameCount() const { return std::max(1, static_cast<int>(std::lround(lengthSeconds * fps))); }
 
 ParameterValues RenderOptions::parameterValues() const {
@@ -245,7 +253,20 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
   }
 }
 
-// --size, --fps, --bpm, and the length: --bars or --seconds.
+// --audio, and --start and --downbeat, which place the clip in the song.
+void readSong(const CommandLine& cl, RenderOptions& o) {
+  if (cl.has("audio")) {
+    o.audioPath = cl.text("audio", "");
+    if (o.audioPath.empty()) throw UsageError("--audio needs a file name");
+  }
+  for (const char* option : {"start", "downbeat"})
+    if (cl.has(option) && o.audioPath.empty()) throw UsageError(std::string("--") + option + " needs --audio");
+  o.audioStart = cl.number("start", 0);
+  if (!(o.audioStart >= 0)) throw UsageError("--start must be 0 or more seconds, not " + cl.text("start", ""));
+  if (cl.has("downbeat")) o.downbeat = cl.integer("downbeat", 1, 1, 1000000);
+}
+
+// --size, --fps, --bpm, and the length: --bars or --seconds, or with a song the rest of it.
 void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
@@ -258,9 +279,13 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
                      std::to_string(codec.sizeStep) + ", not " + std::to_string(o.width) + "x" +
                      std::to_string(o.height));
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
+  o.bpmGiven = cl.has("bpm");
   o.bpm = cl.number("bpm", o.bpm, 20, 999);
   if (cl.has("bars") && cl.has("seconds")) throw UsageError("give --bars or --seconds, not both");
-  if (cl.has("seconds")) {
+  if (!o.audioPath.empty() && !cl.has("bars") && !cl.has("seconds")) {
+    o.lengthInBars = false;
+    o.lengthOfSong = true;
+  } else if (cl.has("seconds")) {
     o.lengthInBars = false;
     o.lengthSeconds = cl.number("seconds", 0);
     if (!(o.lengthSeconds > 0) || o.lengthSeconds > 3600)
@@ -273,16 +298,14 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
   }
 }
 
-// The options that set plug-in parameters (in the order of the host's table), and --language.
+// The options that set plug-in parameters (in the order of the host's table), and --lang.
 // A host-synced clip needs frames often enough for the bar counter to follow the bar phase.
 void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
   for (const ParameterOption& p : parameterOptions())
     if (cl.has(p.option)) o.settings.push_back({p.param, optionValue(cl, p)});
   if (cl.has("lang")) o.language = parseLang(cl.text("lang", ""));
-  const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
-  if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
-    throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +
-                     " bpm; the host's bar counter needs more");
+  // A song's tempo is known once it is heard.
+  if (o.audioPath.empty() || o.bpmGiven) checkFramesPerBar(o);
 }
 
 // The program the clip plays: the preset's prompt replaces the prompt words.
@@ -318,6 +341,7 @@ void setClockTempo(RenderOptions& o, bool manual, double tempo) {
 void fitLoop(const CommandLine& cl, RenderOptions& o) {
   o.loop = cl.flag("loop");
   if (!o.loop) return;
+  if (!o.audioPath.empty()) throw UsageError("--loop cannot follow a song: the song sets the tempo and the length");
   const ClockSettings clock = clockSettingsOf(o.parameterValues());
   if (clock.freeze > 0.5f) {
     o.loopText = "loop: frozen, every frame is the same";
@@ -393,6 +417,7 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   RenderOptions o;
   readPrompt(cl, o);
   readFiles(cl, o);
+  readSong(cl, o);
   readClip(cl, o);
   readPluginSettings(cl, o);
   fitLoop(cl, o);

@@ -45,8 +45,9 @@ struct RenderOptions {
   int width = 1280, height = 720;
   int fps = 30;
   double bpm = defaultTempo();
+  bool bpmGiven = false;     // --bpm was given: with a song, it replaces the song's tempo
   double bars = 4;           // the length in bars, unless lengthInBars is false
-  double lengthSeconds = 0;  // the length in seconds (always set)
+  double lengthSeconds = 0;  // the length in seconds (always set; for a song, once it is heard)
   bool lengthInBars = true;
   // --loop: the length is a whole number of the program's cycles, at least the one asked for,
   // and the tempo is nudged so that the frames hold it exactly (frame N would be frame 0).
@@ -56,6 +57,10 @@ struct RenderOptions {
   // every cycle begins as the next ones do (on its first pass a program blends into its first
   // step from nothing, later from its last step).
   double prerollSeconds = 0;
+  bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
+  std::string audioPath;      // the song the clip follows and carries; empty: none
+  double audioStart = 0;      // seconds into the song at the clip's first frame
+  long downbeat = 0;          // the beat of the song's grid (1 for its first) that starts a bar; 0: heard
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
   Lang language = Lang::English;        // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool
@@ -70,6 +75,10 @@ struct RenderOptions {
 // Reads the arguments of `kinetra render` (without the command name). Throws UsageError for
 // an unknown option, a value out of range, a missing prompt or an output it cannot write.
 RenderOptions parseRenderOptions(const std::vector<std::string>& args);
+
+// Throws UsageError when the host's bar counter could not follow a clip at o.fps and o.bpm:
+// it needs a report at least every half bar.
+void checkFramesPerBar(const RenderOptions& o);
 
 // "WxH" with each side a whole number from 16 to 8192, or a name: "720p" (1280x720), "1080p",
 // "4k" (3840x2160), "square" (1080x1080), "vertical" (1080x1920); false for anything else.

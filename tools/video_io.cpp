@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <cstring>
 
@@ -25,9 +27,36 @@ std::vector<std::string> rawFramesIn(const std::string& program, int width, int 
   a.push_back(std::to_string(width) + "x" + std::to_string(height));
   a.push_back("-framerate");
   a.push_back(std::to_string(fps));
-  for (const char* s : {"-i", "pipe:0", "-an"}) a.push_back(s);
+  for (const char* s : {"-i", "pipe:0"}) a.push_back(s);
   return a;
 }
+
+// Seconds as ffmpeg reads a duration, to the microsecond.
+std::string durationText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", seconds);
+  return text;
+}
+
+// The sound of an encoder whose first input is the frames: the song as its second input, cut
+// to the clip and padded with silence to its end, then encoded with `codec`; no sound at all
+// without a song.
+void addSound(std::vector<std::string>& a, const SoundTrack& sound, std::initializer_list<const char*> codec) {
+  if (sound.path.empty()) {
+    a.push_back("-an");
+    return;
+  }
+  const std::string length = durationText(sound.seconds);
+  for (const std::string& s : {std::string("-ss"), durationText(sound.start), std::string("-t"), length,
+                               std::string("-i"), ffmpegFileName(sound.path)})
+    a.push_back(s);
+  for (const char* s : {"-map", "0:v:0", "-map", "1:a:0", "-af"}) a.push_back(s);
+  a.push_back("apad=whole_dur=" + length);
+  for (const char* s : codec) a.push_back(s);
+}
+
+// Sound in QuickTime: uncompressed, as media servers and editors take it best.
+const std::initializer_list<const char*> PCM_SOUND = {"-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2"};
 
 // An encoder's last arguments: the output, our own fresh temporary file.
 std::vector<std::string> into(std::vector<std::string> a, const std::string& path) {
@@ -118,8 +147,9 @@ std::string codecOptions(const std::string& extension) {
 }
 
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
-                                             int height, int fps) {
+                                             int height, int fps, const SoundTrack& sound) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2"});
   for (const char* s : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags",
                         "+faststart", "-f", "mp4"})
     a.push_back(s);
@@ -127,8 +157,9 @@ std::vector<std::string> mp4EncoderArguments(const std::string& program, const s
 }
 
 std::vector<std::string> hapEncoderArguments(const std::string& program, const std::string& path, int width,
-                                             int height, int fps, Codec variant) {
+                                             int height, int fps, Codec variant, const SoundTrack& sound) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, PCM_SOUND);
   append(a, {"-c:v", "hap", "-format"});
   a.push_back(variant == Codec::HapAlpha ? "hap_alpha" : variant == Codec::HapQ ? "hap_q" : "hap");
   append(a, {"-f", "mov"});
@@ -136,8 +167,9 @@ std::vector<std::string> hapEncoderArguments(const std::string& program, const s
 }
 
 std::vector<std::string> proresEncoderArguments(const std::string& program, const std::string& path, int width,
-                                                int height, int fps, Codec variant) {
+                                                int height, int fps, Codec variant, const SoundTrack& sound) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, PCM_SOUND);
   // ffmpeg's prores_aw: the same profiles as prores_ks at about a third of its time, which
   // keeps encoding from slowing the render. Profile 3 is 422 HQ, 4 is 4444.
   append(a, {"-c:v", "prores_aw", "-vendor", "apl0"});
@@ -150,8 +182,9 @@ std::vector<std::string> proresEncoderArguments(const std::string& program, cons
 }
 
 std::vector<std::string> webmEncoderArguments(const std::string& program, const std::string& path, int width,
-                                              int height, int fps) {
+                                              int height, int fps, const SoundTrack& sound) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000", "-ac", "2"});
   // Constant quality at libvpx's realtime speed, with row threads: the "good" deadline takes
   // four times the CPU and would slow the render.
   append(a, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "30", "-deadline", "realtime",
@@ -160,26 +193,27 @@ std::vector<std::string> webmEncoderArguments(const std::string& program, const 
 }
 
 std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, int width, int height,
-                                          int fps, Codec codec) {
+                                          int fps, Codec codec, const SoundTrack& sound) {
   switch (codec) {
     case Codec::Hap:
     case Codec::HapAlpha:
     case Codec::HapQ:
-      return hapEncoderArguments(program, path, width, height, fps, codec);
+      return hapEncoderArguments(program, path, width, height, fps, codec, sound);
     case Codec::ProRes:
     case Codec::ProRes4444:
-      return proresEncoderArguments(program, path, width, height, fps, codec);
+      return proresEncoderArguments(program, path, width, height, fps, codec, sound);
     case Codec::Vp9:
-      return webmEncoderArguments(program, path, width, height, fps);
+      return webmEncoderArguments(program, path, width, height, fps, sound);
     default:
-      return mp4EncoderArguments(program, path, width, height, fps);
+      return mp4EncoderArguments(program, path, width, height, fps, sound);
   }
 }
 
 std::vector<std::string> paletteArguments(const std::string& program, const std::string& palettePath, int width,
                                           int height, int fps) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);
-  for (const char* s : {"-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
+  for (const char* s :
+       {"-an", "-vf", "format=rgb24,palettegen=stats_mode=full", "-f", "image2", "-c:v", "png", "-update", "1"})
     a.push_back(s);
   return into(a, palettePath);
 }
@@ -190,7 +224,8 @@ std::vector<std::string> gifEncoderArguments(const std::string& program, const s
   a.push_back("-i");
   a.push_back(ffmpegFileName(palettePath));
   // Ordered dithering keeps still areas from crawling.
-  for (const char* s : {"-filter_complex", "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
+  for (const char* s : {"-an", "-filter_complex",
+                        "[0:v]format=rgb24[frames];[frames][1:v]paletteuse=dither=bayer:bayer_scale=4",
                         "-loop", "0", "-f", "gif"})
     a.push_back(s);
   return into(a, path);
@@ -244,15 +279,17 @@ bool ffmpegRanOutOfSpace(const std::string& stderrText) {
 }
 
 bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
-                 std::string& error) {
+                 std::string& error, double soundSeconds) {
   struct stat file;
   if (stat(path.c_str(), &file) == 0 && file.st_size == 0) {
     error = "it is empty";
     return false;
   }
-  // framecrc prints the stream's size in its header and one line per decoded frame; every
-  // frame is decoded, and handed on as it is (wrapped_avframe) rather than copied out.
-  // With alpha, alphaextract takes the decoded alpha plane, and fails when there is none.
+  // framecrc prints each stream's parameters in its header and one line per decoded frame or
+  // audio packet: "stream, dts, pts, duration, size, crc". Every frame is decoded, and handed
+  // on as it is (wrapped_avframe) rather than copied out; the sound, when there should be one,
+  // is decoded to PCM, whose packets last as long as their samples. With alpha, alphaextract
+  // takes the decoded alpha plane, and fails when there is none.
   const CodecInfo& info = codecInfo(codec);
   std::vector<std::string> a = quietFfmpeg(program);
   if (*info.alphaDecoder) append(a, {"-c:v", info.alphaDecoder});
@@ -260,7 +297,9 @@ bool verifyVideo(const std::string& program, const std::string& path, Codec code
   a.push_back(ffmpegFileName(path));
   append(a, {"-map", "0:v:0"});
   if (info.alpha) append(a, {"-vf", "alphaextract"});
-  append(a, {"-c:v", "wrapped_avframe", "-f", "framecrc", "pipe:1"});
+  append(a, {"-c:v", "wrapped_avframe"});
+  if (soundSeconds > 0) append(a, {"-map", "0:a:0?", "-c:a", "pcm_s16le"});
+  append(a, {"-f", "framecrc", "pipe:1"});
   Subprocess reader;
   if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
   std::string listing;
@@ -275,24 +314,45 @@ bool verifyVideo(const std::string& program, const std::string& path, Codec code
     return false;
   }
   int counted = 0;
+  long long soundTicks = 0;
+  double soundTick = 0;  // seconds per tick of the sound's time base
   std::string size;
   size_t begin = 0;
   while (begin < listing.size()) {
     size_t stop = listing.find('\n', begin);
     if (stop == std::string::npos) stop = listing.size();
     const std::string line = listing.substr(begin, stop - begin);
-    const std::string DIMENSIONS = "#dimensions 0: ";
+    const std::string DIMENSIONS = "#dimensions 0: ", SOUND_TIME_BASE = "#tb 1: ";
+    long long numerator = 0, denominator = 0, duration = 0;
     if (line.compare(0, DIMENSIONS.size(), DIMENSIONS) == 0) size = line.substr(DIMENSIONS.size());
-    if (!line.empty() && line[0] != '#') ++counted;
+    if (line.compare(0, SOUND_TIME_BASE.size(), SOUND_TIME_BASE) == 0 &&
+        std::sscanf(line.c_str() + SOUND_TIME_BASE.size(), "%lld/%lld", &numerator, &denominator) == 2 &&
+        denominator > 0)
+      soundTick = double(numerator) / double(denominator);
+    if (!line.empty() && line[0] == '0') ++counted;
+    if (!line.empty() && line[0] == '1' && std::sscanf(line.c_str(), "1, %*[^,], %*[^,], %lld", &duration) == 1)
+      soundTicks += duration;
     begin = stop + 1;
   }
   const std::string expected = std::to_string(width) + "x" + std::to_string(height);
-  if (counted == frames && size == expected) return true;
-  if (size != expected)
+  if (size != expected) {
     error = "it reads back as " + (size.empty() ? std::string("no video") : size + " frames") + ", not " + expected;
-  else
+    return false;
+  }
+  if (counted != frames) {
     error = "it holds " + std::to_string(counted) + " of " + std::to_string(frames) + " frames";
-  return false;
+    return false;
+  }
+  // An AAC packet holds 1024 samples, 21 ms at 48 kHz; the last one is padded whole.
+  constexpr double SOUND_TOLERANCE = 0.05;
+  const double heard = double(soundTicks) * soundTick;
+  if (soundSeconds > 0 && !(std::fabs(heard - soundSeconds) <= SOUND_TOLERANCE)) {
+    char found[96];
+    std::snprintf(found, sizeof found, "its sound lasts %.3f s, not %.3f s", heard, soundSeconds);
+    error = heard > 0 ? found : "it has no sound";
+    return false;
+  }
+  return true;
 }
 
 bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, bool alpha,

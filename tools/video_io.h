@@ -14,6 +14,14 @@ namespace knt {
 // The name ffmpeg is given for a file: the file protocol, which takes the rest verbatim.
 std::string ffmpegFileName(const std::string& path);
 
+// The sound of a video: `seconds` of the audio file at `path` from `start` seconds into it,
+// padded with silence where the file ends sooner. No sound when `path` is empty.
+struct SoundTrack {
+  std::string path;
+  double start = 0;
+  double seconds = 0;
+};
+
 // The codecs a video is written with.
 enum class Codec { H264, Gif, Hap, HapAlpha, HapQ, ProRes, ProRes4444, Vp9 };
 
@@ -34,25 +42,28 @@ bool codecNamed(const std::string& option, const std::string& extension, Codec& 
 // The --codec words `extension` takes, "hap, hap-alpha, ... or prores-4444"; "" when it takes none.
 std::string codecOptions(const std::string& extension);
 
-// The ffmpeg commands that read width x height RGBA frames at `fps` on stdin, one per format.
-// A format without alpha gets the frames opaque (premultiplied, so their colours are the
-// picture over black); one with alpha gets them straight, as ffmpeg expects.
+// The ffmpeg commands that read width x height RGBA frames at `fps` on stdin, one per format,
+// each with `sound` when it has one (ffmpeg reads the sound straight from its file). A format
+// without alpha gets the frames opaque (premultiplied, so their colours are the picture over
+// black); one with alpha gets them straight, as ffmpeg expects.
 //
-// H.264 in MP4 (yuv420p, which most players need) into `path`.
+// H.264 in MP4 (yuv420p, which most players need) into `path`, with `sound` as AAC. ffmpeg
+// reads the sound straight from its file.
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
-                                             int height, int fps);
-// HAP, HAP Alpha or HAP Q in QuickTime: what media servers decode on the GPU.
+                                             int height, int fps, const SoundTrack& sound = {});
+// HAP, HAP Alpha or HAP Q in QuickTime: what media servers decode on the GPU; sound as PCM.
 std::vector<std::string> hapEncoderArguments(const std::string& program, const std::string& path, int width,
-                                             int height, int fps, Codec variant);
-// ProRes 422 HQ, or ProRes 4444 with an alpha plane, in QuickTime.
+                                             int height, int fps, Codec variant, const SoundTrack& sound = {});
+// ProRes 422 HQ, or ProRes 4444 with an alpha plane, in QuickTime; sound as PCM.
 std::vector<std::string> proresEncoderArguments(const std::string& program, const std::string& path, int width,
-                                                int height, int fps, Codec variant);
-// VP9 with alpha in WebM: what browsers and web-based players play with transparency.
+                                                int height, int fps, Codec variant, const SoundTrack& sound = {});
+// VP9 with alpha in WebM: what browsers and web-based players play with transparency; sound
+// as Opus.
 std::vector<std::string> webmEncoderArguments(const std::string& program, const std::string& path, int width,
-                                              int height, int fps);
+                                              int height, int fps, const SoundTrack& sound = {});
 // The single-pass encoder for `codec` (every codec but GIF).
 std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, int width, int height,
-                                          int fps, Codec codec);
+                                          int fps, Codec codec, const SoundTrack& sound = {});
 // An animated GIF takes two passes over the same frames, so that ffmpeg never holds the
 // clip: the first makes one palette for the whole clip (a 16x16 PNG at `palettePath`), the
 // second maps every frame to it into `path`.
@@ -78,11 +89,12 @@ std::string ffmpegErrorLine(const std::string& stderrText);
 bool ffmpegRanOutOfSpace(const std::string& stderrText);
 
 // Reads `path` back through ffmpeg and checks that it holds `frames` frames of width x height,
-// and for a codec with alpha that the decoded frames still have their alpha plane: ffmpeg's
-// exit code alone does not prove that a file is whole. False, with what was found, when it
-// does not (or when this process was interrupted meanwhile).
+// for a codec with alpha that the decoded frames still have their alpha plane, and when
+// `soundSeconds` is above 0, a sound that lasts that long (within an audio packet or two):
+// ffmpeg's exit code alone does not prove that a file is whole. False, with what was found,
+// when it does not (or when this process was interrupted meanwhile).
 bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
-                 std::string& error);
+                 std::string& error, double soundSeconds = 0);
 
 // Feeds frames to an ffmpeg encoder. Hold a SigpipeIgnored while it runs.
 class VideoWriter {

@@ -30,14 +30,14 @@ TEST(BeatSimulation, BarPhaseFollowsVirtualTime) {
   };
   for (const Case& c : cases) {
     BeatSimulation beat{c.bpm, c.startBar};
-    const BeatInfoStruct info = beat.at(c.seconds);
+    const BeatInfoStruct info = beat(c.seconds);
     EXPECT_FLOAT_EQ(info.barPhase, c.phase) << c.bpm << " bpm at " << c.seconds << " s";
     EXPECT_FLOAT_EQ(info.bpm, float(c.bpm));
   }
   // Long runs stay inside [0, 1).
   BeatSimulation beat{174, 0};
   for (int frame = 0; frame < 100000; frame += 997) {
-    const float phase = beat.at(frame / 30.0).barPhase;
+    const float phase = beat(frame / 30.0).barPhase;
     EXPECT_GE(phase, 0.0f);
     EXPECT_LT(phase, 1.0f);
   }
@@ -109,7 +109,7 @@ TEST_F(HostDriver, SendsTheSimulatedBeatBeforeEachFrame) {
   const CFFGLPlugin* plugin = ffglFindInstance(host.instance());
   ASSERT_NE(plugin, nullptr);
   EXPECT_FLOAT_EQ(plugin->GetHostBeatBpm(), 128.0f);
-  EXPECT_FLOAT_EQ(plugin->GetHostBarPhase(), host.beat.at(1.5).barPhase);
+  EXPECT_FLOAT_EQ(plugin->GetHostBarPhase(), host.beat(1.5).barPhase);
   EXPECT_FLOAT_EQ(plugin->GetHostBarPhase(), 0.8f);  // 3.2 beats into the bar
 #endif
 }

@@ -240,6 +240,11 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--sheet", dir / "s.jpg", "zoom"},
       {"--sheet", dir / "new/clip.mp4", "zoom"},
       {"--fps"},
+      {"--start", "1", "zoom"},  // a point in a song, without one
+      {"--downbeat", "2", "zoom"},
+      {"--audio", "", "zoom"},
+      {"--audio", dir / "song.wav", "--start", "-1", "zoom"},
+      {"--audio", dir / "song.wav", "--downbeat", "0", "zoom"},
   };
   for (std::vector<std::string> args : bad) {
     std::string joined;

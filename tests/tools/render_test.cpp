@@ -17,25 +17,6 @@
 namespace knt {
 namespace {
 
-std::string frameName(int n) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%05d.png", n);
-  return name;
-}
-
-double meanDifference(const Image& a, const Image& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
-  return sum / double(std::max<size_t>(1, a.pixels.size()));
-}
-
-Image frameAt(const ScratchDir& dir, const std::string& sub, int n) {
-  Image image;
-  EXPECT_TRUE(loadImage(dir / (sub + "/" + frameName(n)), image)) << sub << " frame " << n;
-  return image;
-}
-
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
  public:

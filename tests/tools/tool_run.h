@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -105,6 +107,28 @@ inline void expectWholePngs(const std::string& dir, int width, int height) {
     EXPECT_EQ(picture.width, width) << e.path();
     EXPECT_EQ(picture.height, height) << e.path();
   }
+}
+
+// The name of frame `n` in a directory of PNG frames.
+inline std::string frameName(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05d.png", n);
+  return name;
+}
+
+// Frame `n` of the PNG frames in `sub` of `dir`.
+inline Image frameAt(const ScratchDir& dir, const std::string& sub, int n) {
+  Image image;
+  EXPECT_TRUE(loadImage(dir / (sub + "/" + frameName(n)), image)) << sub << " frame " << n;
+  return image;
+}
+
+// The mean absolute difference of the bytes of two pictures: how far a frame is from another.
+inline double meanDifference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return sum / double(std::max<size_t>(1, a.pixels.size()));
 }
 
 // A shell script at `path` that stands in for a program (a fake ffmpeg, say).

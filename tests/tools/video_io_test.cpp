@@ -59,6 +59,8 @@ TEST(VideoIo, FileNamesReachFfmpegOnlyAsFiles) {
                      gifEncoderArguments("ffmpeg", "a.gif", "plain.mp4", 64, 36, 30), name);
     expectOnlyAsFile(decoderArguments("ffmpeg", name, 64, 36, 30), decoderArguments("ffmpeg", "plain.mp4", 64, 36, 30),
                      name);
+    expectOnlyAsFile(mp4EncoderArguments("ffmpeg", "a.mp4", 64, 36, 30, SoundTrack{name, 1, 2}),
+                     mp4EncoderArguments("ffmpeg", "a.mp4", 64, 36, 30, SoundTrack{"plain.mp4", 1, 2}), name);
   }
   const std::vector<std::string> gif = gifEncoderArguments("ffmpeg", "a.gif", "p.png", 64, 36, 25);
   EXPECT_EQ(gif.front(), "ffmpeg");
@@ -226,6 +228,29 @@ TEST(VideoIo, AlphaSurvivesTheRoundTrip) {
   EXPECT_TRUE(verifyVideo("ffmpeg", dir / "opaque.mov", Codec::ProRes, 1, 64, 36, error)) << error;
   EXPECT_FALSE(verifyVideo("ffmpeg", dir / "opaque.mov", Codec::ProRes4444, 1, 64, 36, error));
   EXPECT_EQ(error, "it reads back without its alpha plane");
+}
+
+// A clip whose sound is missing or cut short does not read back as a clip with its sound.
+TEST(VideoIo, TheSoundReadsBackWithItsLength) {
+  ScratchDir dir;
+  for (const bool sound : {true, false}) {
+    std::vector<std::string> make = {"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=64x36:rate=30"};
+    if (sound) make.insert(make.end(), {"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac"});
+    make.insert(make.end(), {"-t", "1", "-y", dir / (sound ? "sound.mp4" : "silent.mp4")});
+    Subprocess maker;
+    std::string error;
+    ASSERT_TRUE(maker.start(make, Subprocess::Pipe::ToStdin, error)) << error;
+    ASSERT_TRUE(maker.finish().succeeded()) << maker.errorOutput();
+  }
+  std::string error;
+  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "sound.mp4", Codec::H264, 30, 64, 36, error, 1.0)) << error;
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "sound.mp4", Codec::H264, 30, 64, 36, error, 2.0));
+  EXPECT_EQ(error.rfind("its sound lasts 1.0", 0), 0u) << error;
+  EXPECT_NE(error.find(" s, not 2.000 s"), std::string::npos) << error;
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "silent.mp4", Codec::H264, 30, 64, 36, error, 1.0));
+  EXPECT_EQ(error, "it has no sound");
+  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "silent.mp4", Codec::H264, 30, 64, 36, error)) << error;
 }
 
 // A child that takes no input and never ends: a signal to this process ends the write that

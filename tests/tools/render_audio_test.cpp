@@ -1,0 +1,205 @@
+// `kinetra render --audio` end to end: a click track generated in the test, the real plug-in
+// in the headless host, and the clip's motion and sound checked against the clicks.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/image.h"
+#include "host/test_card.h"
+#include "tests/support/beat_material.h"
+#include "tests/tools/tool_run.h"
+
+namespace knt {
+namespace {
+
+constexpr int RATE = 44100, FPS = 30;
+constexpr double BPM = 100, FIRST_CLICK = 0.45, SONG_SECONDS = 8;
+constexpr double BEAT = 60 / BPM;
+const char* const PUNCH_ZOOM = "zoom đập theo nhịp";
+
+// The punch zoom lands on each of `beats` (seconds of the clip, ascending) that is followed by
+// another inside the clip's `frames` (PNG frames in `sub` of `dir`): the frame just after the
+// beat differs from the test card far more than the frame just before the next beat.
+void expectPunchesOn(const ScratchDir& dir, const std::string& sub, int frames, const std::vector<double>& beats) {
+  const Image card = makeTestCard(64, 36);
+  int checked = 0;
+  for (size_t i = 0; i + 1 < beats.size(); ++i) {
+    const int hit = int(std::ceil(beats[i] * FPS)) + 1, settled = int(std::floor(beats[i + 1] * FPS)) - 2;
+    if (beats[i] < 0 || settled >= frames) continue;
+    const double punch = meanDifference(frameAt(dir, sub, hit), card);
+    EXPECT_GT(punch, 2 * meanDifference(frameAt(dir, sub, settled), card) + 1.0) << "beat at " << beats[i] << " s";
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
+// `beats` moved to the clock of a clip that begins `start` seconds into the song.
+std::vector<double> from(double start, const std::vector<double>& beats) {
+  std::vector<double> moments;
+  for (double t : beats) moments.push_back(t - start);
+  return moments;
+}
+
+// The first line ffprobe prints for `entries` of the streams `select` names in `path`.
+std::string probe(const std::string& path, const std::string& select, const std::string& entries) {
+  const std::string command = "ffprobe -v error -count_frames -select_streams " + select + " -show_entries stream=" +
+                              entries + " -of csv=p=0 '" + path + "'";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "";
+  char line[256] = {};
+  if (!fgets(line, sizeof line, p)) line[0] = 0;
+  pclose(p);
+  return line;
+}
+
+// The sound of `path` as mono samples at 8 kHz.
+std::vector<float> soundOf(const std::string& path) {
+  const std::string command = "ffmpeg -v error -i '" + path + "' -ac 1 -ar 8000 -f f32le -";
+  FILE* p = popen(command.c_str(), "r");
+  std::vector<float> samples;
+  if (!p) return samples;
+  float block[4096];
+  size_t n;
+  while ((n = fread(block, sizeof(float), 4096, p)) > 0) samples.insert(samples.end(), block, block + n);
+  pclose(p);
+  return samples;
+}
+
+float loudestIn(const std::vector<float>& samples, double from, double to) {
+  float loudest = 0;
+  for (size_t i = size_t(std::max(0.0, from * 8000)); i < samples.size() && i < size_t(to * 8000); ++i)
+    loudest = std::max(loudest, std::fabs(samples[i]));
+  return loudest;
+}
+
+// A 100 bpm click track of 8 s, its first click at 0.45 s and a bar start.
+class RenderToASong : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clicks = beatTimes(BPM, FIRST_CLICK, SONG_SECONDS);
+    ASSERT_TRUE(writeWav(song, synthesize(Groove::Clicks, clicks, RATE, SONG_SECONDS), RATE));
+  }
+
+  ScratchDir dir;
+  const std::string song = dir / "clicks.wav";
+  std::vector<double> clicks;
+};
+
+TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
+  struct Case {
+    std::vector<std::string> options;
+    int frames;                  // the rest of the song from where the clip begins
+    std::vector<double> beats;   // where the punches land, in seconds of the clip
+    std::string summary;         // in what the tool prints
+  };
+  std::vector<double> halves;  // --bpm 200 keeps the bars where they are: a beat on every click and between
+  for (double t : clicks) halves.insert(halves.end(), {t, t + BEAT / 2});
+  const Case cases[] = {
+      {{}, 240, clicks, "8 s at 10"},
+      {{"--start", "2.3"}, 171, from(2.3, clicks), "5.7 s at 10"},
+      {{"--bpm", "200"}, 240, halves, "8 s at 200 bpm, following " + song + "):"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir / "frames/";
+    std::vector<std::string> args = {"render", "--audio", song, "--size", "64x36", "--out", out, PUNCH_ZOOM};
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    const ToolRun r = runKinetra(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("(" + std::to_string(c.frames) + " frames, 64x36, " + c.summary), std::string::npos) << r.out;
+    EXPECT_EQ(dir.entries("frames").size(), size_t(c.frames));
+    expectPunchesOn(dir, "frames", c.frames, c.beats);
+    std::filesystem::remove_all(out);
+  }
+}
+
+TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
+  // Two bars of the song's beats from 2.3 s in: 4.8 s, 144 frames, the clicks 0.55 s into the
+  // clip and every 0.6 s after.
+  const std::string clip = dir / "clip.mp4";
+  const ToolRun r = runKinetra(
+      {"render", "--audio", song, "--start", "2.3", "--bars", "2", "--size", "64x36", "--out", clip, PUNCH_ZOOM});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("(H.264, 144 frames, 64x36, 2 bars at 10"), std::string::npos) << r.out;
+  EXPECT_EQ(probe(clip, "v:0", "codec_name,nb_read_frames"), "h264,144\n");
+  EXPECT_EQ(probe(clip, "a:0", "codec_name").rfind("aac", 0), 0u);
+  EXPECT_NEAR(std::stod("0" + probe(clip, "a:0", "duration")), 4.8, 0.05);
+
+  const std::vector<float> sound = soundOf(clip);
+  for (double t : from(2.3, clicks)) {
+    if (t < 0 || t + BEAT > 4.8) continue;
+    EXPECT_GT(loudestIn(sound, t - 0.01, t + 0.03), 10 * loudestIn(sound, t + 0.15, t + 0.45)) << t;
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clicks.wav", "clip.mp4"}));
+
+  // A GIF has no sound and says nothing about it.
+  const ToolRun gif =
+      runKinetra({"render", "--audio", song, "--bars", "1", "--size", "64x36", "--out", dir / "a.gif", PUNCH_ZOOM});
+  EXPECT_EQ(gif.code, 0) << gif.err;
+  EXPECT_EQ(gif.err, "");
+}
+
+TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
+  ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
+  ASSERT_TRUE(savePng(dir / "picture.png", makeTestCard(16, 16)));
+  std::ofstream(dir / "corrupt.mp3") << "ID3 this is not an mp3 at all";
+  struct Case {
+    std::vector<std::string> options;
+    int code;
+    std::string message;  // the start of the one line on stderr, after "kinetra: "
+  };
+  const Case cases[] = {
+      {{"--audio", dir / "silence.wav"}, 1,
+       dir / "silence.wav" + ": it is silent, so it has no beat (give --bpm to follow a steady tempo)"},
+      {{"--audio", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
+      {{"--audio", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
+      {{"--audio", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
+      {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
+      {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"render", "--size", "64x36", "--out", dir / "out/clip.mp4", PUNCH_ZOOM};
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    const ToolRun r = runKinetra(args);
+    EXPECT_EQ(r.code, c.code) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err.rfind("kinetra: " + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clicks.wav", "corrupt.mp3", "picture.png", "silence.wav"}))
+        << c.message;
+  }
+}
+
+TEST_F(RenderToASong, FollowsATempoChange) {
+  // A drum loop at 120 bpm that turns to 128 at 12 s; ten seconds of it from 8 s in.
+  const std::vector<double> beats = beatTimes(120, 0.5, 30, 12, 128);
+  ASSERT_TRUE(writeWav(dir / "drums.wav", synthesize(Groove::DrumLoop, beats, RATE, 30), RATE));
+  const std::string out = dir / "frames/";
+  const ToolRun r = runKinetra({"render", "--audio", dir / "drums.wav", "--start", "8", "--seconds", "10", "--size",
+                                "64x36", "--out", out, PUNCH_ZOOM});
+  ASSERT_EQ(r.code, 0) << r.err;
+  expectPunchesOn(dir, "frames", 300, from(8, beats));
+}
+
+TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
+  // Bars start with the clip, as they do without a song; the clip lasts as long as the song.
+  ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
+  const std::string out = dir / "frames/";
+  const std::string silence = dir / "silence.wav";
+  const ToolRun r =
+      runKinetra({"render", "--audio", silence, "--bpm", "100", "--size", "64x36", "--out", out, PUNCH_ZOOM});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n");
+  EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
+  expectPunchesOn(dir, "frames", 150, beatTimes(BPM, 0, 5));
+}
+
+}  // namespace
+}  // namespace knt
