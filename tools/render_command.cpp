@@ -24,6 +24,7 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/beat_clock.h"
+#include "plugin/effect_variants.h"
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
 #include "tools/interrupt.h"
@@ -477,6 +478,8 @@ std::string renderClip(const RenderOptions& o, InputSource& input, const std::ve
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
   const bool linked = o.modulePath.empty();
   VirtualClock clock(linked);
+  // Offline, a frame may wait: the plug-in builds its effect shader for the program up front.
+  setVariantPolicy(linked ? VariantPolicy::Blocking : VariantPolicy::Driver);
   HeadlessHost host;
   HeadlessHost::takeLog();
   if (linked) {
