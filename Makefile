@@ -23,7 +23,7 @@ TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(C
 DEB_PACKAGES = cmake make g++ pkg-config \
                libgtest-dev libgmock-dev libbenchmark-dev \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
-               libstb-dev ffmpeg libaubio-dev \
+               libstb-dev zlib1g-dev ffmpeg libaubio-dev \
                clang-14 libclang-rt-14-dev \
                $(WINDOWS_PACKAGES)
 
