@@ -32,6 +32,41 @@ GLuint compiledStage(GLenum stage, const char* source) {
   return shader;
 }
 
+// Starts building the effect for `fragmentSource`: compile and link are issued, and the program
+// returned at once (0 when GL made none). Where the driver compiles in the background, the
+// build goes on after this returns.
+GLuint startBuild(const std::string& fragmentSource) {
+  const GLuint vertex = compiledStage(GL_VERTEX_SHADER, SHADER_VERTEX);
+  const GLuint fragment = compiledStage(GL_FRAGMENT_SHADER, fragmentSource.c_str());
+  const GLuint program = vertex && fragment ? glCreateProgram() : 0;
+  if (program) {
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "vPosition");
+    glBindAttribLocation(program, 1, "vUV");
+    glLinkProgram(program);
+  }
+  // Attached shaders live on with the program; they go when it is deleted.
+  if (vertex) glDeleteShader(vertex);
+  if (fragment) glDeleteShader(fragment);
+  return program;
+}
+
+// Some drivers name the extension and still build on the calling thread (Mesa's llvmpipe
+// does). A build of a source no cache can hold, finished by the time glLinkProgram returns,
+// shows that: such a context builds no variants, so that no frame pays for one.
+bool buildsInTheBackground() {
+  static std::atomic<uint64_t> probes{0};
+  const std::string unseen = effectVariantSource(StageSet{}) + "// probe " + std::to_string(uintptr_t(&probes)) +
+                             " " + std::to_string(++probes) + "\n";
+  const GLuint program = startBuild(unseen);
+  if (program == 0) return false;
+  GLint done = GL_TRUE;
+  glGetProgramiv(program, GL_COMPLETION_STATUS_KHR, &done);
+  glDeleteProgram(program);
+  return done != GL_TRUE;
+}
+
 }  // namespace
 
 void setVariantPolicy(VariantPolicy policy) { g_policy = policy; }
@@ -40,11 +75,13 @@ VariantBuilds variantBuildsHere() {
   switch (g_policy.load()) {
     case VariantPolicy::Blocking: return VariantBuilds::Blocking;
     case VariantPolicy::Never: return VariantBuilds::Never;
-    case VariantPolicy::Driver: break;
+    case VariantPolicy::Driver:
+    case VariantPolicy::Offered: break;
   }
-  if (hasExtension("GL_KHR_parallel_shader_compile") || hasExtension("GL_ARB_parallel_shader_compile"))
-    return VariantBuilds::Parallel;
-  return VariantBuilds::Never;
+  const bool offered =
+      hasExtension("GL_KHR_parallel_shader_compile") || hasExtension("GL_ARB_parallel_shader_compile");
+  const bool trusted = g_policy.load() == VariantPolicy::Offered || buildsInTheBackground();
+  return offered && trusted ? VariantBuilds::Parallel : VariantBuilds::Never;
 }
 
 EffectLocations effectLocations(GLuint program) {
@@ -87,20 +124,7 @@ EffectVariants::Variant& EffectVariants::start(const StageSet& set) {
   Variant& variant = variants.back();
   variant.set = set;
   variant.lastUse = ++clock;
-  const std::string fragmentSource = effectVariantSource(set);
-  const GLuint vertex = compiledStage(GL_VERTEX_SHADER, SHADER_VERTEX);
-  const GLuint fragment = compiledStage(GL_FRAGMENT_SHADER, fragmentSource.c_str());
-  variant.program = vertex && fragment ? glCreateProgram() : 0;
-  if (variant.program) {
-    glAttachShader(variant.program, vertex);
-    glAttachShader(variant.program, fragment);
-    glBindAttribLocation(variant.program, 0, "vPosition");
-    glBindAttribLocation(variant.program, 1, "vUV");
-    glLinkProgram(variant.program);
-  }
-  // Attached shaders live on with the program; they go when it is deleted.
-  if (vertex) glDeleteShader(vertex);
-  if (fragment) glDeleteShader(fragment);
+  variant.program = startBuild(effectVariantSource(set));
   if (!variant.program) variant.status = Variant::Status::Failed;
   return variant;
 }

@@ -7,7 +7,10 @@
 // background (GL_KHR_parallel_shader_compile or GL_ARB_parallel_shader_compile), a build is
 // started and then polled once a frame until it is done. Without it every compile would run
 // inside the host's frame, so the plug-in builds no variants at all and draws the general
-// shader. An offline renderer, where a frame may wait, can ask for builds that finish at once.
+// shader. A driver that names the extension but builds on the calling thread all the same is
+// found out when the context's shaders are set up (one probe build then) and treated as one
+// without it. An offline renderer, where a frame may wait, can ask for builds that finish at
+// once.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +41,12 @@ enum class VariantPolicy : uint8_t {
   Driver,    // Parallel where the driver compiles in the background, else Never (the default)
   Blocking,  // for offline renderers, whose frames may wait
   Never,     // the general shader only, to compare with
+  Offered,   // Parallel wherever the driver names the extension, without the probe: to measure
+             // what trusting it costs
 };
 void setVariantPolicy(VariantPolicy policy);
-// The way variants are built in the current context under the policy.
+// The way variants are built in the current context under the policy (Driver makes one probe
+// build to find out).
 VariantBuilds variantBuildsHere();
 
 // At most this many variants live per context; the least recently drawn one makes room.

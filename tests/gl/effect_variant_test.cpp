@@ -158,11 +158,17 @@ TEST_F(EffectVariant, CacheDrawsBuiltVariantsThatHoldTheFrame) {
   blocking.release();
   EXPECT_EQ(blocking.readyCount(), 0u);
 
-  // In the background (where the driver offers it): never waited for, drawn once done.
-  const VariantBuilds here = variantBuildsHere();
-  std::cout << "[          ] background shader builds here: " << (here == VariantBuilds::Parallel ? "yes" : "no")
-            << "\n";
-  if (here != VariantBuilds::Parallel) return;
+  // Polled (where the driver offers the extension, whether or not it builds in the background):
+  // drawn once done.
+  GLint extensions = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  bool offered = false;
+  for (GLint i = 0; i < extensions; ++i)
+    offered = offered || std::string(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)))) ==
+                             "GL_KHR_parallel_shader_compile";
+  std::cout << "[          ] background builds offered: " << (offered ? "yes" : "no") << ", used by the plug-in: "
+            << (variantBuildsHere() == VariantBuilds::Parallel ? "yes" : "no") << "\n";
+  if (!offered) return;
   EffectVariants parallel(VariantBuilds::Parallel);
   EffectVariants::Chosen chosen = parallel.choose(zoom, zoom);
   for (int i = 0; i < 2000 && chosen.program == 0; ++i) {
