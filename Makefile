@@ -100,7 +100,7 @@ demo: build
 # and the budgets with their verdicts; the full figures go to build-release/bench/*.json.
 # BENCH_ARGS passes Google Benchmark flags, e.g. BENCH_ARGS=--benchmark_filter=parse/.
 BENCH_BUILD ?= build-release
-BENCH_PROGRAMS ?= lang motion memory plugin beats
+BENCH_PROGRAMS ?= lang motion memory plugin beats render
 BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
