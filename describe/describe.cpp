@@ -73,11 +73,23 @@ std::string maskText(uint16_t mask, bool vi) {
 }
 
 // “word”, “word”, ...
+std::string quoted(const std::string& word) { return "\u201C" + word + "\u201D"; }
+
 std::string quotedWords(const std::vector<std::string>& words) {
   std::string out;
   for (size_t i = 0; i < words.size(); ++i) {
     if (i > 0) out += ", ";
-    out += "\u201C" + words[i] + "\u201D";
+    out += quoted(words[i]);
+  }
+  return out;
+}
+
+// "read “shak” as “shake”, “rotat” as “rotate”".
+std::string correctionsText(const std::vector<Correction>& corrections, bool vi) {
+  std::string out = pick(vi, "đọc ", "read ");
+  for (size_t i = 0; i < corrections.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += quoted(corrections[i].typed) + pick(vi, " là ", " as ") + quoted(corrections[i].read);
   }
   return out;
 }
@@ -407,6 +419,7 @@ std::string describe(const Program& program, Lang lang, size_t limit) {
                  : std::string(" | edges: ") + EE[program.edge];
     if (!program.unknown.empty())
       text += pick(vi, " | chưa hiểu: ", " | not understood: ") + quotedWords(program.unknown);
+    if (!program.corrections.empty()) text += " | " + correctionsText(program.corrections, vi);
   }
 
   if (lang == Lang::VietnamesePlain) text = stripAccents(text);

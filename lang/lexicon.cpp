@@ -33,6 +33,13 @@ std::vector<std::string> split(const std::string& text, char c) {
   return pieces;
 }
 
+bool isModifier(const Spec& s) {
+  return s.str != 0 || s.rel != 0 || s.rate != 0 || s.relRate != 0 || s.per != 0 ||
+         s.mask != 0 || s.build != 0 || s.sign != 0 || s.rot != 0 || s.axis != Axis::None ||
+         s.shape != Shape::None || s.mode != Mode::None || s.random || s.cont || s.pingPong ||
+         s.sync || s.boost || s.hasDir || s.center || s.corner || s.hasColor;
+}
+
 namespace {
 
 // A decimal tag value, stored as a 32-bit float. `ok` tells whether the whole text was a number.
@@ -64,12 +71,6 @@ uint16_t readHex(const std::string& text, bool& ok) {
   return static_cast<uint16_t>(value);
 }
 
-bool isModifier(const Spec& s) {
-  return s.str != 0 || s.rel != 0 || s.rate != 0 || s.relRate != 0 || s.per != 0 ||
-         s.mask != 0 || s.build != 0 || s.sign != 0 || s.rot != 0 || s.axis != Axis::None ||
-         s.shape != Shape::None || s.mode != Mode::None || s.random || s.cont || s.pingPong ||
-         s.sync || s.boost || s.hasDir || s.center || s.corner || s.hasColor;
-}
 
 // --- Tags ------------------------------------------------------------------------------------
 //
@@ -286,6 +287,7 @@ const TagRule TAGS[] = {
     {"acconly", flagTag<&Spec::accOnly>},
     {"prevnum", flagTag<&Spec::prevNum>},
     {"nextnum", flagTag<&Spec::nextNum>},
+    {"beatsonly", flagTag<&Spec::beatsOnly>},
     {"flatprev", wordListTag<&Spec::flatPrev>},
     {"flatnext", wordListTag<&Spec::flatNext>},
 };
@@ -333,16 +335,61 @@ Spec parseTags(const std::string& tags, std::vector<std::string>* problems) {
   return spec;
 }
 
+namespace {
+
+// A single-word action or modifier phrase long enough to be a typo target.
+bool isTypoTarget(const Entry& e) {
+  return e.words.size() == 1 && e.words[0].size() >= TYPO_MIN_LETTERS &&
+         (e.spec.cat == Cat::Act || e.spec.cat == Cat::Mod) &&
+         std::all_of(e.words[0].begin(), e.words[0].end(),
+                     [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+void addTypoTarget(Lexicon& lex, const Entry& e, const char* tags) {
+  const std::string& word = e.words[0];
+  const auto same = lex.typoIndex.find(word);
+  if (same != lex.typoIndex.end() &&
+      std::any_of(same->second.begin(), same->second.end(),
+                  [&](int32_t n) { return lex.typoTargets[static_cast<size_t>(n)].word == word; }))
+    return;  // listed before, with the meaning of its first row
+  const auto number = static_cast<int32_t>(lex.typoTargets.size());
+  lex.typoTargets.push_back({word, tags ? tags : ""});
+  for (size_t cut = 0; cut <= word.size(); ++cut) {
+    // cut == word.size(): the word itself; otherwise the word without letter `cut`.
+    const std::string key = cut == word.size() ? word : std::string(word).erase(cut, 1);
+    std::vector<int32_t>& list = lex.typoIndex[key];
+    if (list.empty() || list.back() != number) list.push_back(number);
+  }
+}
+
+void addVocabulary(Lexicon& lex, const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (w[0] != '#') lex.vocabulary.insert(w);
+}
+
+}  // namespace
+
 Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
-                     size_t macroCount) {
+                     size_t macroCount, const RawRow* extension, size_t extensionCount) {
   Lexicon lex;
-  lex.entries.resize(rowCount);
-  std::vector<size_t> counts(rowCount);
-  for (size_t r = 0; r < rowCount; ++r) {
+  const size_t total = rowCount + extensionCount;
+  lex.entries.resize(total);
+  lex.listedCount = rowCount;
+  std::vector<size_t> counts(total);
+  for (size_t r = 0; r < total; ++r) {
+    const RawRow& row = r < rowCount ? rows[r] : extension[r - rowCount];
     Entry& e = lex.entries[r];
-    loadWords(rows[r].phrase, rows[r].accented, e.words, e.accWords);
-    e.spec = parseTags(rows[r].tags ? rows[r].tags : "");
+    loadWords(row.phrase, row.accented, e.words, e.accWords);
+    e.spec = parseTags(row.tags ? row.tags : "");
     counts[r] = e.words.size();
+    addVocabulary(lex, e.words);
+    if (isTypoTarget(e)) addTypoTarget(lex, e, row.tags);
+  }
+  // Extension rows are filed first, so that the stable sort puts them before the table's rows
+  // of the same length.
+  for (size_t k = 0; k < total; ++k) {
+    const size_t r = (k + rowCount) % total;
+    const Entry& e = lex.entries[r];
     if (e.words.empty()) continue;
     const std::string& first = e.words[0];
     lex.index[first[0] == '#' ? std::string("#") : first].push_back(static_cast<int32_t>(r));
@@ -356,10 +403,55 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
     loadWords(macros[r].phrase, macros[r].accented, m.words, m.accWords);
     m.expansion = tokenize(macros[r].expansion ? macros[r].expansion : "");
     counts[r] = m.words.size();
+    addVocabulary(lex, m.words);
     if (!m.words.empty()) lex.macroIndex[m.words[0]].push_back(static_cast<int32_t>(r));
   }
   sortLongestFirst(lex.macroIndex, counts);
   return lex;
+}
+
+namespace {
+
+// Whether `a` becomes `b` by one edit: a letter inserted, dropped or changed, or two neighbouring
+// letters swapped.
+bool oneEditApart(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  const size_t m = b.size();
+  if (n > m + 1 || m > n + 1 || a == b) return false;
+  size_t i = 0;
+  while (i < n && i < m && a[i] == b[i]) ++i;
+  const auto same = [&](size_t ai, size_t bi) { return a.compare(ai, n - ai, b, bi, m - bi) == 0; };
+  if (n == m)
+    return same(i + 1, i + 1) ||
+           (i + 1 < n && a[i] == b[i + 1] && a[i + 1] == b[i] && same(i + 2, i + 2));
+  return n > m ? same(i + 1, i) : same(i, i + 1);
+}
+
+}  // namespace
+
+const Lexicon::TypoTarget* typoTarget(const Lexicon& lex, const std::string& key) {
+  if (key.size() + 1 < TYPO_MIN_LETTERS || lex.vocabulary.count(key) != 0) return nullptr;
+  if (!std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    return nullptr;
+  const Lexicon::TypoTarget* found = nullptr;
+  bool ambiguous = false;
+  const auto consider = [&](const std::string& variant) {
+    const auto bucket = lex.typoIndex.find(variant);
+    if (bucket == lex.typoIndex.end()) return;
+    for (int32_t number : bucket->second) {
+      const Lexicon::TypoTarget& target = lex.typoTargets[static_cast<size_t>(number)];
+      if (!oneEditApart(key, target.word)) continue;
+      if (!found) found = &target;
+      else if (found->tags != target.tags) ambiguous = true;  // two meanings: no guess
+    }
+  };
+  consider(key);
+  std::string variant;
+  for (size_t cut = 0; cut < key.size() && !ambiguous; ++cut) {
+    variant.assign(key).erase(cut, 1);
+    consider(variant);
+  }
+  return ambiguous ? nullptr : found;
 }
 
 bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, bool accOnly,
@@ -465,15 +557,61 @@ bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
   return true;
 }
 
+// The first entry, longest first, that matches at position i.
+const Entry* findEntry(const Lexicon& lex, const std::vector<Tok>& tokens, size_t i) {
+  const Tok& t = tokens[i];
+  const auto found = lex.index.find(t.kind == TokKind::Number ? std::string("#") : t.key);
+  if (found == lex.index.end()) return nullptr;
+  for (int32_t number : found->second) {
+    const Entry& e = lex.entries[static_cast<size_t>(number)];
+    if (entryMatches(e, tokens, i)) return &e;
+  }
+  return nullptr;
+}
+
+// Records a word of the prompt in a list of at most MAX_UNKNOWN_WORDS distinct words of at most
+// MAX_UNKNOWN_BYTES bytes; false when the list is full or the word is empty.
+bool noteWord(std::vector<std::string>& list, const std::string& raw) {
+  if (raw.empty() || list.size() >= MAX_UNKNOWN_WORDS) return false;
+  std::string word = truncateUtf8(raw, MAX_UNKNOWN_BYTES);
+  if (word.empty() || contains(list, word)) return false;
+  list.push_back(std::move(word));
+  return true;
+}
+
+// Reads the unknown word at position i as the word it is a typing slip of, when there is one and
+// a phrase starts with it there. `fixed` is the token list with the corrections made so far (a
+// copy of `tokens`, made on the first correction).
+const Entry* correctTypo(const Lexicon& lex, const std::vector<Tok>& tokens,
+                         std::vector<Tok>& fixed, size_t i, Program& program) {
+  const Lexicon::TypoTarget* target = typoTarget(lex, tokens[i].key);
+  if (!target) return nullptr;
+  if (fixed.empty()) fixed = tokens;
+  fixed[i].key = fixed[i].acc = target->word;
+  const Entry* winner = findEntry(lex, fixed, i);
+  if (!winner) {
+    fixed[i] = tokens[i];
+    return nullptr;
+  }
+  std::string typed = truncateUtf8(tokens[i].raw, MAX_UNKNOWN_BYTES);
+  auto& list = program.corrections;
+  if (list.size() < MAX_UNKNOWN_WORDS &&
+      std::none_of(list.begin(), list.end(), [&](const Correction& c) { return c.typed == typed; }))
+    list.push_back({std::move(typed), target->word});
+  return winner;
+}
+
 }  // namespace
 
 std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
                                const Lexicon& lex) {
   std::vector<Item> items;
+  std::vector<Tok> fixed;  // the tokens with typing slips corrected, once there is one
   const size_t count = tokens.size();
   size_t i = 0;
   while (i < count) {
-    const Tok& t = tokens[i];
+    const std::vector<Tok>& view = fixed.empty() ? tokens : fixed;
+    const Tok& t = view[i];
     Item item;
     item.tok = static_cast<int32_t>(i);
     if (t.kind == TokKind::Sep) {
@@ -482,17 +620,8 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       ++i;
       continue;
     }
-    const auto found = lex.index.find(t.kind == TokKind::Number ? std::string("#") : t.key);
-    const Entry* winner = nullptr;
-    if (found != lex.index.end()) {
-      for (int32_t number : found->second) {
-        const Entry& e = lex.entries[static_cast<size_t>(number)];
-        if (entryMatches(e, tokens, i)) {
-          winner = &e;
-          break;
-        }
-      }
-    }
+    const Entry* winner = findEntry(lex, view, i);
+    if (!winner && t.kind == TokKind::Word) winner = correctTypo(lex, tokens, fixed, i, program);
     if (winner) {
       item.cls = winner->spec.cat;
       item.spec = &winner->spec;
@@ -511,11 +640,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       items.push_back(item);
       ++i;
     } else {
-      if (!t.raw.empty() && program.unknown.size() < MAX_UNKNOWN_WORDS) {
-        std::string word = truncateUtf8(t.raw, MAX_UNKNOWN_BYTES);
-        if (!word.empty() && !contains(program.unknown, word))
-          program.unknown.push_back(std::move(word));
-      }
+      noteWord(program.unknown, t.raw);
       ++i;
     }
   }

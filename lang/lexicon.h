@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lang/lexicon_tables.h"
@@ -70,6 +71,9 @@ struct Spec {
   Unit unit = Unit::None;
   double unitScale = 1.0;  // from the word's unit to `unit` (4 for bars, 60 for minutes)
   Prep prep = Prep::None;
+  // A beat-index word that says nothing without beat numbers after it (a bare "on"): with
+  // none it is a filler.
+  bool beatsOnly = false;
   // Matching conditions.
   bool accOnly = false;
   bool prevNum = false;
@@ -91,10 +95,24 @@ struct Lexicon {
     std::vector<std::string> accWords;
     std::vector<Tok> expansion;  // tokenized once, at load
   };
+  // A word a slip of the keyboard is read as: an action or modifier phrase of one word.
+  struct TypoTarget {
+    std::string word;
+    std::string tags;  // words with the same tags mean the same, so they never compete
+  };
+  // The phrase table's rows, then the extension's (from `listedCount` on).
   std::vector<Entry> entries;
-  // First word -> entry numbers, longest phrase first, ties in row order. Number patterns
-  // ("#", "#4 chieu") are filed under "#".
+  size_t listedCount = 0;
+  // First word -> entry numbers, longest phrase first; at equal length extension rows first,
+  // then row order. Number patterns ("#", "#4 chieu") are filed under "#".
   std::unordered_map<std::string, std::vector<int32_t>> index;
+  // Every word of every phrase and macro: such a word is never taken for a typing slip.
+  std::unordered_set<std::string> vocabulary;
+  // Typo targets in row order (TYPO_MIN_LETTERS letters or more), and each target's word and
+  // its one-letter deletions -> target numbers. Two words one edit apart share an entry (the
+  // word or a deletion of each), so a lookup needs only the typed word and its deletions.
+  std::vector<TypoTarget> typoTargets;
+  std::unordered_map<std::string, std::vector<int32_t>> typoIndex;
   std::vector<Macro> macros;
   std::unordered_map<std::string, std::vector<int32_t>> macroIndex;
 };
@@ -120,15 +138,28 @@ struct Item {
 // wait) and read-only afterwards; it is never freed, so Item::spec pointers stay valid.
 const Lexicon& lexicon();
 
-// Builds a lexicon from phrase and macro rows. Rows with an empty phrase are kept as entries but
-// filed under no first word, so they never match.
+// Builds a lexicon from phrase rows, macro rows and extension rows. Rows with an empty phrase are
+// kept as entries but filed under no first word, so they never match.
 Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
-                     size_t macroCount);
+                     size_t macroCount, const RawRow* extension = nullptr,
+                     size_t extensionCount = 0);
+
+// A word the lexicon does not know is read as an action or modifier word of at least this many
+// letters when it is one edit away from it (a letter added, dropped, changed or two letters
+// swapped) and from no other word of another meaning.
+constexpr size_t TYPO_MIN_LETTERS = 5;
+
+// The word `key` (folded) is a typing slip of, or null: never a word of the vocabulary, a
+// number or a word with digits.
+const Lexicon::TypoTarget* typoTarget(const Lexicon& lex, const std::string& key);
 
 // The meaning of a tag string ("act:zoom rel:1.5 sync"). Tags apply left to right; unknown keys
 // and unlisted values are ignored. When `problems` is given, every tag whose key or value is
 // not part of the tag grammar is appended to it (used to check the tables).
 Spec parseTags(const std::string& tags, std::vector<std::string>* problems = nullptr);
+
+// Whether the phrase carries any modifier setting (strength, speed, rhythm, direction, colour...).
+bool isModifier(const Spec& s);
 
 // The kind whose tag name is `name`; unknown names give Zoom with found = false.
 Kind kindFromName(const std::string& name, bool& found);
@@ -153,10 +184,11 @@ constexpr size_t MAX_UNKNOWN_BYTES = 24;
 std::vector<Tok> expandMacros(const std::string& prompt);
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex);
 
-// Second pass: matches phrases over the expanded tokens. Adds the raw text of the words it does
-// not know to program.unknown (first six distinct ones, each cut to at most 24 bytes at a
-// character boundary) and the number of matched tokens to program.matchedWords. Item::spec
-// points into `lex`.
+// Second pass: matches phrases over the expanded tokens. A word that matches nothing but is a
+// typing slip (typoTarget) is read as the word it was meant to be and listed in
+// program.corrections. Adds the raw text of the words it does not know to program.unknown (first
+// six distinct ones, each cut to at most 24 bytes at a character boundary; corrections alike)
+// and the number of matched tokens to program.matchedWords. Item::spec points into `lex`.
 std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program);
 std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
                                const Lexicon& lex);

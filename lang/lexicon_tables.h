@@ -22,6 +22,9 @@ struct MacroRow {
 
 extern const RawRow RAW[];
 extern const size_t RAW_COUNT;      // 1361
+// Everyday VJ wording on top of RAW, in the same tags (see lexicon_extension.cpp).
+extern const RawRow EXTENSION[];
+extern const size_t EXTENSION_COUNT;
 extern const MacroRow MACROS[];
 extern const size_t MACRO_COUNT;    // 43
 

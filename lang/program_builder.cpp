@@ -25,6 +25,16 @@ const Spec& syncSpec() {
   return SYNC_SPEC;
 }
 
+// A beat index that has only its beat numbers to give ("trên 1 và 3" says nothing about up).
+const Spec& beatIndexSpec() {
+  static const Spec BEAT_INDEX_SPEC = [] {
+    Spec s;
+    s.cat = Cat::BeatIdx;
+    return s;
+  }();
+  return BEAT_INDEX_SPEC;
+}
+
 using StepClauses = std::vector<Clause>;
 
 // --- Normalisation ---------------------------------------------------------------------
@@ -66,12 +76,21 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
     mask |= beatBit(static_cast<int>(x.num));
     ++j;
   }
-  if (mask == 0) {
-    item.cls = Cat::Mod;
-    item.spec = &syncSpec();
+  // A beat-index word with a meaning of its own ("trên" is up, "vào" is in) keeps it when no
+  // beat numbers follow, and gives only its beat numbers when they do.
+  const bool ownMeaning = isModifier(phraseOf(item));
+  if (mask == 0 && phraseOf(item).beatsOnly) {  // "zoom on 2 bars": "on" is only a filler
+    item.cls = Cat::Stop;
     out.push_back(item);
     return i + 1;
   }
+  if (mask == 0) {
+    item.cls = Cat::Mod;
+    if (!ownMeaning) item.spec = &syncSpec();
+    out.push_back(item);
+    return i + 1;
+  }
+  if (ownMeaning) item.spec = &beatIndexSpec();
   item.mask = mask;
   out.push_back(item);
   return j;
@@ -294,6 +313,20 @@ void buildClause(ParseState& state, Clause& clause) {
       setLoop(state.program, clause[k + 1].num);
 }
 
+// A rising build with nothing to build ("build up 8 bars", "lên dần") is the build itself: a
+// zoom whose strength grows towards the end of the step, once the step's words reach it.
+void addRiser(ParseState& state) {
+  if (!state.step().ops.empty() || state.opCount() >= MAX_OPS) return;
+  for (const Item* item : state.carry) {
+    if (item->spec == nullptr || item->spec->build <= 0) continue;
+    Op riser;
+    riser.kind = Kind::Zoom;
+    riser.srcTok = static_cast<int16_t>(item->tok);
+    state.step().ops.push_back(riser);
+    return;
+  }
+}
+
 float clampField(float v, float fallback, float lo, float hi) {
   if (!std::isfinite(v)) v = fallback;
   return std::clamp(v, lo, hi);
@@ -392,6 +425,7 @@ void buildProgram(std::vector<Item> items, Program& program) {
     state.stepBeats = state.stepSeconds = 0;
     state.carry.clear();
     for (Clause& clause : steps[s]) buildClause(state, clause);
+    addRiser(state);
     for (const Item* item : state.carry) applyStepWide(state, *item);
     Step& built = program.steps.back();
     built.beats = static_cast<float>(

@@ -79,9 +79,11 @@ Program& Program::operator=(Program&& other) noexcept {
   std::vector<Step>().swap(steps);
   std::vector<std::string>().swap(unknown);
   std::vector<Kind>().swap(removed);
+  std::vector<Correction>().swap(corrections);
   steps.swap(other.steps);
   unknown.swap(other.unknown);
   removed.swap(other.removed);
+  corrections.swap(other.corrections);
   edge = other.edge;
   loopBeats = other.loopBeats;
   stutter = other.stutter;

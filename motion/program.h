@@ -109,6 +109,12 @@ struct Step {
   std::vector<Op> ops;
 };
 
+// A word read as another: what was typed (as typed) and the vocabulary word it was read as.
+struct Correction {
+  std::string typed;
+  std::string read;
+};
+
 struct Program {
   std::vector<Step> steps;       // at most MAX_STEPS, played in order and looped
   int32_t edge = -1;             // requested edge mode, -1 = none
@@ -117,13 +123,14 @@ struct Program {
   float intensity = 1.0f;        // program-wide strength multiplier
   std::vector<std::string> unknown;  // words not understood: at most 6, each at most 24 bytes
   std::vector<Kind> removed;     // kinds switched off by a negation, first mention order
+  std::vector<Correction> corrections;  // typing slips read as vocabulary words: at most 6
   int32_t matchedWords = 0;      // prompt tokens covered by lexicon phrases
 
   Program() = default;
   Program(const Program&) = default;
   Program& operator=(const Program&) = default;
   Program(Program&&) noexcept = default;
-  // Takes over the source's three vectors (leaving them empty) and copies every scalar field.
+  // Takes over the source's four vectors (leaving them empty) and copies every scalar field.
   Program& operator=(Program&& other) noexcept;
 
   // True when no op of any step has a kind other than Hold.

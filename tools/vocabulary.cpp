@@ -54,6 +54,7 @@ const Group GROUPS[] = {
     {"structure", "Structure words"},
     {"fillers", "Fillers (recognised and ignored)"},
     {"macros", "Macros (a phrase that stands for a prompt fragment)"},
+    {"everyday", "Everyday VJ wording (beat numbers, plurals, spellings, slang, song words)"},
 };
 
 const char* groupOf(const Spec& s) {
@@ -141,6 +142,19 @@ std::vector<Line> linesOf(const std::string& group) {
     return lines;
   }
   const Lexicon& lex = lexicon();
+  if (group == "everyday") {
+    // One line per row, in row order; an action says which one.
+    for (size_t i = 0; i < EXTENSION_COUNT; ++i) {
+      const Spec& s = lex.entries[lex.listedCount + i].spec;
+      std::string meaning = specSummary(s);
+      if (s.cat == Cat::Act)
+        meaning = std::string(kindName(s.kind)) + (meaning.empty() ? "" : ", " + meaning);
+      else if (s.cat == Cat::Stop)
+        meaning = "filler";
+      lines.push_back({"", {display(EXTENSION[i].phrase, EXTENSION[i].accented)}, meaning});
+    }
+    return lines;
+  }
   if (group == "actions") {
     // One line per kind, in kind order; the meaning lists what the phrase adds to the action.
     std::map<int, std::map<std::string, std::vector<std::string>>> byKind;

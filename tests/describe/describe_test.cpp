@@ -74,6 +74,19 @@ TEST(DescribeEmpty, NotUnderstoodQuotesTheWords) {
   EXPECT_EQ(plain(p), "Chua hieu: \"abc\", \"xyz\" - thu: zoom theo nhip, lac lu, xoay cham...");
 }
 
+// A typing slip read as a vocabulary word is told after the words not understood.
+TEST(DescribeCorrections, FollowTheWordsNotUnderstood) {
+  Program p;
+  p.steps.push_back(makeStep({makeOp(Kind::Shake)}));
+  p.corrections = {{"shak", "shake"}};
+  EXPECT_EQ(en(p), "Shake | read “shak” as “shake”");
+  EXPECT_EQ(vi(p), "Rung | đọc “shak” là “shake”");
+  EXPECT_EQ(plain(p), "Rung | doc \"shak\" la \"shake\"");
+  p.unknown = {"qqqq"};
+  p.corrections.push_back({"rotat", "rotate"});
+  EXPECT_EQ(en(p), "Shake | not understood: “qqqq” | read “shak” as “shake”, “rotat” as “rotate”");
+}
+
 // One-op programs: the op's words in English and Vietnamese.
 struct OpCase {
   const char* what;

@@ -465,7 +465,8 @@ TEST(LexiconTables, CategoryCountsAndEveryTagParses) {
   ASSERT_EQ(RAW_COUNT, 1361u);
   ASSERT_EQ(MACRO_COUNT, 43u);
   const Lexicon& lex = lexicon();
-  ASSERT_EQ(lex.entries.size(), RAW_COUNT);
+  ASSERT_EQ(lex.entries.size(), RAW_COUNT + EXTENSION_COUNT);
+  ASSERT_EQ(lex.listedCount, RAW_COUNT);
   ASSERT_EQ(lex.macros.size(), MACRO_COUNT);
   std::map<std::string, int> counts;
   for (size_t r = 0; r < RAW_COUNT; ++r) {

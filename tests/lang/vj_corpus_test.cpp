@@ -1,0 +1,274 @@
+// Prompts typed the way VJs type them (Vietnamese with and without marks, English, mixed, slang,
+// typing slips, song words) and the facts each must give.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lang/parser.h"
+#include "motion/program.h"
+
+namespace {
+
+// The facts of a program a VJ cares about, one short line: steps joined by " > ", each step's
+// length in beats when set ("8b: "), its ops joined by " + ", each op its kind with "~" when
+// beat-synced, "@" and the mask, "/" and the period in beats, "+" when strong (above 1.25), "-"
+// when soft (below 0.8), "^" when building, "v" when dying down; " ?" when a word was not
+// understood.
+std::string programFacts(const knt::Program& p) {
+  std::string out;
+  char buf[32];
+  for (size_t s = 0; s < p.steps.size(); ++s) {
+    const knt::Step& step = p.steps[s];
+    if (s > 0) out += " > ";
+    if (step.beats > 0) {
+      std::snprintf(buf, sizeof buf, "%gb: ", step.beats);
+      out += buf;
+    }
+    for (size_t k = 0; k < step.ops.size(); ++k) {
+      const knt::Op& op = step.ops[k];
+      if (k > 0) out += " + ";
+      out += knt::kindName(op.kind);
+      if (op.sync) out += "~";
+      if (op.mask != 0) {
+        std::snprintf(buf, sizeof buf, "@%04x", op.mask);
+        out += buf;
+      }
+      if (op.periodBeats > 0) {
+        std::snprintf(buf, sizeof buf, "/%g", op.periodBeats);
+        out += buf;
+      }
+      if (op.amount > 1.25f) out += "+";
+      if (op.amount < 0.8f) out += "-";
+      if (op.build > 0) out += "^";
+      if (op.build < 0) out += "v";
+    }
+  }
+  if (!p.unknown.empty()) out += " ?";
+  return out;
+}
+
+struct CorpusCase {
+  const char* prompt;
+  const char* facts;
+};
+
+const CorpusCase CORPUS[] = {
+    {"zoom on the 1", "zoom~@0001"},
+    {"zoom on 1 and 3", "zoom~@0101"},
+    {"shake on the 2 and 4", "shake~@1010"},
+    {"flash on the 1", "flash~@0001"},
+    {"strobe on 2 and 4", "strobe~@1010"},
+    {"zoom on beat", "zoom~"},
+    {"zoom on the beat", "zoom~"},
+    {"pulse zoom on beat", "zoom~"},
+    {"zoom đập theo nhịp", "zoom~"},
+    {"zoom dap theo nhip", "zoom~"},
+    {"zoom đập mạnh theo kick", "zoom~@1111+"},
+    {"zoom theo kick", "zoom~@1111"},
+    {"flash on the kicks", "flash~@1111"},
+    {"flash on kicks", "flash~@1111"},
+    {"zoom on the kicks", "zoom~@1111"},
+    {"shake on the snares", "shake~@1010"},
+    {"flash on snares", "flash~@1010"},
+    {"strobe on the hats", "strobe~@4444"},
+    {"glitch on hats", "glitch~@4444"},
+    {"zoom on the claps", "zoom~@1010"},
+    {"chớp trên 1 và 3", "flash~@0101"},
+    {"chop tren 1 va 3", "flash~@0101"},
+    {"rung vào 2 và 4", "shake~@1010"},
+    {"nhịp 1 và 3 chớp", "flash~@0101"},
+    {"flash nhịp 1", "flash~@0001"},
+    {"rung theo nhịp 2 và 4", "shake~@1010"},
+    {"zoom theo nhịp 1 và 3", "zoom~@0101"},
+    {"chớp trắng nhịp 1", "flash~@0001"},
+    {"zoom every 2 beats", "zoom~/2"},
+    {"zoom mỗi 2 nhịp", "zoom~/2"},
+    {"xoay mỗi ô nhịp", "rotate~/4"},
+    {"flip every bar", "flip~/4"},
+    {"lật mỗi ô nhịp", "flip~/4"},
+    {"sway every 2 bars", "sway~/8"},
+    {"lắc lư mỗi 2 ô nhịp", "sway~/8"},
+    {"zoom 1/8", "zoom~/0.5"},
+    {"strobe nửa nhịp", "strobe~/0.5"},
+    {"strobe half beat", "strobe~/0.5"},
+    {"shak hard", "shake+"},
+    {"shak manh", "shake+"},
+    {"rotat slowly", "rotate"},
+    {"rotat cham", "rotate"},
+    {"glich nhẹ", "glitch-"},
+    {"glich theo nhip", "glitch~"},
+    {"kaleidoscop", "kaleido"},
+    {"kaleidoscop 8 canh", "kaleido"},
+    {"stobe fast", "strobe"},
+    {"ripple slowy", "ripple"},
+    {"zum vao theo nhip", "zoom~"},
+    {"zum vào", "zoom"},
+    {"zoom vô", "zoom"},
+    {"zoom vo cham", "zoom"},
+    {"zoom vào chậm", "zoom"},
+    {"zoom in slowly", "zoom"},
+    {"slow zoom in", "zoom"},
+    {"zoom out fast", "zoom"},
+    {"zoom ra nhanh", "zoom"},
+    {"xoay chậm", "rotate"},
+    {"xoay trái", "rotate"},
+    {"rotate left slowly", "rotate"},
+    {"spin fast", "spin"},
+    {"xoay tròn nhanh", "spin"},
+    {"lắc lư nhẹ", "sway-"},
+    {"lac lu nhe", "sway-"},
+    {"sway gentle", "sway-"},
+    {"gentle sway", "sway-"},
+    {"rung nhẹ", "shake-"},
+    {"rung manh", "shake+"},
+    {"shake hard", "shake+"},
+    {"shake really hard", "shake+"},
+    {"heavy shake on beat", "shake~+"},
+    {"trôi nhẹ", "drift-"},
+    {"drift slowly", "drift"},
+    {"trôi bồng bềnh", "drift"},
+    {"float dreamy", "drift + glow"},
+    {"thở chậm", "breathe"},
+    {"breathe slow", "breathe"},
+    {"nảy theo nhịp", "bounce~"},
+    {"bounce on beat", "bounce~"},
+    {"co giãn theo nhịp", "squash~"},
+    {"squash on beat", "squash~"},
+    {"glitch", "glitch"},
+    {"glitch mạnh theo nhịp", "glitch~+"},
+    {"rgb split on beat", "rgb~"},
+    {"tách màu theo nhịp", "rgb~"},
+    {"vhs", "vhs"},
+    {"vhs rung nhẹ", "vhs + shake-"},
+    {"kính vạn hoa 8 cánh", "kaleido"},
+    {"kinh van hoa", "kaleido"},
+    {"kaleidoscope 6", "kaleido"},
+    {"gương 4 chiều", "mirror"},
+    {"mirror", "mirror"},
+    {"đường hầm xoay chậm", "tunnel + rotate"},
+    {"tunnel", "tunnel"},
+    {"xoáy theo nhịp", "swirl~"},
+    {"swirl", "swirl"},
+    {"gợn nước", "ripple"},
+    {"ripple", "ripple"},
+    {"sóng nhẹ", "wave-"},
+    {"wave", "wave"},
+    {"strobe", "strobe"},
+    {"strobe fast", "strobe"},
+    {"chớp trắng", "flash"},
+    {"flash white on beat", "flash~"},
+    {"chớp đen theo nhịp", "blackout~"},
+    {"blackout on beat", "blackout~"},
+    {"âm bản theo nhịp", "invert~"},
+    {"invert on beat", "invert~"},
+    {"đổi màu theo nhịp", "hue~"},
+    {"hue cycle slow", "hue"},
+    {"đen trắng", "gray"},
+    {"black and white", "gray"},
+    {"phát sáng nhẹ", "glow-"},
+    {"glow", "glow"},
+    {"viền tối", "vignette"},
+    {"vignette", "vignette"},
+    {"tuyết rơi", "snow"},
+    {"snow", "snow"},
+    {"mưa", "rain"},
+    {"rain", "rain"},
+    {"lấp lánh", "sparkle"},
+    {"sparkles", "sparkle"},
+    {"quét sáng mỗi ô nhịp", "sweep~/4"},
+    {"light sweep", "sweep"},
+    {"hạt phim", "grain"},
+    {"film grain", "grain"},
+    {"phim cũ", "grain + vignette + sat + shake-"},
+    {"old film", "grain + vignette + sat + shake-"},
+    {"drop", "zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"the drop", "zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"build up 8 bars then drop", "32b: zoom^ > zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"build up 4 bars rồi drop", "16b: zoom^ > zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"buildup then drop", "zoom^ > zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"riser 8 bars then drop", "32b: zoom^ > zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"lên dần 4 ô nhịp rồi drop", "16b: zoom^ > zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"build up", "zoom^"},
+    {"tăng dần 8 ô nhịp", "32b: zoom^"},
+    {"zoom tăng dần", "zoom^"},
+    {"rung tăng dần", "shake^"},
+    {"zoom in building", "zoom^"},
+    {"fade to black over 8 bars", "32b: bright+^"},
+    {"fade to black", "bright+^"},
+    {"tối dần", "bright+^"},
+    {"tối dần 4 ô nhịp", "16b: bright+^"},
+    {"fade in", "fadein"},
+    {"hiện dần", "fadein"},
+    {"fade out 4 bars", "16b: fadeout"},
+    {"flash khi drop", "flash~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"chớp khi drop", "flash~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"strobe when drop", "strobe~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"shake when the drop", "shake~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"quẩy lên", "shake~+"},
+    {"quẩy", "shake~+"},
+    {"quẩy theo nhịp", "shake~+"},
+    {"phê", "wobble"},
+    {"phê chậm", "wobble"},
+    {"cuồng", "glitch~+"},
+    {"cuồng nhiệt", "glitch~+"},
+    {"bung", "zoom~+"},
+    {"bung lụa", "zoom~+"},
+    {"breakdown", "breathe"},
+    {"break down slow", "breathe"},
+    {"intro", "fadein"},
+    {"intro 4 bars", "16b: fadein"},
+    {"outro", "fadeout"},
+    {"chorus", "zoom~"},
+    {"điệp khúc", "zoom~"},
+    {"verse", "drift"},
+    {"intro 8 bars then chorus", "32b: fadein > zoom~"},
+    {"breakdown 8 bars then drop", "32b: breathe > zoom~+ + shake~ + rgb~ + flash~@0001"},
+    {"chorus rồi breakdown", "zoom~ > breathe"},
+    {"strobe colors", "strobe"},
+    {"strobe colours", "strobe"},
+    {"đổi màu", "hue"},
+    {"zoom đỏ", "zoom + tint"},
+    {"tint red", "tint"},
+    {"phủ màu xanh dương", "tint"},
+    {"zoom rồi xoay", "zoom > rotate"},
+    {"zoom then rotate", "zoom > rotate"},
+    {"zoom 2 bars then spin 2 bars", "8b: zoom > 8b: spin"},
+    {"zoom vào 2 ô nhịp rồi zoom ra 2 ô nhịp", "8b: zoom > 8b: zoom"},
+    {"zoom in 4 bars then zoom out 4 bars", "16b: zoom > 16b: zoom"},
+    {"rung 4 nhịp rồi chớp 4 nhịp", "4b: shake > 4b: flash"},
+    {"zoom, xoay chậm", "zoom + rotate"},
+    {"zoom + shake", "zoom + shake"},
+    {"zoom and shake on beat", "zoom~ + shake~"},
+    {"zoom và rung theo nhịp", "zoom~ + shake~"},
+    {"zoom xoay theo nhịp", "zoom~ + rotate~"},
+    {"zoom, không rung", "zoom"},
+    {"zoom nhẹ theo nhịp, trôi nhẹ", "zoom~- + drift-"},
+    {"pulse zoom on beat, gentle sway", "zoom~ + sway-"},
+    {"zoom đập mạnh theo kick, rung theo nhịp, chớp trắng nhẹ nhịp 1", "zoom~@1111+ + shake~ + flash~@0001-"},
+    {"tilt 3d", "tilt"},
+    {"nghiêng 3D", "tilt"},
+    {"quay quanh 3D", "orbit"},
+    {"3d orbit", "orbit"},
+    {"lật", "flip"},
+    {"flip", "flip"},
+    {"co giãn", "squash"},
+    {"tối nhẹ", "bright-"},
+    {"sáng lên theo nhịp", "bright~"},
+    {"pixel", "pixel"},
+    {"vỡ pixel", "pixel"},
+    {"blur", "blur"},
+    {"mờ", "blur"},
+    {"zoom blur on beat", "zoomblur~"},
+    {"letterbox", "letterbox"},
+    {"light leak", "leak"},
+    {"stutter", "stutter"},
+    {"giật cục", "stutter"},
+};
+
+TEST(VjCorpus, EveryPromptReadsAsMeant) {
+  for (const CorpusCase& c : CORPUS)
+    EXPECT_EQ(programFacts(knt::parsePrompt(c.prompt)), c.facts) << "prompt: " << c.prompt;
+}
+
+}  // namespace
