@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<VariantPolicy> g_policy{VariantPolicy::Driver};
 
-bool hasExtension(const char* name) {
+}  // namespace
+
+bool hasGlExtension(const char* name) {
   GLint count = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &count);
   for (GLint i = 0; i < count; ++i) {
@@ -23,6 +25,8 @@ bool hasExtension(const char* name) {
   }
   return false;
 }
+
+namespace {
 
 GLuint compiledStage(GLenum stage, const char* source) {
   const GLuint shader = glCreateShader(stage);
@@ -79,7 +83,7 @@ VariantBuilds variantBuildsHere() {
     case VariantPolicy::Offered: break;
   }
   const bool offered =
-      hasExtension("GL_KHR_parallel_shader_compile") || hasExtension("GL_ARB_parallel_shader_compile");
+      hasGlExtension("GL_KHR_parallel_shader_compile") || hasGlExtension("GL_ARB_parallel_shader_compile");
   const bool trusted = g_policy.load() == VariantPolicy::Offered || buildsInTheBackground();
   return offered && trusted ? VariantBuilds::Parallel : VariantBuilds::Never;
 }

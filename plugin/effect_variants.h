@@ -26,6 +26,9 @@ struct EffectLocations {
   GLint U = -1, Flags = -1, EdgeMode = -1, InputTexture = -1, LowTexture = -1;
 };
 
+// Whether the current context's driver names the GL extension `name`.
+bool hasGlExtension(const char* name);
+
 // The locations in a linked build of the effect shader.
 EffectLocations effectLocations(GLuint program);
 

@@ -160,12 +160,7 @@ TEST_F(EffectVariant, CacheDrawsBuiltVariantsThatHoldTheFrame) {
 
   // Polled (where the driver offers the extension, whether or not it builds in the background):
   // drawn once done.
-  GLint extensions = 0;
-  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-  bool offered = false;
-  for (GLint i = 0; i < extensions; ++i)
-    offered = offered || std::string(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)))) ==
-                             "GL_KHR_parallel_shader_compile";
+  const bool offered = hasGlExtension("GL_KHR_parallel_shader_compile");
   std::cout << "[          ] background builds offered: " << (offered ? "yes" : "no") << ", used by the plug-in: "
             << (variantBuildsHere() == VariantBuilds::Parallel ? "yes" : "no") << "\n";
   if (!offered) return;
