@@ -23,7 +23,7 @@ TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(C
 DEB_PACKAGES = cmake make g++ pkg-config \
                libgtest-dev libgmock-dev libbenchmark-dev \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
-               libstb-dev ffmpeg libaubio-dev \
+               libstb-dev zlib1g-dev ffmpeg libaubio-dev \
                clang-14 libclang-rt-14-dev \
                $(WINDOWS_PACKAGES)
 
@@ -100,7 +100,7 @@ demo: build
 # and the budgets with their verdicts; the full figures go to build-release/bench/*.json.
 # BENCH_ARGS passes Google Benchmark flags, e.g. BENCH_ARGS=--benchmark_filter=parse/.
 BENCH_BUILD ?= build-release
-BENCH_PROGRAMS ?= lang motion memory plugin beats
+BENCH_PROGRAMS ?= lang motion memory plugin beats render
 BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \

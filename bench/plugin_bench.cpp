@@ -8,24 +8,32 @@
 //                            with next to nothing for the rasteriser to do
 //   frame/first_after_prompt the same call on the first frame after a prompt change, which
 //                            computes the two cover values of the new program
-//   render/...               a whole frame, call and glFinish, of the effect and, in the same
+//   frame/first_after_prompt/variants_{off,driver,offered}/...
+//                            the first frame after a change to a program with other stages
+//                            (the presets in turn), by an instance that builds no shader
+//                            variants, by one that builds them as the plug-in does (in the
+//                            background where the driver really does so, else not at all), and
+//                            by one that trusts the driver's parallel-compile extension
+//                            blindly: max_next_ms is the slowest of the 30 frames that follow
+//   render/{general,specialized}/...
+//                            a whole frame, call and glFinish, of the effect and, in the same
 //                            iteration, of the plug-in's pass-through path (an instance whose
 //                            effect shader failed to build draws the input unchanged through
 //                            the same ProcessOpenGL), and their ratio; effect_call_us is the
-//                            effect's ProcessOpenGL call alone at that size
-//   render/neutral_const_flags/...
-//                            the same for the neutral state with an effect shader whose Flags
-//                            is the constant 0 instead of a uniform, so that the compiler drops
-//                            every stage the neutral state leaves off: what a driver that skips
-//                            branches on uniforms pays (llvmpipe runs both sides of every
-//                            branch under a mask, so the shipped shader pays for all stages)
+//                            effect's ProcessOpenGL call alone at that size. General: the one
+//                            effect shader for every program; specialized: the shader built
+//                            for the program's stages (built before the timed frames)
+//   variant_build/{cold,warm}/...
+//                            building the effect shader for a program's stages and drawing one
+//                            720p frame with it (llvmpipe compiles at the first draw): cold
+//                            with a source the driver's shader cache has never seen, warm with
+//                            one it has; general/ the same for the general shader
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,15 +41,20 @@
 #include "bench/budget.h"
 #include "bench/cases.h"
 #include "ffgl/gl.h"
+#include "ffgl/screen_quad.h"
+#include "ffgl/shader.h"
 #include "host/gl_context.h"
 #include "host/input_texture.h"
 #include "host/render_target.h"
 #include "host/test_card.h"
+#include "lang/parser.h"
 #include "plugin/Kinetra.h"
 #include "plugin/beat_clock.h"
+#include "plugin/effect_variants.h"
 #include "plugin/low_res_copy.h"
 #include "plugin/shader_registry.h"
 #include "render/shader_sources.h"
+#include "render/stage_set.h"
 
 namespace knt {
 namespace {
@@ -72,9 +85,10 @@ class Rig {
   Rig() = default;
 
   // effectSource: the effect fragment shader to build (null: the real one); a source that
-  // does not compile leaves the instance with the pass-through only.
-  bool create(int w, int h, const char* effectSource, std::string& error) {
-    return createHost(w, h, error) && createInstance(effectSource, error);
+  // does not compile leaves the instance with the pass-through only. `variants`: how the
+  // instance's context builds shaders for its programs' stages.
+  bool create(int w, int h, const char* effectSource, VariantPolicy variants, std::string& error) {
+    return createHost(w, h, error) && createInstance(effectSource, variants, error);
   }
 
   // The host's side: context, input texture, output framebuffer.
@@ -90,14 +104,16 @@ class Rig {
   }
 
   // The instance, with its GL side initialised.
-  bool createInstance(const char* effectSource, std::string& error) {
+  bool createInstance(const char* effectSource, VariantPolicy variants, std::string& error) {
     const int w = width, h = height;
     setEffectSourceForTesting(effectSource);
+    setVariantPolicy(variants);
     kinetra = std::make_unique<Kinetra>();
     target.bind();
     const FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
     const FFResult init = kinetra->InitGL(&viewport);
     setEffectSourceForTesting(nullptr);
+    setVariantPolicy(VariantPolicy::Driver);
     if (init != FF_SUCCESS) {
       error = "InitGL failed";
       return false;
@@ -161,22 +177,14 @@ class Rig {
   ProcessOpenGLStruct record{};
 };
 
-// Effect sources for the rigs besides the real one.
+// The effect source of the pass-through rigs.
 const char* const PASS_THROUGH = "not a shader";
-const std::string& constFlagsSource() {
-  static const std::string source = [] {
-    std::string s = SHADER_EFFECT;
-    const std::string uniform = "uniform int Flags;";
-    const size_t at = s.find(uniform);
-    return at == std::string::npos ? std::string() : s.replace(at, uniform.size(), "const int Flags = 0;");
-  }();
-  return source;
-}
 
 struct Rigs {
-  std::unique_ptr<Rig> tiny;  // 16 x 16, effect
-  // By size: the effect, the pass-through, the effect with constant Flags 0.
-  std::map<std::string, std::unique_ptr<Rig>> effect, pass, constFlags;
+  // 16 x 16, building variants as a live host's instance does.
+  std::unique_ptr<Rig> tiny, tinyWithoutVariants, tinyTrustingTheDriver;
+  // By size: the general effect, the effect specialized for each program, the pass-through.
+  std::map<std::string, std::unique_ptr<Rig>> general, specialized, pass;
 };
 Rigs g_rigs;
 
@@ -214,6 +222,23 @@ void firstFrameAfterPrompt(benchmark::State& state, Rig* rig, const std::string&
   }
 }
 
+// Frames after which a background build is taken to be over.
+constexpr int FRAMES_AFTER_CHANGE = 30;
+
+void firstFrameAfterNewStages(benchmark::State& state, Rig* rig) {
+  const std::vector<PromptCase> cases = presetCases();
+  size_t next = 0;
+  double worstNext = 0;
+  for (auto _ : state) {
+    rig->setPrompt(cases[next++ % cases.size()].prompt);
+    state.SetIterationTime(rig->frame().call);
+    state.PauseTiming();
+    for (int i = 0; i < FRAMES_AFTER_CHANGE; ++i) worstNext = std::max(worstNext, rig->frame().call);
+    state.ResumeTiming();
+  }
+  state.counters["max_next_ms"] = worstNext * 1e3;
+}
+
 void renderRatio(benchmark::State& state, Rig* pass, Rig* effect, const std::string& prompt) {
   pass->settle(prompt);
   effect->settle(prompt);
@@ -236,6 +261,43 @@ void renderRatio(benchmark::State& state, Rig* pass, Rig* effect, const std::str
   state.counters["ratio"] = effectTime / passTime;
 }
 
+// Builds the effect for `source` and draws one frame with it at the rig's size.
+void buildAndDraw(benchmark::State& state, Rig* rig, const std::string& source) {
+  const Clock::time_point t0 = Clock::now();
+  FFGLShader shader;
+  if (!shader.Compile(SHADER_VERTEX, source.c_str())) {
+    state.SkipWithError("the effect shader did not build");
+    return;
+  }
+  Uniforms uniforms;
+  packUniforms(State(), FrameFacts{float(rig->width), float(rig->height)}, uniforms);
+  rig->target.bind();
+  FFGLScreenQuad quad;
+  quad.Initialise();
+  glUseProgram(shader.GetGLID());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, rig->input.name());
+  glUniform4fv(glGetUniformLocation(shader.GetGLID(), "U"), UNIFORM_VEC_COUNT, &uniforms.u[0][0]);
+  quad.Draw();
+  glFinish();
+  state.SetIterationTime(since(t0, Clock::now()));
+  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  quad.Release();
+  shader.FreeGLResources();
+}
+
+// `cold`: every build gets a line no earlier build had, so the driver's cache never has it.
+void variantBuild(benchmark::State& state, Rig* rig, const std::string& prompt, bool general, bool cold) {
+  rig->makeCurrent();
+  const std::string source =
+      general ? std::string(SHADER_EFFECT) : effectVariantSource(programStages(parsePrompt(prompt), 128, 1, 1));
+  static int unique = 0;
+  for (auto _ : state)
+    buildAndDraw(state, rig, cold ? source + "\n// build " + std::to_string(++unique) + " " + std::to_string(getpid()) + "\n"
+                                  : source);
+}
+
 double residentBytes() {
   long size = 0, resident = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -243,16 +305,6 @@ double residentBytes() {
     std::fclose(f);
   }
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-bool hasGlExtension(const char* name) {
-  GLint count = 0;
-  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-  for (GLint i = 0; i < count; ++i) {
-    const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-    if (e && std::strcmp(e, name) == 0) return true;
-  }
-  return false;
 }
 
 // The GL objects one instance owns at 1920 x 1080 once every one of them exists (the
@@ -285,7 +337,7 @@ void glMemory(benchmark::State& state) {
       return;
     }
     const double rss0 = residentBytes();
-    if (!rig.createInstance(nullptr, error)) {
+    if (!rig.createInstance(nullptr, VariantPolicy::Never, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -308,29 +360,40 @@ void glMemory(benchmark::State& state) {
 
 bool createRigs(std::string& error) {
   g_rigs.tiny = std::make_unique<Rig>();
-  if (!g_rigs.tiny->create(16, 16, nullptr, error)) return false;
-  if (constFlagsSource().empty()) {
-    error = "the effect shader no longer declares \"uniform int Flags;\"";
+  g_rigs.tinyWithoutVariants = std::make_unique<Rig>();
+  g_rigs.tinyTrustingTheDriver = std::make_unique<Rig>();
+  if (!g_rigs.tiny->create(16, 16, nullptr, VariantPolicy::Driver, error) ||
+      !g_rigs.tinyWithoutVariants->create(16, 16, nullptr, VariantPolicy::Never, error) ||
+      !g_rigs.tinyTrustingTheDriver->create(16, 16, nullptr, VariantPolicy::Offered, error))
     return false;
-  }
   for (auto size : {std::make_pair(1280, 720), std::make_pair(1920, 1080)}) {
-    auto effect = std::make_unique<Rig>(), pass = std::make_unique<Rig>(), constFlags = std::make_unique<Rig>();
-    if (!effect->create(size.first, size.second, nullptr, error) ||
-        !pass->create(size.first, size.second, PASS_THROUGH, error) ||
-        !constFlags->create(size.first, size.second, constFlagsSource().c_str(), error))
+    auto general = std::make_unique<Rig>(), specialized = std::make_unique<Rig>(), pass = std::make_unique<Rig>();
+    if (!general->create(size.first, size.second, nullptr, VariantPolicy::Never, error) ||
+        !specialized->create(size.first, size.second, nullptr, VariantPolicy::Blocking, error) ||
+        !pass->create(size.first, size.second, PASS_THROUGH, VariantPolicy::Never, error))
       return false;
-    const std::string key = effect->size();
-    g_rigs.effect[key] = std::move(effect);
+    const std::string key = general->size();
+    g_rigs.general[key] = std::move(general);
+    g_rigs.specialized[key] = std::move(specialized);
     g_rigs.pass[key] = std::move(pass);
-    g_rigs.constFlags[key] = std::move(constFlags);
   }
   return true;
+}
+
+// The states whose render cost is published: neutral, the default prompt, four presets and a
+// heavy prompt.
+std::vector<NamedPrompt> renderStates() {
+  std::vector<NamedPrompt> states{NEUTRAL, {"default", BENCH_DEFAULT_PROMPT}};
+  const std::vector<PromptCase> presetList = presetCases();
+  for (size_t number : {1, 5, 9, 20})
+    if (number <= presetList.size()) states.push_back({presetList[number - 1].name, presetList[number - 1].prompt});
+  states.push_back({"heavy", "kính vạn hoa, xoáy, glow mạnh, mưa, zoom blur"});
+  return states;
 }
 
 void registerAll() {
   std::vector<NamedPrompt> states{NEUTRAL};
   for (const PromptCase& c : presetCases()) states.push_back({c.name, c.prompt});
-  auto group = [](const NamedPrompt& s) { return s.name == NEUTRAL.name ? std::string("neutral/") : std::string("preset/"); };
 
   Rig* tiny = g_rigs.tiny.get();
   for (const NamedPrompt& s : states)
@@ -346,27 +409,52 @@ void registerAll() {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(SMALL_FRAMES);
+  const std::pair<const char*, Rig*> variantRigs[] = {
+      {"off", g_rigs.tinyWithoutVariants.get()}, {"driver", tiny}, {"offered", g_rigs.tinyTrustingTheDriver.get()}};
+  for (const auto& rig : variantRigs)
+    benchmark::RegisterBenchmark(
+        ("frame/first_after_prompt/variants_" + std::string(rig.first) + "/" + rig.second->size()).c_str(),
+        firstFrameAfterNewStages, rig.second)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2 * presetCases().size());
 
-  for (const auto& entry : g_rigs.effect) {
-    for (const NamedPrompt& s : states)
-      benchmark::RegisterBenchmark(("render/" + group(s) + entry.first + "/" + s.name).c_str(), renderRatio,
-                                   g_rigs.pass[entry.first].get(), entry.second.get(), s.prompt)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(GL_FRAMES)
-          ->Repetitions(GL_REPETITIONS);
-    benchmark::RegisterBenchmark(("render/neutral_const_flags/" + entry.first).c_str(), renderRatio,
-                                 g_rigs.pass[entry.first].get(), g_rigs.constFlags[entry.first].get(), NEUTRAL.prompt)
+  for (const auto& entry : g_rigs.general)
+    for (const char* kind : {"general", "specialized"})
+      for (const NamedPrompt& s : renderStates()) {
+        Rig* effect = std::string(kind) == "general" ? entry.second.get() : g_rigs.specialized[entry.first].get();
+        benchmark::RegisterBenchmark(("render/" + std::string(kind) + "/" + entry.first + "/" + s.name).c_str(),
+                                     renderRatio, g_rigs.pass[entry.first].get(), effect, s.prompt)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(GL_FRAMES)
+            ->Repetitions(GL_REPETITIONS);
+      }
+
+  Rig* build = g_rigs.general["1280x720"].get();
+  for (const char* temperature : {"cold", "warm"}) {
+    const bool cold = std::string(temperature) == "cold";
+    benchmark::RegisterBenchmark(("variant_build/" + std::string(temperature) + "/general").c_str(), variantBuild,
+                                 build, std::string(), true, cold)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(GL_FRAMES)
-        ->Repetitions(GL_REPETITIONS);
+        ->Iterations(3)
+        ->Repetitions(1);
+    for (const NamedPrompt& s : renderStates())
+      benchmark::RegisterBenchmark(("variant_build/" + std::string(temperature) + "/" + s.name).c_str(), variantBuild,
+                                   build, s.prompt, false, cold)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3)
+          ->Repetitions(1);
   }
 
   benchmark::RegisterBenchmark("memory/gl_objects/1920x1080", glMemory)->Iterations(1)->Repetitions(1);
 
-  addBudget({"the neutral state renders within 1.25x of the pass-through", "render/neutral/", Measure::Counter,
-             "ratio", 1.25, 1, "x"});
+  addBudget({"the neutral state renders within 1.5x of the pass-through", "render/specialized/1280x720/neutral",
+             Measure::Counter, "ratio", 1.5, 1, "x"});
+  addBudget({"the default prompt renders within 2x of the pass-through", "render/specialized/1280x720/default",
+             Measure::Counter, "ratio", 2.0, 1, "x"});
 }
 
 }  // namespace

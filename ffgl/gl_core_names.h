@@ -36,6 +36,10 @@
 #define GL_COMPILE_STATUS 0x8B81
 #define GL_LINK_STATUS 0x8B82
 #define GL_INFO_LOG_LENGTH 0x8B84
+#define GL_COMPLETION_STATUS_KHR 0x91B1  // GL_KHR_parallel_shader_compile (ARB: the same value)
+
+// Queries.
+#define GL_NUM_EXTENSIONS 0x821D
 
 // Fences.
 #define GL_SYNC_GPU_COMMANDS_COMPLETE 0x9117
@@ -80,6 +84,7 @@
   F(void, glGetShaderInfoLog,                                                                    \
     (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog))                          \
   F(void, glGetShaderiv, (GLuint shader, GLenum pname, GLint* params))                           \
+  F(const GLubyte*, glGetStringi, (GLenum name, GLuint index))                                   \
   F(GLint, glGetUniformLocation, (GLuint program, const GLchar* name))                           \
   F(GLboolean, glIsProgram, (GLuint program))                                                    \
   F(void, glLinkProgram, (GLuint program))                                                       \

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <limits>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <zlib.h>
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace knt {
 
@@ -32,23 +32,74 @@ inline uint8_t premultiply(uint8_t c, uint8_t a) {
 
 }  // namespace
 
+namespace {
+
+void putU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+  putU32(out, uint32_t(size));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size) out.insert(out.end(), data, data + size);
+  putU32(out, uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
+}
+
+// The scanlines of `image` in straight alpha, each behind its filter byte: the Up filter (the
+// difference to the row above), which costs one subtraction a byte and suits rendered frames.
+std::vector<uint8_t> filteredRows(const Image& image) {
+  const size_t stride = size_t(image.width) * 4;
+  std::vector<uint8_t> rows((stride + 1) * size_t(image.height));
+  std::vector<uint8_t> above(stride, 0), straight(stride);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* in = image.at(0, y);
+    for (size_t i = 0; i < stride; i += 4) {
+      const uint8_t a = in[i + 3];
+      for (int c = 0; c < 3; ++c) straight[i + c] = unpremultiply(in[i + c], a);
+      straight[i + 3] = a;
+    }
+    uint8_t* out = &rows[(stride + 1) * size_t(y)];
+    out[0] = 2;  // Up
+    for (size_t i = 0; i < stride; ++i) out[1 + i] = uint8_t(straight[i] - above[i]);
+    above.swap(straight);
+  }
+  return rows;
+}
+
+}  // namespace
+
 bool encodePng(const Image& image, std::vector<uint8_t>& png) {
   png.clear();
   if (image.empty() || image.pixels.size() != size_t(image.width) * image.height * 4) return false;
-  if (image.width > std::numeric_limits<int>::max() / 4) return false;
-  std::vector<uint8_t> straight(image.pixels.size());
-  for (size_t i = 0; i < straight.size(); i += 4) {
-    const uint8_t a = image.pixels[i + 3];
-    for (int c = 0; c < 3; ++c) straight[i + c] = unpremultiply(image.pixels[i + c], a);
-    straight[i + 3] = a;
-  }
-  auto append = [](void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-  };
-  return stbi_write_png_to_func(append, &png, image.width, image.height, 4, straight.data(), image.width * 4) != 0 &&
-         !png.empty();
+  const std::vector<uint8_t> rows = filteredRows(image);
+  if (rows.size() > std::numeric_limits<uInt>::max()) return false;
+
+  // The fastest zlib level: frames are written as fast as they render, and the pixels are
+  // the same at every level.
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return false;
+  std::vector<uint8_t> compressed(deflateBound(&stream, uLong(rows.size())));
+  stream.next_in = const_cast<Bytef*>(rows.data());
+  stream.avail_in = uInt(rows.size());
+  stream.next_out = compressed.data();
+  stream.avail_out = uInt(compressed.size());
+  const bool deflated = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  compressed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (!deflated) return false;
+
+  static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png.assign(SIGNATURE, SIGNATURE + 8);
+  std::vector<uint8_t> header;
+  putU32(header, uint32_t(image.width));
+  putU32(header, uint32_t(image.height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+  putChunk(png, "IHDR", header.data(), header.size());
+  putChunk(png, "IDAT", compressed.data(), compressed.size());
+  putChunk(png, "IEND", nullptr, 0);
+  return true;
 }
 
 bool savePng(const std::string& path, const Image& image) {

@@ -1,6 +1,7 @@
 #include "host/input_texture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "ffgl/gl.h"
@@ -10,6 +11,15 @@ namespace knt {
 void InputTexture::destroy() {
   texture.Release();
   pictureWidth = pictureHeight = 0;
+  rows.clear();
+}
+
+bool InputTexture::holds(const Image& image) const {
+  if (image.width != pictureWidth || image.height != pictureHeight || rows.size() != image.pixels.size()) return false;
+  const size_t stride = size_t(image.width) * 4;
+  for (int y = 0; y < image.height; ++y)
+    if (std::memcmp(image.at(0, y), &rows[size_t(image.height - 1 - y) * stride], stride) != 0) return false;
+  return true;
 }
 
 bool InputTexture::upload(const Image& image, int hardwareWidth, int hardwareHeight) {
@@ -29,11 +39,14 @@ bool InputTexture::upload(const Image& image, int hardwareWidth, int hardwareHei
     const std::vector<uint8_t> zeros(size_t(hw) * hh * 4, 0);
     if (!texture.Allocate(hw, hh, GL_LINEAR, GL_LINEAR, zeros.data())) return false;
   }
+  if (holds(image)) return true;
   // Picture rows run from the top down; texture rows from the bottom up.
-  glBindTexture(GL_TEXTURE_2D, texture.GetGLID());
+  const size_t stride = size_t(image.width) * 4;
+  rows.resize(image.pixels.size());
   for (int y = 0; y < image.height; ++y)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, image.height - 1 - y, image.width, 1, GL_RGBA,
-                    GL_UNSIGNED_BYTE, image.at(0, y));
+    std::memcpy(&rows[size_t(image.height - 1 - y) * stride], image.at(0, y), stride);
+  glBindTexture(GL_TEXTURE_2D, texture.GetGLID());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   pictureWidth = image.width;
   pictureHeight = image.height;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ffgl/texture.h"
 #include "host/image.h"
@@ -18,7 +19,8 @@ class InputTexture {
   // Uploads `image` with a GL context current. The texture is allocated at the hardware size
   // (at least the picture's; 0 means the picture's own) and only reallocated when that
   // changes; the picture fills its bottom-left corner, the rest is transparent black.
-  // Linear filtering, clamped to the edge. False for an empty image or when GL fails.
+  // Linear filtering, clamped to the edge. A picture equal to the one the texture holds is not
+  // sent again; a new one goes up in one call. False for an empty image or when GL fails.
   bool upload(const Image& image, int hardwareWidth = 0, int hardwareHeight = 0);
   // Deletes the texture (the context it was made in must be current).
   void destroy();
@@ -30,8 +32,12 @@ class InputTexture {
   int hardwareHeight() const { return texture.GetHeight(); }
 
  private:
+  // Whether `rows` holds `image` turned upside down.
+  bool holds(const Image& image) const;
+
   FFGLTexture texture;
   int pictureWidth = 0, pictureHeight = 0;
+  std::vector<uint8_t> rows;  // the picture in the texture, bottom row first as GL takes it
 };
 
 }  // namespace knt

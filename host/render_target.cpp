@@ -1,6 +1,6 @@
 #include "host/render_target.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "ffgl/gl.h"
 
@@ -35,24 +35,21 @@ void RenderTarget::clear(float r, float g, float b, float a) const {
 bool RenderTarget::readBack(Image& out) const {
   if (!framebuffer_.IsReady()) return false;
   const int w = width(), h = height();
-  if (out.width != w || out.height != h || out.pixels.size() != size_t(w) * h * 4) {
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(size_t(w) * h * 4);
-  }
+  const size_t stride = size_t(w) * 4;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(stride * size_t(h));
+  rows.resize(out.pixels.size());
   const FFGLFramebufferBindings before = FFGLFramebufferBindings::Current();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.GetGLID());
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   before.Restore();
-  // GL rows run from the bottom up; turn them so that row 0 is the top of the picture.
-  const size_t stride = size_t(w) * 4;
-  for (int y = 0; y < h / 2; ++y)
-    std::swap_ranges(out.pixels.begin() + y * stride, out.pixels.begin() + (y + 1) * stride,
-                     out.pixels.begin() + (h - 1 - y) * stride);
+  // GL rows run from the bottom up; they are copied over so that row 0 is the top of the picture.
+  for (int y = 0; y < h; ++y) std::memcpy(out.at(0, y), &rows[size_t(h - 1 - y) * stride], stride);
   return glGetError() == GL_NO_ERROR;
 }
 

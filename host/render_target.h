@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ffgl/framebuffer.h"
 #include "ffgl/texture.h"
@@ -38,6 +39,7 @@ class RenderTarget {
   // Declared in this order so that the framebuffer goes before the texture it draws into.
   FFGLTexture colour;
   FFGLFramebuffer framebuffer_;
+  mutable std::vector<uint8_t> rows;  // the last read-back as GL gives it, bottom row first
 };
 
 }  // namespace knt

@@ -23,6 +23,7 @@
 #include "plugin/input_probe.h"
 #include "plugin/low_res_copy.h"
 #include "plugin/params.h"
+#include "render/stage_set.h"
 #include "render/uniforms.h"
 
 namespace knt {
@@ -37,6 +38,15 @@ struct CoverCache {
   float aspect = 0;
   float values[COVER_STEPS] = {};
   uint8_t valid[COVER_STEPS] = {};
+};
+
+// The effect stages of the programs in force, as the frame pipeline asks for a shader built for
+// them: the current program's, estimated once per program over its cycle and widened by any
+// frame that reaches further, and the one fading out.
+struct StagesInForce {
+  uint64_t generation = ~uint64_t(0);  // of the program `current` describes; never filled
+  StageSet current;
+  StageSet previous;
 };
 
 class Kinetra : public CFFGLPlugin {
@@ -68,6 +78,8 @@ class Kinetra : public CFFGLPlugin {
   uint64_t framesDrawn() const { return framesRendered.load(); }
   bool glIsReady() const { return glReady.load(); }
   std::string aiRead();
+  // Frames drawn through an effect shader built for the program's stages (render thread only).
+  uint64_t variantFramesDrawn() const { return passes.variantFrames(); }
   // The probe's verdict on the input's border and the uniforms of the last effect frame
   // (render thread only).
   bool inputLooksTransparent() const { return probe.transparent(); }
@@ -87,8 +99,12 @@ class Kinetra : public CFFGLPlugin {
   // The State of a frame at `time`, dt after the last one: the program in force (faded from
   // the previous one during a cross-fade) with its cover, eased and sanitized, for the "Edges"
   // value `requestedEdge`; `edge` receives the edge mode the program resolves it to.
-  State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge);
+  // `wanted` receives the stages to build the effect shader for.
+  State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge,
+                   StageSet& wanted);
   float coverFor(const Program& program, int32_t edge, float aspect);
+  // The stages to build the effect shader for this frame (programMutex held).
+  StageSet stagesWanted(double bpm);
 
   // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
   // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread.
@@ -115,6 +131,7 @@ class Kinetra : public CFFGLPlugin {
   FramePasses passes;
   LowResCopy lowCopy;
   InputProbe probe;
+  StagesInForce stages;
   float smoothedCover = -1.0f;  // -1: no frame yet
   std::atomic<bool> glReady{false};
   std::atomic<uint64_t> framesRendered{0};

@@ -50,17 +50,20 @@ void FramePasses::drawBox(const FFGLTextureStruct& input, float uvMaxX, float uv
 }
 
 void FramePasses::drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode,
-                             const Uniforms& uniforms) const {
-  const Programs& p = *programs;
-  ScopedShaderBinding use(p.mainShader);
+                             const Uniforms& uniforms, const StageSet& wanted) {
+  Programs& p = *programs;
+  const EffectVariants::Chosen variant = p.variants.choose(wanted, stagesUsed(uniforms));
+  const EffectLocations& at = variant.program ? *variant.locations : p.effectLoc;
+  if (variant.program) ++variantDraws;
+  ScopedShaderBinding use(variant.program ? variant.program : p.mainShader.GetGLID());
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, lowTexture);
   bindInput(input);
-  glUniform1i(p.effectLoc.InputTexture, 0);
-  glUniform1i(p.effectLoc.LowTexture, 1);
-  glUniform1i(p.effectLoc.Flags, uniforms.flags);
-  glUniform1i(p.effectLoc.EdgeMode, edgeMode);
-  glUniform4fv(p.effectLoc.U, UNIFORM_VEC_COUNT, &uniforms.u[0][0]);
+  glUniform1i(at.InputTexture, 0);
+  glUniform1i(at.LowTexture, 1);
+  glUniform1i(at.Flags, uniforms.flags);
+  glUniform1i(at.EdgeMode, edgeMode);
+  glUniform4fv(at.U, UNIFORM_VEC_COUNT, &uniforms.u[0][0]);
   quad.Draw();
   unbindInput();
   glActiveTexture(GL_TEXTURE1);

@@ -9,6 +9,7 @@
 #include "ffgl/gl.h"
 #include "ffgl/screen_quad.h"
 #include "plugin/shader_registry.h"
+#include "render/stage_set.h"
 #include "render/uniforms.h"
 
 namespace knt {
@@ -28,8 +29,13 @@ class FramePasses {
   // The input through the 3x3 box filter (needs the effect shader built): each output texel
   // averages nine samples `stepX`, `stepY` apart around its centre.
   void drawBox(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, float stepX, float stepY) const;
-  // The input through the effect shader, with `lowTexture` (0 for none) on unit 1.
-  void drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode, const Uniforms& uniforms) const;
+  // The input through the effect shader, with `lowTexture` (0 for none) on unit 1: through the
+  // context's variant for `wanted` (the stages the program is expected to use, containing the
+  // frame's own) when it is built, else through the general shader (see plugin/effect_variants.h).
+  void drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode, const Uniforms& uniforms,
+                  const StageSet& wanted);
+  // Frames drawEffect drew through a variant.
+  uint64_t variantFrames() const { return variantDraws; }
   // The used part of the input, unchanged.
   void drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY) const;
 
@@ -40,6 +46,7 @@ class FramePasses {
   Programs* programs = nullptr;  // shared with the other instances of the context, not owned
   FFGLScreenQuad quad;
   GLuint sampler = 0;
+  uint64_t variantDraws = 0;
 };
 
 }  // namespace knt

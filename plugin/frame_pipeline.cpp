@@ -95,7 +95,19 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
   return cache.values[i0] + (cache.values[i1] - cache.values[i0]) * (d - static_cast<float>(i0));
 }
 
-State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge) {
+StageSet Kinetra::stagesWanted(double bpm) {
+  if (stages.generation != programGeneration) {
+    stages.previous = stages.current;  // the program that now fades out, if any
+    stages.current = programStages(current, bpm, param(PARAM_INTENSITY) / 100.0f, param(PARAM_MIX));
+    stages.generation = programGeneration;
+  }
+  StageSet wanted = stages.current;
+  if (blend < 1.0f) wanted |= stages.previous;
+  return wanted;
+}
+
+State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge,
+                          StageSet& wanted) {
   State state;
   {
     std::lock_guard<std::mutex> lock(programMutex);
@@ -104,6 +116,7 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
       return e == EdgeAuto && probe.transparent() ? EdgeTransparent : e;
     };
     edge = edgeOf(current);
+    wanted = stagesWanted(time.bpm);
     evaluate(current, time, state);
     state.cover = coverFor(current, edge, aspect);
 
@@ -144,7 +157,8 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const TimeCtx time = clock.step(g_beat, clockSettingsOf(values), dt);
   const int32_t requestedEdge = static_cast<int32_t>(param(PARAM_EDGES));
   int32_t edge;
-  const State state = frameState(time, dt, aspect, requestedEdge, edge);
+  StageSet wanted;
+  const State state = frameState(time, dt, aspect, requestedEdge, edge, wanted);
 
   const int32_t edgeMode = shaderEdgeMode(edge, state);
   const float uvMaxX = usedFraction(input.Width, input.HardwareWidth);
@@ -162,8 +176,14 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
                FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
                           param(PARAM_MIX)},
                uniforms);
+  // A frame that reaches beyond the estimate widens it for the rest of the program.
+  const StageSet need = stagesUsed(uniforms);
+  if (!wanted.contains(need)) {
+    stages.current |= need;
+    wanted |= need;
+  }
   ++framesRendered;
-  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms);
+  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms, wanted);
   return FF_SUCCESS;
 }
 

@@ -39,6 +39,7 @@ void releaseShaders(Programs& p) {
   p.mainShader.FreeGLResources();
   p.lowShader.FreeGLResources();
   p.passShader.FreeGLResources();
+  p.variants.release();
 }
 
 Programs* findListed(void* context) {
@@ -53,11 +54,7 @@ Programs* findListed(void* context) {
 void buildEffect(Programs& p) {
   p.mainOk = p.mainShader.Compile(SHADER_VERTEX, effectSource()) && p.lowShader.Compile(SHADER_VERTEX, SHADER_BOX);
   if (p.mainOk) {
-    p.effectLoc.U = p.mainShader.FindUniform("U");
-    p.effectLoc.Flags = p.mainShader.FindUniform("Flags");
-    p.effectLoc.EdgeMode = p.mainShader.FindUniform("EdgeMode");
-    p.effectLoc.InputTexture = p.mainShader.FindUniform("InputTexture");
-    p.effectLoc.LowTexture = p.mainShader.FindUniform("LowTexture");
+    p.effectLoc = effectLocations(p.mainShader.GetGLID());
     p.boxLoc.InputTexture = p.lowShader.FindUniform("InputTexture");
     p.boxLoc.MaxUV = p.lowShader.FindUniform("MaxUV");
     p.boxLoc.Step = p.lowShader.FindUniform("Step");
@@ -83,6 +80,7 @@ Programs* build(void* context) {
   p->passLoc.InputTexture = p->passShader.FindUniform("InputTexture");
   p->passLoc.MaxUV = p->passShader.FindUniform("MaxUV");
   buildEffect(*p);
+  if (p->mainOk && effectSource() == SHADER_EFFECT) p->variants = EffectVariants(variantBuildsHere());
   return p;
 }
 

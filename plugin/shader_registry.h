@@ -8,6 +8,7 @@
 
 #include "ffgl/gl.h"
 #include "ffgl/shader.h"
+#include "plugin/effect_variants.h"
 
 namespace knt {
 
@@ -18,10 +19,9 @@ struct Programs {
   FFGLShader lowShader;     // vertex + 3x3 box filter
   FFGLShader passShader;    // vertex + pass-through
   bool mainOk = false;      // effect and box shaders built and `U` found
+  EffectVariants variants;  // the effect built for fewer stages (render thread only)
 
-  struct {
-    GLint U = -1, Flags = -1, EdgeMode = -1, InputTexture = -1, LowTexture = -1;
-  } effectLoc;
+  EffectLocations effectLoc;
   struct {
     GLint InputTexture = -1, MaxUV = -1, Step = -1;
   } boxLoc;

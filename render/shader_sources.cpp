@@ -11,7 +11,10 @@ const char SHADER_VERTEX[] = KNT_GLSL_VERSION KNT_VERTEX_GLSL;
 
 // The slot names and stage bits come first; "#line 1" then numbers the lines of compiler
 // messages as in effect.glsl.
-const char SHADER_EFFECT[] = KNT_GLSL_VERSION KNT_GLSL_UNIFORM_LAYOUT "#line 1\n" KNT_EFFECT_GLSL;
+#define KNT_EFFECT_BODY KNT_GLSL_UNIFORM_LAYOUT "#line 1\n" KNT_EFFECT_GLSL
+const char SHADER_EFFECT[] = KNT_GLSL_VERSION KNT_EFFECT_BODY;
+const char SHADER_GLSL_VERSION[] = KNT_GLSL_VERSION;
+const char SHADER_EFFECT_BODY[] = KNT_EFFECT_BODY;
 
 const char SHADER_BOX[] = KNT_GLSL_VERSION KNT_BOX_GLSL;
 const char SHADER_PASS[] = KNT_GLSL_VERSION KNT_PASS_GLSL;

@@ -8,6 +8,10 @@ namespace knt {
 
 extern const char SHADER_VERTEX[];  // shared vertex stage: full-screen quad, passes uv on
 extern const char SHADER_EFFECT[];  // the effect, driven by U, Flags and EdgeMode
+// The effect in two pieces, for builds that put lines of their own after the version line:
+// SHADER_EFFECT is SHADER_GLSL_VERSION followed by SHADER_EFFECT_BODY.
+extern const char SHADER_GLSL_VERSION[];
+extern const char SHADER_EFFECT_BODY[];
 extern const char SHADER_BOX[];     // 3x3 box filter: low-resolution copy and input probe
 extern const char SHADER_PASS[];    // pass-through of the used part of the input
 

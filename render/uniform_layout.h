@@ -129,6 +129,24 @@
   FLAG(F_MIX, 22)             \
   FLAG(F_ALPHA, 23)
 
+// LAYER(name, bit): a part of a stage that runs when its amount is above 0 rather than by a
+// bit of `Flags`. Packing sets no such bits; they name the parts a shader built for fewer
+// stages (render/stage_set.h) can leave out as well.
+#define KNT_LAYER_BITS(LAYER)                                                     \
+  LAYER(L_SPLIT, 0)     /* RGB-split sampling: the split itself, glitch and VHS */ \
+  LAYER(L_HUE, 1)       /* hue rotation of the colour stage */                      \
+  LAYER(L_SNOW, 2)      /* overlays */                                             \
+  LAYER(L_RAIN, 3)                                                                 \
+  LAYER(L_SPARK, 4)                                                                \
+  LAYER(L_LEAK, 5)                                                                 \
+  LAYER(L_SWEEP, 6)                                                                \
+  LAYER(L_SCAN, 7)      /* post */                                                 \
+  LAYER(L_VIGN, 8)                                                                 \
+  LAYER(L_GRAIN, 9)                                                                \
+  LAYER(L_VHSNOISE, 10) /* VHS noise lines and fade */                             \
+  LAYER(L_TUNDARK, 11)  /* tunnel darkening */                                     \
+  LAYER(L_LBOX, 12)
+
 namespace knt {
 
 constexpr int UNIFORM_VEC_COUNT = KNT_UNIFORM_VEC_COUNT;
@@ -155,6 +173,7 @@ KNT_UNIFORM_SLOTS(KNT_SLOT_CONSTANT)
 
 #define KNT_FLAG_CONSTANT(name, bit) constexpr int32_t name = int32_t(1) << bit;
 KNT_STAGE_FLAGS(KNT_FLAG_CONSTANT)
+KNT_LAYER_BITS(KNT_FLAG_CONSTANT)
 #undef KNT_FLAG_CONSTANT
 
 namespace layout_check {
@@ -186,11 +205,12 @@ static_assert(slotsFitAndAreDisjoint(), "a uniform slot lies outside U or overla
 }  // namespace knt
 
 // The GLSL side: "#define UNIFORM_VEC_COUNT 29", "#define RES U[0].xy", ...,
-// "#define F_TILT (1 << 0)", ..., one line each, as one string literal.
+// "#define F_TILT (1 << 0)", ..., "#define L_SPLIT (1 << 0)", ..., one line each, as one
+// string literal.
 #define KNT_GLSL_STRING(x) #x
 #define KNT_GLSL_NUMBER(x) KNT_GLSL_STRING(x)
 #define KNT_GLSL_SLOT(name, vec, swizzle) "#define " #name " U[" #vec "]." #swizzle "\n"
 #define KNT_GLSL_FLAG(name, bit) "#define " #name " (1 << " #bit ")\n"
 #define KNT_GLSL_UNIFORM_LAYOUT                                              \
   "#define UNIFORM_VEC_COUNT " KNT_GLSL_NUMBER(KNT_UNIFORM_VEC_COUNT) "\n" \
-  KNT_UNIFORM_SLOTS(KNT_GLSL_SLOT) KNT_STAGE_FLAGS(KNT_GLSL_FLAG)
+  KNT_UNIFORM_SLOTS(KNT_GLSL_SLOT) KNT_STAGE_FLAGS(KNT_GLSL_FLAG) KNT_LAYER_BITS(KNT_GLSL_FLAG)

@@ -10,12 +10,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "ffgl/log.h"
 #include "ffgl/plug_main.h"
@@ -25,6 +31,7 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/beat_clock.h"
+#include "plugin/effect_variants.h"
 #include "tools/audio_timing.h"
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
@@ -412,18 +419,24 @@ class VideoSink : public FrameSink {
   VideoWriter writer;
 };
 
-// Encodes `image` as PNG into `file` and puts it in place.
-void writePng(PendingFile& file, const Image& image) {
+// `image` as the bytes of a PNG file; `path` names it in the error.
+std::vector<uint8_t> pngBytes(const Image& image, const std::string& path) {
   std::vector<uint8_t> png;
+  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + path + " as PNG");
+  return png;
+}
+
+// Writes `png` into `file` and puts it in place.
+void commitPng(PendingFile& file, const std::vector<uint8_t>& png) {
   std::string error;
-  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + file.finalPath() + " as PNG");
   if (!file.write(png.data(), png.size(), error) || !file.commit(error)) throw std::runtime_error(error);
 }
 
-// Numbered PNG frames in a directory, each put in place as it is rendered. What happens to
-// the frames of an incomplete clip is the caller's choice: they stay (the frames the user
-// asked for, each of them whole), or they go (frames that stand in for a video, which only
-// serve when all of them are there).
+// Numbered PNG frames in a directory, each put in place as it is rendered. Frames are encoded
+// on threads of their own, several at once, and written in order as their encodings finish.
+// What happens to the frames of an incomplete clip is the caller's choice: they stay (the
+// frames the user asked for, each of them whole), or they go (frames that stand in for a
+// video, which only serve when all of them are there).
 class FramesSink : public FrameSink {
  public:
   enum class Incomplete { Keep, Remove };
@@ -436,6 +449,7 @@ class FramesSink : public FrameSink {
     if (!makeDirectories(directory, error)) throw std::runtime_error(error);
   }
   ~FramesSink() override {
+    encoding.clear();  // waits for the encodings under way; their frames are not written
     if (complete) return;
     if (onIncomplete == Incomplete::Remove)
       for (const std::string& path : written) std::remove(path.c_str());
@@ -446,24 +460,44 @@ class FramesSink : public FrameSink {
   void add(int index, const Image& frame) override {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", index);
-    const std::string path = directory + (directory == "/" ? "" : "/") + name;
-    PendingFile file;
-    std::string error;
-    if (!file.create(path, error)) throw std::runtime_error(error);
-    writePng(file, frame);
-    written.push_back(path);
+    std::string path = directory + (directory == "/" ? "" : "/") + name;
+    auto png = std::async(std::launch::async, [frame, path] { return pngBytes(frame, path); });
+    encoding.push_back(Encoding{std::move(path), std::move(png)});
+    while (encoding.size() > encodersInFlight()) writeOldest();
   }
-  void endPass() override { complete = true; }
+  void endPass() override {
+    while (!encoding.empty()) writeOldest();
+    complete = true;
+  }
   std::string kept() const override {
     if (written.empty() || (!complete && onIncomplete == Incomplete::Remove)) return "";
     return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + directory + "/";
   }
 
  private:
+  struct Encoding {
+    std::string path;
+    std::future<std::vector<uint8_t>> png;
+  };
+
+  // As many encodings at once as the machine has cores (2 to 8).
+  static size_t encodersInFlight() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8); }
+
+  void writeOldest() {
+    Encoding oldest = std::move(encoding.front());
+    encoding.pop_front();
+    PendingFile file;
+    std::string error;
+    if (!file.create(oldest.path, error)) throw std::runtime_error(error);
+    commitPng(file, oldest.png.get());
+    written.push_back(oldest.path);
+  }
+
   std::string directory;
   int frames;
   Incomplete onIncomplete;
   bool createdDirectory = false, complete = false;
+  std::deque<Encoding> encoding;   // frames being encoded, in order
   std::vector<std::string> written;  // the frames in place, in order
 };
 
@@ -492,7 +526,7 @@ class SheetSink : public FrameSink {
     sheet.add(index, frame);
   }
   void endPass() override {
-    writePng(file, sheet.compose());
+    commitPng(file, pngBytes(sheet.compose(), file.finalPath()));
     complete = true;
   }
   std::string kept() const override { return complete ? file.finalPath() : ""; }
@@ -542,6 +576,105 @@ uint32_t parameterNamed(HeadlessHost& host, const std::string& name) {
   return uint32_t(index);
 }
 
+// Hands rendered frames to the sinks in order on a thread of its own, so that encoding and
+// writing one frame overlaps drawing the next. Frames are read back into a few buffers that
+// go round between the two threads. A failure of a sink ends the writing; the render thread
+// meets it (with its type) at its next call.
+class FrameWriter {
+ public:
+  explicit FrameWriter(const std::vector<FrameSink*>& fed) : sinks(fed), thread([this] { run(); }) {}
+  ~FrameWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
+
+  // A buffer to read the next frame into, once one is free.
+  Image& buffer() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return failure || queued.size() < BUFFERS; });
+    rethrowFailure();
+    return buffers[(first + queued.size()) % BUFFERS];
+  }
+  // Queues the buffer last handed out, holding frame `index`.
+  void submit(int index) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      rethrowFailure();
+      queued.push_back(index);
+    }
+    changed.notify_all();
+  }
+  // Waits until every queued frame is with the sinks.
+  void finish() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return failure || (queued.empty() && !writing); });
+    rethrowFailure();
+  }
+
+ private:
+  static constexpr size_t BUFFERS = 3;
+
+  void rethrowFailure() {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return stopping || !queued.empty(); });
+      if (stopping || failure) return;
+      const int index = queued.front();
+      Image& frame = buffers[first];
+      writing = true;
+      lock.unlock();
+      std::exception_ptr failed;
+      try {
+        for (FrameSink* sink : sinks) sink->add(index, frame);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lock.lock();
+      writing = false;
+      failure = failed;
+      queued.pop_front();
+      first = (first + 1) % BUFFERS;
+      changed.notify_all();
+    }
+  }
+
+  const std::vector<FrameSink*>& sinks;
+  Image buffers[BUFFERS];
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<int> queued;  // frame indices, oldest first, in buffers[first], [first + 1], ...
+  size_t first = 0;
+  bool writing = false, stopping = false;
+  std::exception_ptr failure;
+  std::thread thread;  // last: starts once everything it uses exists
+};
+
+// Plays a loop's pre-roll, unseen, and starts the input again. Frames come often enough for
+// the host's bar counter (a beat apart at most) and the plug-in's own clock (which counts at
+// most a quarter second a frame).
+void playPreroll(const RenderOptions& o, HeadlessHost& host, InputSource& input) {
+  if (o.prerollSeconds <= 0) return;
+  Image unseen;
+  const int steps = int(std::ceil(o.prerollSeconds / std::min(0.25, 60.0 / o.bpm)));
+  for (int k = 0; k < steps; ++k) {
+    throwIfInterrupted();
+    g_renderSeconds = o.prerollSeconds * k / steps;
+    if (!host.processFrame(input.next(), g_renderSeconds, &unseen))
+      throw std::runtime_error("the plug-in failed before the clip");
+  }
+  input.rewind();
+}
+
 // One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
 // to every sink. The host reports the song's beat when there is a song, else a steady tempo.
 // `done` is the number of frames earlier passes rendered, for the progress line. Returns the
@@ -553,6 +686,8 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
   const bool linked = o.modulePath.empty();
   VirtualClock clock(linked);
+  // Offline, a frame may wait: the plug-in builds its effect shader for the program up front.
+  setVariantPolicy(linked ? VariantPolicy::Blocking : VariantPolicy::Driver);
   HeadlessHost host;
   HeadlessHost::takeLog();
   if (linked) {
@@ -581,28 +716,20 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
   host.collectEvents();
 
   input.rewind();
-  Image output;
-  if (o.prerollSeconds > 0) {
-    // Often enough for the host's bar counter (a beat apart at most) and the plug-in's own
-    // clock (which counts at most a quarter second a frame).
-    const int steps = int(std::ceil(o.prerollSeconds / std::min(0.25, 60.0 / o.bpm)));
-    for (int k = 0; k < steps; ++k) {
-      throwIfInterrupted();
-      g_renderSeconds = o.prerollSeconds * k / steps;
-      if (!host.processFrame(input.next(), g_renderSeconds, &output))
-        throw std::runtime_error("the plug-in failed before the clip");
-    }
-    input.rewind();
-  }
+  playPreroll(o, host, input);
   const int frames = o.frameCount();
-  for (int n = 0; n < frames; ++n) {
-    throwIfInterrupted();
-    const double seconds = o.prerollSeconds + double(n) / o.fps;
-    g_renderSeconds = seconds;
-    if (!host.processFrame(input.next(), seconds, &output))
-      throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
-    for (FrameSink* sink : sinks) sink->add(n, output);
-    progress.update(done + n + 1);
+  {
+    FrameWriter writer(sinks);
+    for (int n = 0; n < frames; ++n) {
+      throwIfInterrupted();
+      const double seconds = o.prerollSeconds + double(n) / o.fps;
+      g_renderSeconds = seconds;
+      if (!host.processFrame(input.next(), seconds, &writer.buffer()))
+        throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
+      writer.submit(n);
+      progress.update(done + n + 1);
+    }
+    writer.finish();
   }
 
   // The parameter's options are the languages in their own order.

@@ -2,9 +2,21 @@
 // the camera to a position in the input picture, sampled with the chosen edge handling, then
 // blurred, graded, overlaid and finished; main() at the end calls the stages in that order.
 // Colours are premultiplied by alpha throughout. A stage runs only when main() finds its bit
-// of Flags set (on()); every amount comes from U. The slot names (RES, INVZ, ...) and stage
-// bits (F_TILT, ...) are defined in render/uniform_layout.h and put in front of this file when
-// it is embedded.
+// of Flags set (on()); every amount comes from U. The slot names (RES, INVZ, ...), stage bits
+// (F_TILT, ...) and layer bits (L_SPLIT, ...) are defined in render/uniform_layout.h and put in
+// front of this file when it is embedded.
+//
+// STAGE_MASK and LAYER_MASK name the stages and layers this build can run at all. The general
+// shader has every bit set; a variant built for one program defines them as constants without
+// the parts it never reaches, and the compiler folds those parts away. Every uniform check
+// stays inside, so a variant draws exactly what the general shader draws wherever the frame
+// needs no more than the masks hold.
+#ifndef STAGE_MASK
+#define STAGE_MASK -1
+#endif
+#ifndef LAYER_MASK
+#define LAYER_MASK -1
+#endif
 
 in vec2 uv;
 out vec4 fragColor;
@@ -18,7 +30,9 @@ uniform int EdgeMode;            // 0 clamp, 1 mirror, 2 repeat, 3 transparent
 const float TAU = 6.28318530718;
 const vec3 LUMA601 = vec3(0.299, 0.587, 0.114);
 
-bool on(int flag) { return (Flags & flag) != 0; }
+bool on(int flag) { return (STAGE_MASK & flag) != 0 && (Flags & flag) != 0; }
+// A part of a stage that runs by its amount rather than by a bit of Flags.
+bool has(int layer) { return (LAYER_MASK & layer) != 0; }
 
 // Screen units per unit of screen or picture coordinates: the width is ASPECT, the height 1.
 vec2 aspectScale() { return vec2(ASPECT, 1.0); }
@@ -300,7 +314,7 @@ vec4 zoomBlur(vec2 t, float ra, vec2 rdir) {
     float k = float(i) / float(max(n - 1, 1));
     vec2 ti = TC + (t - TC) * (1.0 - ZBLUR * k);
     float w = 1.0 - 0.5 * k;
-    sum += w * (ra > 0.0 ? splitSample(ti, rdir) : tex(ti));
+    sum += w * (has(L_SPLIT) && ra > 0.0 ? splitSample(ti, rdir) : tex(ti));
     wsum += w;
   }
   return sum / wsum;
@@ -333,7 +347,7 @@ vec4 glow(vec4 col, vec2 t) {
 vec4 grade(vec4 col) {
   float a = col.a;
   vec3 c = a > 0.00001 ? col.rgb / a : vec3(0.0);
-  if (HUE != 0.0) c = hueRotate(c, HUE);
+  if (has(L_HUE) && HUE != 0.0) c = hueRotate(c, HUE);
   c += BRIGHT;
   c = (c - 0.5) * (1.0 + CONTRAST) + 0.5;
   float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
@@ -352,7 +366,7 @@ vec4 grade(vec4 col) {
 vec4 particles(vec4 col, vec2 s) {
   float o = 0.0;
   vec3 oc = vec3(0.0);
-  if (SNOW > 0.0) {
+  if (has(L_SNOW) && SNOW > 0.0) {
     float f = snowLayer(s, 5.0, 3.0, 192.0, 1.0, 0.11) +
               snowLayer(s, 9.0, 4.0, 256.0, 17.0, 0.12) +
               0.7 * snowLayer(s, 15.0, 4.0, 256.0, 41.0, 0.14);
@@ -360,14 +374,14 @@ vec4 particles(vec4 col, vec2 s) {
     oc += vec3(0.95, 0.97, 1.0) * f;
     o = max(o, f);
   }
-  if (RAIN > 0.0) {
+  if (has(L_RAIN) && RAIN > 0.0) {
     float f = rainLayer(s, vec2(60.0, 6.0), 4.0, 256.0, 3.0) +
               0.7 * rainLayer(s, vec2(95.0, 9.0), 6.0, 384.0, 29.0);
     f = clamp(f * RAIN, 0.0, 1.0);
     oc += vec3(0.75, 0.82, 0.95) * f;
     o = max(o, f);
   }
-  if (SPARK > 0.0) {
+  if (has(L_SPARK) && SPARK > 0.0) {
     float f = sparkLayer(s, 9.0, 5.0) + 0.7 * sparkLayer(s, 16.0, 23.0);
     f = clamp(f * SPARK, 0.0, 1.0);
     oc += mix(vec3(1.0, 0.95, 0.82), TINTCOL, 0.6) * f;
@@ -401,8 +415,8 @@ vec4 lightSweep(vec4 col, vec2 s) {
 
 vec4 overlay(vec4 col, vec2 s) {
   col = particles(col, s);
-  if (LEAK > 0.0) col = lightLeak(col, s);
-  if (SWEEP > 0.0) col = lightSweep(col, s);
+  if (has(L_LEAK) && LEAK > 0.0) col = lightLeak(col, s);
+  if (has(L_SWEEP) && SWEEP > 0.0) col = lightSweep(col, s);
   return col;
 }
 
@@ -410,22 +424,22 @@ vec4 overlay(vec4 col, vec2 s) {
 
 // r0 is the distance of the pixel from the screen centre, in screen units.
 vec4 post(vec4 col, vec2 s, float r0) {
-  if (SCAN > 0.0)
+  if (has(L_SCAN) && SCAN > 0.0)
     col.rgb *= 1.0 - SCAN * 0.35 * (0.5 - 0.5 * sin(s.y * RES.y * 3.14159265));
-  if (VIGN > 0.0) {
+  if (has(L_VIGN) && VIGN > 0.0) {
     float v = smoothstepAny(0.95, 0.2, 1.3 * length(s - 0.5));
     col.rgb *= mix(1.0, v, clamp(VIGN, 0.0, 1.5));
   }
-  if (GRAIN > 0.0)
+  if (has(L_GRAIN) && GRAIN > 0.0)
     col.rgb += (hash12(s * RES + 17.0 * GSEED2) - 0.5) * 0.14 * GRAIN * col.a;
-  if (VHS > 0.0) {
+  if (has(L_VHSNOISE) && VHS > 0.0) {
     float nl = step(0.996, hash12(vec2(floor(s.y * RES.y), VSEED + 1.0)));
     col.rgb += nl * 0.25 * VHS * col.a;
     col.rgb = mix(col.rgb, vec3(0.333 * (col.r + col.g + col.b)), 0.15 * min(VHS, 1.0));
   }
-  if (TUNAMT > 0.0)
+  if (has(L_TUNDARK) && TUNAMT > 0.0)
     col.rgb *= mix(1.0, smoothstep(0.0, 0.3, r0), TUNAMT * TUNDARK);
-  if (LBOX > 0.0 && ASPECT < 2.35) {
+  if (has(L_LBOX) && LBOX > 0.0 && ASPECT < 2.35) {
     float h = (1.0 - ASPECT / 2.35) * 0.5 * LBOX;
     if (s.y < h || s.y > 1.0 - h) col = vec4(0.0, 0.0, 0.0, 1.0);
   }
@@ -475,7 +489,7 @@ void main() {
   vec2 rdir = vec2(cos(RGBANG), sin(RGBANG)) * ra;
   vec4 col;
   if (on(F_ZBLUR)) col = zoomBlur(t, ra, rdir);
-  else if (ra > 0.00001) col = splitSample(t, rdir);
+  else if (has(L_SPLIT) && ra > 0.00001) col = splitSample(t, rdir);
   else col = tex(t);
   if (on(F_BLUR)) col = blur(col, t);
   if (on(F_GLOW)) col = glow(col, t);

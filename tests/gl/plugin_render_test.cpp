@@ -17,6 +17,7 @@
 #include "motion/timeline.h"
 #include "plugin/Kinetra.h"
 #include "plugin/beat_clock.h"
+#include "plugin/effect_variants.h"
 #include "plugin/shader_registry.h"
 #include "shader_harness.h"
 
@@ -89,6 +90,7 @@ class PluginRender : public ::testing::Test {
     host.deinitialise();
     setVirtualClock(nullptr);
     setEffectSourceForTesting(nullptr);
+    setVariantPolicy(VariantPolicy::Driver);
     EXPECT_TRUE(sharedShaderSetRefs().empty());
   }
 
@@ -328,6 +330,35 @@ TEST_F(PluginRender, EveryPresetMovesThePictureWithoutGarbage) {
     }
     EXPECT_GT(moved, 2.0) << presets()[i - 1].name;
   }
+}
+
+// Every preset in turn, with cross-fades between them, at 150 % intensity and a partial mix:
+// the frames drawn through shaders built for the programs' stages are the general shader's.
+TEST_F(PluginRender, ShadersBuiltForTheProgramDrawTheGeneralShadersFrames) {
+  const Image card = makeTestCard(64, 36);
+  auto render = [&](VariantPolicy policy, uint64_t& variantFrames) {
+    setVariantPolicy(policy);
+    g_beat.reset();
+    start(64, 36);
+    EXPECT_TRUE(host.setParameter(PARAM_INTENSITY, 150.0f));
+    std::vector<Image> frames;
+    double t = 0;
+    for (size_t i = 1; i <= presets().size(); ++i) {
+      EXPECT_TRUE(host.setParameter(PARAM_PRESET, static_cast<float>(i)));
+      EXPECT_TRUE(host.setParameter(PARAM_MIX, i % 3 == 0 ? 0.7f : 1.0f));
+      for (int f = 0; f < 8; ++f) frames.push_back(frame(card, t += 0.13));
+    }
+    variantFrames = kinetra->variantFramesDrawn();
+    host.deinstantiate();
+    return frames;
+  };
+  uint64_t generalOnly = 0, built = 0;
+  const std::vector<Image> general = render(VariantPolicy::Never, generalOnly);
+  const std::vector<Image> special = render(VariantPolicy::Blocking, built);
+  EXPECT_EQ(generalOnly, 0u);
+  EXPECT_EQ(built, general.size()) << "every frame drawn through a variant";
+  ASSERT_EQ(general.size(), special.size());
+  for (size_t f = 0; f < general.size(); ++f) ASSERT_EQ(general[f].pixels, special[f].pixels) << "frame " << f;
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ Image ShaderHarness::effect(const Image& picture, const State& state, int width,
 }
 
 Image ShaderHarness::effect(const Image& picture, const Uniforms& u, int width, int height,
-                            int edgeMode) {
+                            int edgeMode, GLuint program) {
   if (!input.upload(picture) || !target.create(width, height)) return Image();
+  const GLuint effectProgram = program ? program : this->effectProgram;
   target.bind();
   target.clear(0, 0, 0, 0);
   glUseProgram(effectProgram);

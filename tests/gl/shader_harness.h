@@ -30,9 +30,10 @@ class ShaderHarness {
   // packed from `state` (no low-resolution copy, "Quality" Auto).
   Image effect(const Image& input, const State& state, int width, int height, int edgeMode,
                float mix = 1.0f);
-  // The effect pass with uniforms given slot by slot.
+  // The effect pass with uniforms given slot by slot, through `program` (0: the general effect
+  // shader).
   Image effect(const Image& input, const Uniforms& uniforms, int width, int height,
-               int edgeMode);
+               int edgeMode, GLuint program = 0);
   // The pass-through of the used part of `texture`.
   Image pass(const InputTexture& texture, int width, int height);
   // The box filter of `input` with the given sample spacing.
