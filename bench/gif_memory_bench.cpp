@@ -12,8 +12,6 @@
 // 10 ms and summed; the largest sum is the peak. The peak of the largest single process
 // (the kernel's own high-water mark, ru_maxrss) is printed beside it.
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tool_run.h"
 
 namespace {
 
@@ -78,17 +76,10 @@ Measure renderGif(const std::string& kinetra, int frames, const std::string& out
   std::snprintf(length, sizeof length, "%.4f", double(frames) / FPS);
   std::vector<std::string> args = {kinetra,  "render", "--size", "1280x720", "--fps", std::to_string(FPS),
                                    "--seconds", length, "--out", out,        PROMPT};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   Measure m;
-  pid_t pid;
   const auto start = std::chrono::steady_clock::now();
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return m;
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = startQuietly(args);
+  if (pid < 0) return m;
   int status = 0;
   struct rusage usage;
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
@@ -104,15 +95,9 @@ Measure renderGif(const std::string& kinetra, int frames, const std::string& out
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string kinetra = KINETRA_TOOL;
-  std::vector<int> lengths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a.find_first_not_of("0123456789") == std::string::npos)
-      lengths.push_back(std::stoi(a));
-    else
-      kinetra = a;
-  }
+  const ToolArguments arguments = toolArguments(argc, argv);
+  const std::string& kinetra = arguments.kinetra;
+  std::vector<int> lengths = arguments.numbers;
   if (lengths.empty()) lengths = {225, 900};
 
   std::string pattern = (std::filesystem::temp_directory_path() / "kinetra-gif-bench-XXXXXX").string();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plugin/params.h"
+
 namespace knt {
 
 namespace {
@@ -35,7 +37,46 @@ bool isDecimal(const std::string& text) {
   return i == text.size();
 }
 
+// Other names an option goes by, and the option they stand for.
+const struct {
+  const char* alias;
+  const char* name;
+} ALIASES[] = {{"language", "lang"}};
+
+// "-l", "-x", "--xyz": what a user means as an option, not as a prompt word. A lone "-" and a
+// negative number ("-2", "-.5") are words.
+bool looksLikeOption(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  const char next = arg[1] == '-' && arg.size() > 2 ? arg[2] : arg[1];
+  return std::isalpha(static_cast<unsigned char>(next)) || arg == "--";
+}
+
 }  // namespace
+
+Lang parseLang(const std::string& name) {
+  if (name == "vi") return Lang::Vietnamese;
+  if (name == "en") return Lang::English;
+  if (name == "plain") return Lang::VietnamesePlain;
+  throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
+}
+
+double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }
+
+bool parseMultiplier(const std::string& text, double& out) {
+  std::string body = text;
+  if (!body.empty() && (body.front() == 'x' || body.front() == 'X'))
+    body.erase(0, 1);
+  else if (!body.empty() && (body.back() == 'x' || body.back() == 'X'))
+    body.pop_back();
+  const size_t slash = body.find('/');
+  double numerator, denominator = 1;
+  if (slash == std::string::npos ? !parseNumber(body, numerator)
+                                 : !parseNumber(body.substr(0, slash), numerator) ||
+                                       !parseNumber(body.substr(slash + 1), denominator) || denominator == 0)
+    return false;
+  out = numerator / denominator;
+  return true;
+}
 
 std::string numberText(double v, const char* format) {
   char buffer[32];
@@ -62,7 +103,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+    if (optionsEnded || !looksLikeOption(a)) {
       words_.push_back(a);
       continue;
     }
@@ -70,6 +111,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
       optionsEnded = true;
       continue;
     }
+    if (a[1] != '-') throw UsageError("unknown option " + a + " (a prompt that starts with \"-\" goes after --)");
     std::string name = a.substr(2), value;
     const size_t eq = name.find('=');
     const bool inlineValue = eq != std::string::npos;
@@ -77,6 +119,8 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
       value = name.substr(eq + 1);
       name.resize(eq);
     }
+    for (const auto& alias : ALIASES)
+      if (name == alias.alias) name = alias.name;
     if (listed(valued, name)) {
       if (!inlineValue) {
         if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
@@ -86,7 +130,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
     } else if (listed(flags, name) && !inlineValue) {
       flags_[name] = true;
     } else {
-      throw UsageError("unknown option " + a);
+      throw UsageError("unknown option " + a + " (a prompt that starts with \"-\" goes after --)");
     }
   }
 }
@@ -112,6 +156,18 @@ double CommandLine::number(const std::string& name, double fallback, double lo, 
   if (!isDecimal(it->second)) throw UsageError("--" + name + " needs a decimal number, not \"" + it->second + "\"");
   if (!parseNumber(it->second, v) || v < lo || v > hi)
     throw UsageError("--" + name + " must be from " + numberText(lo) + " to " + numberText(hi) + ", not " + it->second);
+  return v;
+}
+
+double CommandLine::percent(const std::string& name, double fallback, double lo, double hi) const {
+  auto it = values_.find(name);
+  if (it == values_.end()) return fallback;
+  std::string text = it->second;
+  if (!text.empty() && text.back() == '%') text.pop_back();
+  double v;
+  if (!parseNumber(text, v) || v < lo || v > hi)
+    throw UsageError("--" + name + " must be a percentage from " + numberText(lo) + " to " + numberText(hi) +
+                     ", not \"" + it->second + "\"");
   return v;
 }
 

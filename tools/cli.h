@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "describe/describe.h"
+
 namespace knt {
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Every command reads its options the same way: "--name value", "--name=value" or "--flag";
+// "--language" is another name for "--lang"; any other argument that starts with "-" and a
+// letter ("-l", "--xyz") that the command does not take is a usage error. Everything else is
+// a prompt word, and so is every argument after "--" (for a prompt that starts with "-").
 class CommandLine {
  public:
   // `valued` lists the options that take a value, `flags` those that do not (without "--").
-  // Everything else that does not start with "--" is a prompt word; "--" ends the options.
   CommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valued,
               const std::vector<std::string>& flags);
 
@@ -28,6 +33,8 @@ class CommandLine {
   double number(const std::string& name, double fallback) const;
   // The same within [lo, hi]; the usage error names the range.
   double number(const std::string& name, double fallback, double lo, double hi) const;
+  // A percentage within [lo, hi]: a number, with or without "%" after it ("150", "150%").
+  double percent(const std::string& name, double fallback, double lo, double hi) const;
   // A whole number within [lo, hi], in decimal notation.
   long integer(const std::string& name, long fallback, long lo, long hi) const;
 
@@ -40,6 +47,15 @@ class CommandLine {
   std::map<std::string, bool> flags_;
   std::vector<std::string> words_;
 };
+
+// The language a --lang value names: vi, en or plain. Throws UsageError for anything else.
+Lang parseLang(const std::string& name);
+
+// The tempo every command plays at unless told otherwise: the plug-in's own "Manual BPM".
+double defaultTempo();
+
+// A speed factor as "2", "x2", "2x", "1/2", "x1/2" or "0.5"; false for anything else.
+bool parseMultiplier(const std::string& text, double& out);
 
 // `v` as printf's `format` writes it ("%g": "128", "0.25", "1e+06"), for messages.
 std::string numberText(double v, const char* format = "%g");

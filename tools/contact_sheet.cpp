@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "tools/resample.h"
 
@@ -92,24 +93,65 @@ void drawText(Image& image, int x, int y, const std::string& text, int scale, co
   }
 }
 
-ContactSheet::ContactSheet(int clipFrames, int frameWidth, int frameHeight, int count) {
+std::string barBeatLabel(double beat) {
+  const double halves = std::round(beat * 2);
+  const long long whole = static_cast<long long>(std::floor(halves / 2));
+  const long long bar = (whole >= 0 ? whole / 4 : (whole - 3) / 4);
+  return std::to_string(bar + 1) + "." + std::to_string(whole - bar * 4 + 1) + (halves - 2.0 * whole > 0.5 ? "+" : "");
+}
+
+std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, int most) {
+  std::vector<SheetFrame> picks;
+  if (frameBeats.size() < 2 || most <= 0) return picks;
+  double widest = 0;  // the most beats between two frames
+  for (size_t n = 1; n < frameBeats.size(); ++n) widest = std::max(widest, frameBeats[n] - frameBeats[n - 1]);
+  if (!(widest > 0)) return picks;
+  // The clip covers its last frame's beat and the frame's length after it.
+  const double first = frameBeats.front(), end = frameBeats.back() + widest;
+  double step = 0.5;
+  while (step < widest || (end - first) / step > most + 1e-9) step *= 2;
+  for (double beat = std::ceil(first / step - 1e-9) * step; beat < end - 1e-9 && int(picks.size()) < most;
+       beat += step) {
+    // The frame nearest the grid point: the first at or after it, or the one before.
+    const auto after = std::lower_bound(frameBeats.begin(), frameBeats.end(), beat - 1e-9);
+    auto nearest = after == frameBeats.end() ? after - 1 : after;
+    if (after != frameBeats.begin() && after != frameBeats.end() && beat - *(after - 1) < *after - beat) nearest = after - 1;
+    const int frame = int(nearest - frameBeats.begin());
+    if (picks.empty() || frame > picks.back().index) picks.push_back({frame, barBeatLabel(beat)});
+  }
+  return picks;
+}
+
+std::vector<SheetFrame> evenFrames(int clipFrames, int count, const std::string& label) {
+  std::vector<SheetFrame> picks;
   const int n = std::max(0, std::min(count, clipFrames));
-  for (int i = 0; i < n; ++i) picks.push_back(int(int64_t(i) * clipFrames / n));
+  for (int i = 0; i < n; ++i) picks.push_back({int(int64_t(i) * clipFrames / n), label});
+  return picks;
+}
+
+ContactSheet::ContactSheet(std::vector<SheetFrame> frames, int frameWidth, int frameHeight)
+    : picks(std::move(frames)) {
   thumbnails.resize(picks.size());
-  labels.resize(picks.size());
   thumbWidth = std::max(1, std::min(frameWidth, MAX_THUMB_WIDTH));
   thumbHeight = std::max(1, int(std::lround(double(thumbWidth) * frameHeight / std::max(1, frameWidth))));
   fontScale = thumbWidth >= 200 ? 2 : 1;
 }
 
-bool ContactSheet::wants(int index) const { return std::binary_search(picks.begin(), picks.end(), index); }
+namespace {
 
-void ContactSheet::add(int index, const Image& frame, const std::string& label) {
-  const auto it = std::lower_bound(picks.begin(), picks.end(), index);
-  if (it == picks.end() || *it != index) return;
-  const size_t slot = size_t(it - picks.begin());
-  thumbnails[slot] = resize(frame, thumbWidth, thumbHeight);
-  labels[slot] = label;
+bool before(const SheetFrame& f, int index) { return f.index < index; }
+
+}  // namespace
+
+bool ContactSheet::wants(int index) const {
+  const auto it = std::lower_bound(picks.begin(), picks.end(), index, before);
+  return it != picks.end() && it->index == index;
+}
+
+void ContactSheet::add(int index, const Image& frame) {
+  const auto it = std::lower_bound(picks.begin(), picks.end(), index, before);
+  if (it == picks.end() || it->index != index) return;
+  thumbnails[size_t(it - picks.begin())] = resize(frame, thumbWidth, thumbHeight);
 }
 
 Image ContactSheet::compose() const {
@@ -137,7 +179,7 @@ Image ContactSheet::compose() const {
           for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(255, s[c] + (d[c] * (255 - s[3]) + 127) / 255));
         }
     }
-    drawText(sheet, left, top + thumbHeight + LABEL_PADDING, labels[size_t(k)], fontScale, LABEL_COLOUR);
+    drawText(sheet, left, top + thumbHeight + LABEL_PADDING, picks[size_t(k)].label, fontScale, LABEL_COLOUR);
   }
   return sheet;
 }

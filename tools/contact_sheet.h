@@ -1,6 +1,6 @@
-// A contact sheet: evenly spaced frames of a clip on one picture, each labelled (with its
-// beat position, say), so a clip's motion can be read at a glance. Labels use a tiny
-// built-in bitmap font.
+// A contact sheet: chosen frames of a clip on one picture, each labelled (with its place on
+// the beat grid, say), so a clip's motion can be read at a glance. Labels use a tiny built-in
+// bitmap font.
 #pragma once
 
 #include <string>
@@ -10,26 +10,43 @@
 
 namespace knt {
 
+// A frame of the clip that goes on a sheet, and its label.
+struct SheetFrame {
+  int index;
+  std::string label;
+  bool operator==(const SheetFrame& o) const { return index == o.index && label == o.label; }
+};
+
+// The frames on the musical grid of a clip whose frame n plays beat frameBeats[n] (never
+// falling): every half beat, beat, two beats, bar, two bars ..., the finest step that gives at
+// most `most` frames and a frame of its own to every grid point, each the frame nearest its
+// point. Each is labelled with its bar and beat, counted from 1: "2.3" for the third beat of
+// the second bar, "2.3+" half a beat after it. Empty when the beats do not advance.
+std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, int most = 16);
+// `count` frames (all of them when the clip is shorter), the first at frame 0, the others
+// evenly spaced, each labelled `label`.
+std::vector<SheetFrame> evenFrames(int clipFrames, int count, const std::string& label);
+// "2.3" or "2.3+": the label of `beat` on the grid (four beats to a bar).
+std::string barBeatLabel(double beat);
+
 class ContactSheet {
  public:
-  // A sheet for a clip of `clipFrames` frames of frameWidth x frameHeight: `count` frames
-  // (all of them when the clip is shorter), the first at frame 0, the others evenly spaced,
-  // in rows of four. Thumbnails are at most 320 pixels wide.
-  ContactSheet(int clipFrames, int frameWidth, int frameHeight, int count = 12);
+  // A sheet of `frames` (ascending) of a clip of frameWidth x frameHeight, in rows of four.
+  // Thumbnails are at most 320 pixels wide.
+  ContactSheet(std::vector<SheetFrame> frames, int frameWidth, int frameHeight);
 
-  // The frame indexes that go on the sheet, ascending.
-  const std::vector<int>& frames() const { return picks; }
+  // The frames that go on the sheet, ascending.
+  const std::vector<SheetFrame>& frames() const { return picks; }
   bool wants(int index) const;
-  // Places frame `index` (premultiplied, of the clip's frame size) with its label; frames the
-  // sheet does not want are ignored.
-  void add(int index, const Image& frame, const std::string& label);
+  // Places frame `index` (premultiplied, of the clip's frame size); frames the sheet does not
+  // want are ignored.
+  void add(int index, const Image& frame);
   // The sheet: an opaque dark background, each thumbnail composited over it, its label below.
   Image compose() const;
 
  private:
-  std::vector<int> picks;
+  std::vector<SheetFrame> picks;
   std::vector<Image> thumbnails;
-  std::vector<std::string> labels;
   int thumbWidth = 0, thumbHeight = 0, fontScale = 1;
 };
 

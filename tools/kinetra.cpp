@@ -1,7 +1,7 @@
 // kinetra: see what a prompt means without a VJ host.
 //
 //   kinetra read [--lang vi|en|plain] [--json] PROMPT...
-//   kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity I] [--json] PROMPT...
+//   kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity P] [--json] PROMPT...
 //   kinetra presets [--markdown]
 //   kinetra parameters [--markdown]
 //   kinetra words [GROUP] [--markdown]
@@ -18,6 +18,7 @@
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/timeline.h"
+#include "plugin/params.h"
 #include "tools/beats_command.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
@@ -43,25 +44,27 @@ const char* const TOOL_HELP =
     "  render      play the plug-in over a clip and write a video, GIF, contact sheet or frames\n"
     "  beats       print the tempo and the beat times of a song\n"
     "\n"
-    "Several prompt words are joined with single spaces. 'kinetra COMMAND --help' for details.\n";
+    "Several prompt words are joined with single spaces; a prompt that starts with \"-\" goes\n"
+    "after --. Every command takes its options the same way. 'kinetra COMMAND --help' for details.\n";
 
 const char* const READ_HELP =
-    "Usage: kinetra read [--lang vi|en|plain] [--json] PROMPT...\n"
+    "Usage: kinetra read [--lang vi|en|plain] [--json] [--] PROMPT...\n"
     "\n"
     "Prints the \"AI Read\" text exactly as the plug-in shows it (Vietnamese by default,\n"
     "English, or Vietnamese without diacritics). With --json, prints one JSON object with the\n"
     "prompt, the text in all three languages and the compiled program.\n";
 
 const char* const EVAL_HELP =
-    "Usage: kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity I]\n"
+    "Usage: kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity P]\n"
     "                    [--json] PROMPT...\n"
     "\n"
     "Compiles the prompt, evaluates it at that time and prints the 84 frame-state fields.\n"
     "  --beats B      musical position in beats (default 0)\n"
     "  --local L      beats since the last restart (default: the same as --beats)\n"
     "  --seconds S    running time in seconds (default 0)\n"
-    "  --bpm T        tempo (default 120)\n"
-    "  --intensity I  strength multiplier, 1 = as written (default 1)\n";
+    "  --bpm T        tempo, 20..999 (default 120, the plug-in's Manual BPM)\n"
+    "  --intensity P  strength in percent as the plug-in's \"Intensity %\": 100 as written,\n"
+    "                 0..200, \"150%\" too (default 100)\n";
 
 const char* const PRESETS_HELP =
     "Usage: kinetra presets [--markdown]\n"
@@ -86,13 +89,6 @@ bool wantsHelp(const std::vector<std::string>& args) {
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") return true;
   return false;
-}
-
-Lang parseLang(const std::string& name) {
-  if (name == "vi") return Lang::Vietnamese;
-  if (name == "en") return Lang::English;
-  if (name == "plain") return Lang::VietnamesePlain;
-  throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
 }
 
 int cmdRead(const std::vector<std::string>& args) {
@@ -125,8 +121,9 @@ int cmdEval(const std::vector<std::string>& args) {
   t.beats = cl.number("beats", 0.0);
   t.localBeats = cl.number("local", t.beats);
   t.seconds = cl.number("seconds", 0.0);
-  t.bpm = cl.number("bpm", 120.0);
-  t.intensity = static_cast<float>(cl.number("intensity", 1.0));
+  t.bpm = cl.number("bpm", defaultTempo(), 20, 999);
+  const Range intensity = acceptedRange(PARAMS[PARAM_INTENSITY]);
+  t.intensity = static_cast<float>(cl.percent("intensity", 100, intensity.lo, intensity.hi) / 100);
   const std::string prompt = cl.prompt();
   const Program program = parsePrompt(prompt);
   State state;

@@ -53,31 +53,43 @@ std::string renderHelp() {
     "pixels on any machine.\n"
     "\n"
     "Output:\n"
-    "  --out FILE        .mp4 (H.264, and AAC sound with --audio, through ffmpeg), .gif (through\n"
-    "                    ffmpeg), .png (a contact sheet), or a directory for numbered PNG frames\n"
-    "                    (a path ending in \"/\" or an existing directory); default out/render.mp4\n"
-    "  --sheet FILE      also write a contact sheet (.png): 12 frames with their beat positions\n"
+    "  --out FILE        .mov (HAP or ProRes, for VJ hosts), .webm (VP9 with alpha), .mp4\n"
+    "                    (H.264), .gif, .png (a contact sheet), or a directory for numbered PNG\n"
+    "                    frames (a path ending in \"/\" or an existing directory); videos go\n"
+    "                    through ffmpeg, with the song's sound when --audio gives one; default\n"
+    "                    out/render.mp4\n"
+    "  --codec C         for a .mov: hap, hap-alpha, hap-q, prores or prores-4444 (default hap,\n"
+    "                    or hap-alpha when the render has transparent pixels, which takes a\n"
+    "                    second rendering pass)\n"
+    "  --sheet FILE      also write a contact sheet (.png): frames on the beat grid (each beat,\n"
+    "                    or half beat, or bar, up to 16), labelled bar.beat (\"2.3+\" is half a\n"
+    "                    beat after the third beat of bar 2)\n"
     "Clip:\n"
     "  --input FILE      a picture (PNG, JPEG) or a video (read through ffmpeg, looped), scaled\n"
     "                    to fill the frame; default the built-in test card\n"
-    "  --size WxH        frame size, 16..8192 a side (1280x720)\n"
+    "  --size WxH        frame size, 16..8192 a side, or 720p, 1080p, 4k, square (1080x1080),\n"
+    "                    vertical (1080x1920) (1280x720)\n"
     "  --fps N           frames per second, 1..240 (30)\n"
     "  --bars N          length in bars of four beats (4; with --audio the rest of the song), or\n"
     "  --seconds S       length in seconds\n"
-    "  --bpm B           the host's tempo, 20..999 (128); with --audio it replaces the song's\n"
-    "                    tempo, keeping its bars where they start, and stands in for a song\n"
-    "                    without a beat\n"
+    "  --loop            make the clip loop seamlessly: a whole number of the prompt's cycles\n"
+    "                    (at least --bars or --seconds), the tempo nudged so that the frames\n"
+    "                    hold them exactly; says what it chose\n"
+    "  --bpm B           the host's tempo, 20..999 (") + numberText(defaultTempo()) + ", as the plug-in's Manual BPM); with\n"
+    "                    --audio it replaces the song's tempo, keeping its bars where they\n"
+    "                    start, and stands in for a song without a beat\n"
     "Music (a music video: the clip moves on the song's beats and carries the song):\n"
     "  --audio FILE      a song (any audio ffmpeg reads, or the sound of a video); the host\n"
     "                    reports its tempo and bar phase from the song's beat, frame by frame\n"
     "  --start S         begin S seconds into the song (0)\n"
     "  --downbeat N      beat N of the song's beats (1, 2, ...; kinetra beats lists them)\n"
     "                    starts a bar, whatever the bass says\n"
-    "Plug-in parameters (default in brackets; kinetra parameters says what each does):\n"
-    "  --preset N        preset 1..") + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
+    "Plug-in parameters (default in brackets; kinetra parameters says what each does;\n"
+    "--speed also takes 2, 2x or 1/2, --intensity also 150%):\n"
+    "  --preset N        preset 1.." + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
     parameterOptionsHelp() +
-    "  --language L      vi, en or plain: the language of the \"AI Read\" line printed at the\n"
-    "                    end [en]\n"
+    "  --lang L          vi, en or plain: the language of the \"AI Read\" line printed at the\n"
+    "                    end (--language is the same) [en]\n"
     "Other:\n"
     "  --module PATH     drive a built plug-in module (e.g. build/Kinetra.so) instead of the one\n"
     "                    inside the tool; it keeps its own clock, so beat-timed motion follows\n"
@@ -131,11 +143,12 @@ class VirtualClock {
 
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
 
-// The beat position the plug-in plays at `seconds` of the clip, for labels: the clock's tempo,
-// speed and offset applied to the beats counted since the start, which a freeze from the start
-// holds at 0. The host of the clip reports a steady tempo, whose counted beats are its own, or
-// a song's beat, whose beats its bar counter counts.
-double beatLabel(const RenderOptions& o, const std::optional<SongClock>& song, double seconds) {
+// The beat position the plug-in plays at `seconds` of host time (a loop's clip starts after its
+// pre-roll), for the sheet: the clock's tempo, speed and offset applied to the beats counted
+// since the start, which a freeze from the start holds at 0. The host of the clip reports a
+// steady tempo, whose counted beats are its own, or a song's beat, whose beats its bar counter
+// counts.
+double playedBeatsAt(const RenderOptions& o, const std::optional<SongClock>& song, double seconds) {
   const ClockSettings settings = clockSettingsOf(o.parameterValues());
   double counted = 0;
   if (settings.freeze <= 0.5f)
@@ -158,6 +171,8 @@ class Progress {
   }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
+
+  void extend(int frames) { total += frames; }
 
   void update(int done) {
     if (!enabled) return;
@@ -297,56 +312,81 @@ class FrameSink {
   virtual std::string kept() const = 0;
 };
 
-// The output through ffmpeg: an MP4 in one pass, with the song when there is one, a GIF in two
+// The output through ffmpeg: a video in one pass, with the song when there is one, a GIF in two
 // (its palette, then the frames mapped to it). Whatever ffmpeg says, the file only replaces
-// anything once it reads back whole, with all its sound.
+// anything once it reads back whole, with all its sound. A codec that follows the render's
+// alpha starts without it, and at the first transparent pixel gives up that pass for one more
+// with alpha.
 class VideoSink : public FrameSink {
  public:
-  VideoSink(const RenderOptions& o, bool gif)
+  explicit VideoSink(const RenderOptions& o)
       : options(o),
-        passes(gif ? 2 : 1),
-        sound{gif ? "" : o.audioPath, o.audioStart, double(o.frameCount()) / o.fps} {
+        codec(o.codec),
+        followAlpha(o.codecFollowsAlpha),
+        passes(o.codec == Codec::Gif ? 2 : 1),
+        sound{o.codec == Codec::Gif ? "" : o.audioPath, o.audioStart, double(o.frameCount()) / o.fps} {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
     // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
     const std::string temporary = file.temporaryPath();
-    if (gif && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
+    if (passes == 2 && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
       throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
 
   int passesLeft() const override { return passes - passesDone; }
   void add(int index, const Image& frame) override {
+    if (passDropped) return;
     std::string error;
     if (index == 0) startEncoder();
     if (!writer.write(frame, error)) failed(error);
+    if (followAlpha && writer.sawTransparency()) {
+      writer.abort();
+      codec = Codec::HapAlpha;
+      followAlpha = false;
+      passDropped = true;
+      ++passes;
+    }
   }
   void endPass() override {
+    if (passDropped) {
+      passDropped = false;
+      ++passesDone;
+      return;
+    }
     finishEncoder();
     // A broken palette fails the GIF's pass, whose file is read back here.
-    if (passesDone + 1 == passes) {
-      std::string error;
-      if (!verifyVideo(options.ffmpeg, file.temporaryPath(), options.frameCount(), options.width, options.height,
-                       error, sound.path.empty() ? 0 : sound.seconds))
-        failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
-      if (!file.commit(error)) throw std::runtime_error(error);
+    if (passesDone + 1 < passes) {
+      ++passesDone;
+      return;
     }
+    std::string error;
+    if (!verifyVideo(options.ffmpeg, file.temporaryPath(), codec, options.frameCount(), options.width,
+                     options.height, error, sound.path.empty() ? 0 : sound.seconds))
+      failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
+    if (!file.commit(error)) throw std::runtime_error(error);
     ++passesDone;
+    if (writer.sawTransparency() && !codecInfo(codec).alpha)
+      std::cerr << "kinetra: warning: the render has transparent pixels, which " << codecInfo(codec).name
+                << " cannot keep (they show black); .mov with --codec hap-alpha or prores-4444, .webm, or PNG "
+                   "frames keep them\n";
   }
   std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
+  // The codec the video has (or, before it is complete, is being written with).
+  Codec writtenCodec() const { return codec; }
 
  private:
-  // The encoder of this pass: the MP4's, or the GIF's palette and then the GIF itself.
+  // The encoder of this pass: the video's, or the GIF's palette and then the GIF itself.
   void startEncoder() {
     const RenderOptions& o = options;
     const std::vector<std::string> arguments =
-        passes == 1 ? mp4EncoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps, sound)
+        codec != Codec::Gif ? encoderArguments(o.ffmpeg, file.temporaryPath(), o.width, o.height, o.fps, codec, sound)
         : passesDone == 0
             ? paletteArguments(o.ffmpeg, palette.temporaryPath(), o.width, o.height, o.fps)
             : gifEncoderArguments(o.ffmpeg, file.temporaryPath(), palette.temporaryPath(), o.width, o.height, o.fps);
     std::string error;
-    if (!writer.start(arguments, o.width, o.height, error))
+    if (!writer.start(arguments, o.width, o.height, codecInfo(codec).alpha, error))
       throw EncoderError(error + " (ffmpeg writes " + lowerExtension(o.outPath) +
                          " files; on Debian: apt-get install ffmpeg)");
   }
@@ -368,7 +408,10 @@ class VideoSink : public FrameSink {
   }
 
   const RenderOptions& options;
-  const int passes;
+  Codec codec;
+  bool followAlpha;
+  bool passDropped = false;  // this pass found transparency too late: the next one has alpha
+  int passes;
   const SoundTrack sound;  // the clip's part of the song; none for a GIF
   int passesDone = 0;
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
@@ -458,17 +501,29 @@ class FramesSink : public FrameSink {
   std::vector<std::string> written;  // the frames in place, in order
 };
 
+// The sheet's frames: on the beat grid of what the plug-in plays, or, when the motion stands
+// still (frozen), twelve evenly spaced. A loop's clip starts after its pre-roll, whose whole
+// bars the labels leave out.
+std::vector<SheetFrame> sheetFrames(const RenderOptions& o, const std::optional<SongClock>& song) {
+  const double preroll = playedBeatsAt(o, song, o.prerollSeconds) - playedBeatsAt(o, song, 0);
+  const double bars = 4 * std::floor(preroll / 4);
+  std::vector<double> frameBeats(size_t(o.frameCount()));
+  for (size_t n = 0; n < frameBeats.size(); ++n)
+    frameBeats[n] = playedBeatsAt(o, song, o.prerollSeconds + double(n) / o.fps) - bars;
+  std::vector<SheetFrame> grid = beatGridFrames(frameBeats);
+  return grid.empty() ? evenFrames(o.frameCount(), 12, barBeatLabel(frameBeats.front())) : grid;
+}
+
 class SheetSink : public FrameSink {
  public:
-  SheetSink(const RenderOptions& o, const std::optional<SongClock>& songClock, const std::string& path)
-      : options(o), song(songClock), sheet(o.frameCount(), o.width, o.height) {
+  SheetSink(const RenderOptions& o, const std::optional<SongClock>& song, const std::string& path)
+      : sheet(sheetFrames(o, song), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
   }
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
-    if (sheet.wants(index))
-      sheet.add(index, frame, "BEAT " + numberText(beatLabel(options, song, double(index) / options.fps), "%.2f"));
+    sheet.add(index, frame);
   }
   void endPass() override {
     commitPng(file, pngBytes(sheet.compose(), file.finalPath()));
@@ -477,8 +532,6 @@ class SheetSink : public FrameSink {
   std::string kept() const override { return complete ? file.finalPath() : ""; }
 
  private:
-  const RenderOptions& options;
-  const std::optional<SongClock>& song;
   ContactSheet sheet;
   PendingFile file;
   bool complete = false;
@@ -501,8 +554,10 @@ Sinks makeSinks(const RenderOptions& o, const std::optional<SongClock>& song) {
   Sinks sinks;
   switch (o.outKind) {
     case OutputKind::Mp4:
+    case OutputKind::Mov:
+    case OutputKind::Webm:
     case OutputKind::Gif:
-      sinks.push_back(std::make_unique<VideoSink>(o, o.outKind == OutputKind::Gif));
+      sinks.push_back(std::make_unique<VideoSink>(o));
       break;
     case OutputKind::Sheet:
       sinks.push_back(std::make_unique<SheetSink>(o, song, o.outPath));
@@ -604,6 +659,22 @@ class FrameWriter {
   std::thread thread;  // last: starts once everything it uses exists
 };
 
+// Plays a loop's pre-roll, unseen, and starts the input again. Frames come often enough for
+// the host's bar counter (a beat apart at most) and the plug-in's own clock (which counts at
+// most a quarter second a frame).
+void playPreroll(const RenderOptions& o, HeadlessHost& host, InputSource& input) {
+  if (o.prerollSeconds <= 0) return;
+  Image unseen;
+  const int steps = int(std::ceil(o.prerollSeconds / std::min(0.25, 60.0 / o.bpm)));
+  for (int k = 0; k < steps; ++k) {
+    throwIfInterrupted();
+    g_renderSeconds = o.prerollSeconds * k / steps;
+    if (!host.processFrame(input.next(), g_renderSeconds, &unseen))
+      throw std::runtime_error("the plug-in failed before the clip");
+  }
+  input.rewind();
+}
+
 // One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
 // to every sink. The host reports the song's beat when there is a song, else a steady tempo.
 // `done` is the number of frames earlier passes rendered, for the progress line. Returns the
@@ -645,12 +716,13 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
   host.collectEvents();
 
   input.rewind();
+  playPreroll(o, host, input);
   const int frames = o.frameCount();
   {
     FrameWriter writer(sinks);
     for (int n = 0; n < frames; ++n) {
       throwIfInterrupted();
-      const double seconds = double(n) / o.fps;
+      const double seconds = o.prerollSeconds + double(n) / o.fps;
       g_renderSeconds = seconds;
       if (!host.processFrame(input.next(), seconds, &writer.buffer()))
         throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
@@ -660,8 +732,8 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
     writer.finish();
   }
 
-  const float language = o.language == "vi" ? 0.0f : o.language == "plain" ? 2.0f : 1.0f;
-  host.setParameter(parameterNamed(host, "AI Read Language"), language);
+  // The parameter's options are the languages in their own order.
+  host.setParameter(parameterNamed(host, "AI Read Language"), float(int(o.language)));
   host.collectEvents();
   const std::string aiRead = host.textParameter(parameterNamed(host, "AI Read"));
   host.deinstantiate();
@@ -679,10 +751,14 @@ std::string renderOutputs(const RenderOptions& o, const std::optional<SongClock>
   for (const auto& sink : sinks) passes = std::max(passes, sink->passesLeft());
   Progress progress(passes * o.frameCount());
   std::string aiRead;
-  for (int pass = 0; pass < passes; ++pass) {
+  // A sink may ask for one more pass than it first said (a video that turns out to need alpha).
+  for (int pass = 0;; ++pass) {
     std::vector<FrameSink*> fed;
     for (const auto& sink : sinks)
       if (sink->passesLeft() > 0) fed.push_back(sink.get());
+    if (fed.empty()) break;
+    if (pass >= passes) progress.extend(o.frameCount());
+    passes = std::max(passes, pass + 1);
     aiRead = renderClip(o, song, input, fed, progress, pass * o.frameCount());
     for (FrameSink* sink : fed) sink->endPass();
   }
@@ -707,8 +783,10 @@ int reportInterruption(int signal, const Sinks& sinks) {
 
 }  // namespace
 
-int renderCommand(const std::vector<std::string>& args) {
-  RenderOptions o = parseRenderOptions(args);
+int renderCommand(const std::vector<std::string>& args) { return render(parseRenderOptions(args)); }
+
+int render(RenderOptions o) {
+  if (!o.loopText.empty()) std::cout << o.loopText << std::endl;
   InterruptGuard interrupts;
   std::optional<SongClock> song;  // before the sinks, which read it
   Sinks sinks;
@@ -752,7 +830,9 @@ int renderCommand(const std::vector<std::string>& args) {
   std::string timing = lengthText(o) + " at " + numberText(std::round(o.bpm * 100) / 100) + " bpm";
   if (song)
     timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
-  std::cout << "wrote " << written << " (" << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
+  const auto* video = dynamic_cast<const VideoSink*>(sinks.front().get());
+  const std::string codec = video && fallback.empty() ? std::string(codecInfo(video->writtenCodec()).name) + ", " : "";
+  std::cout << "wrote " << written << " (" << codec << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
             << "): " << aiRead << std::endl;
   if (fallback.empty()) return 0;
   std::cerr << "kinetra: could not write " << o.outPath << ": " << encoderFailure << "; the frames are kept as PNG in "

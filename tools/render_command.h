@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/render_options.h"
+
 namespace knt {
 
 // Runs `kinetra render` on its arguments (without the command name); returns the exit code:
@@ -12,6 +14,8 @@ namespace knt {
 // stderr). Throws UsageError, before anything is rendered, for bad arguments or an input that
 // cannot be read.
 int renderCommand(const std::vector<std::string>& args);
+// The same on options already read.
+int render(RenderOptions options);
 
 // The text of `kinetra render --help`.
 std::string renderHelp();

@@ -6,8 +6,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "lang/parser.h"
 #include "lang/presets.h"
+#include "motion/timeline.h"
+#include "plugin/beat_clock.h"
 #include "tools/cli.h"
+#include "tools/loop_length.h"
 
 namespace knt {
 
@@ -61,9 +65,9 @@ bool isDirectory(const std::string& path) {
 }
 
 std::vector<std::string> valuedOptions() {
-  std::vector<std::string> names = {"out",    "sheet",    "input",  "size",   "fps",   "bars",
-                                    "seconds", "bpm",     "preset", "language", "module", "ffmpeg",
-                                    "audio",  "start",    "downbeat"};
+  std::vector<std::string> names = {"out",     "sheet", "input", "size",   "fps",    "bars",   "seconds",
+                                    "bpm",     "preset", "lang", "module", "ffmpeg", "codec",  "audio",
+                                    "start",   "downbeat"};
   for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
 }
@@ -84,24 +88,48 @@ std::string listed(const std::vector<std::string>& words) {
   return list;
 }
 
-// The value an option's text stands for: a number within the accepted range, or a word's
-// position. Throws UsageError for anything else.
+// The position of the word `text` stands for: the word itself, or for words that are speed
+// factors ("x1/2") the same factor written another way ("1/2", "0.5", "2x"); -1 for none.
+int wordIndex(const std::vector<std::string>& words, const std::string& text) {
+  const auto it = std::find(words.begin(), words.end(), lowerCase(text));
+  if (it != words.end()) return int(it - words.begin());
+  double wanted, factor;
+  if (!parseMultiplier(text, wanted)) return -1;
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i][0] == 'x' && parseMultiplier(words[i], factor) && factor == wanted) return int(i);
+  return -1;
+}
+
+// The value an option's text stands for: a number within the accepted range (a percentage for
+// a parameter counted in percent), or a word's position. Throws UsageError for anything
+// else.
 float optionValue(const CommandLine& cl, const ParameterOption& p) {
   const std::vector<std::string> words = wordsOf(p);
+  const std::string text = cl.text(p.option, "");
   if (words.empty()) {
     const Range r = acceptedRange(PARAMS[p.param]);
-    return static_cast<float>(cl.number(p.option, 0, r.lo, r.hi));
+    const bool percent = endsWith(PARAMS[p.param].name, "%");
+    return static_cast<float>(percent ? cl.percent(p.option, 0, r.lo, r.hi) : cl.number(p.option, 0, r.lo, r.hi));
   }
-  const std::string text = cl.text(p.option, "");
-  const auto it = std::find(words.begin(), words.end(), lowerCase(text));
-  if (it == words.end())
-    throw UsageError(std::string("--") + p.option + " must be " + listed(words) + ", not \"" + text + "\"");
-  return static_cast<float>(it - words.begin());
+  const int index = wordIndex(words, text);
+  if (index < 0) throw UsageError(std::string("--") + p.option + " must be " + listed(words) + ", not \"" + text + "\"");
+  return static_cast<float>(index);
 }
 
 }  // namespace
 
 bool parseSize(const std::string& text, int& width, int& height) {
+  static const struct {
+    const char* name;
+    int width, height;
+  } NAMED[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4k", 3840, 2160},
+               {"square", 1080, 1080}, {"vertical", 1080, 1920}};
+  for (const auto& n : NAMED)
+    if (lowerCase(text) == n.name) {
+      width = n.width;
+      height = n.height;
+      return true;
+    }
   const size_t x = text.find('x');
   if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return false;
   for (size_t i = 0; i < text.size(); ++i)
@@ -118,10 +146,13 @@ OutputKind outputKindFor(const std::string& path) {
   if (path.back() == '/' || isDirectory(path)) return OutputKind::Frames;
   const std::string lower = lowerCase(path);
   if (endsWith(lower, ".mp4")) return OutputKind::Mp4;
+  if (endsWith(lower, ".mov")) return OutputKind::Mov;
+  if (endsWith(lower, ".webm")) return OutputKind::Webm;
   if (endsWith(lower, ".gif")) return OutputKind::Gif;
   if (endsWith(lower, ".png")) return OutputKind::Sheet;
-  throw UsageError("--out must end in .mp4, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
-                   path + "\"");
+  throw UsageError(
+      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
+      path + "\"");
 }
 
 std::string lengthText(const RenderOptions& o) {
@@ -149,7 +180,7 @@ std::string optionFor(Param p) {
   switch (p) {
     case PARAM_PROMPT: return "the prompt words";
     case PARAM_PRESET: return "--preset";
-    case PARAM_LANGUAGE: return "--language";  // of the "AI Read" line printed at the end
+    case PARAM_LANGUAGE: return "--lang";  // of the "AI Read" line printed at the end
     default: break;
   }
   for (const ParameterOption& o : parameterOptions())
@@ -184,10 +215,32 @@ void readPrompt(const CommandLine& cl, RenderOptions& o) {
     throw UsageError("missing prompt (or --preset N)");
 }
 
-// --out, --sheet and --input.
+// The codec of a video output: --codec among those its file holds, else the file's own.
+void readCodec(const CommandLine& cl, RenderOptions& o) {
+  switch (o.outKind) {
+    case OutputKind::Mp4: o.codec = Codec::H264; break;
+    case OutputKind::Webm: o.codec = Codec::Vp9; break;
+    case OutputKind::Gif: o.codec = Codec::Gif; break;
+    case OutputKind::Mov:
+      o.codec = Codec::Hap;
+      o.codecFollowsAlpha = !cl.has("codec");
+      break;
+    default: break;
+  }
+  if (!cl.has("codec")) return;
+  const std::string word = cl.text("codec", ""), extension = codecInfo(o.codec).extension;
+  const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
+  if (!video) throw UsageError("--codec needs a video output (.mov, .mp4, .webm or .gif)");
+  if (!codecNamed(lowerCase(word), extension, o.codec))
+    throw UsageError("--codec for a " + extension + " file must be " + codecOptions(extension) + ", not \"" + word +
+                     "\"");
+}
+
+// --out (with --codec), --sheet and --input.
 void readFiles(const CommandLine& cl, RenderOptions& o) {
   o.outPath = cl.text("out", o.outPath);
   o.outKind = outputKindFor(o.outPath);
+  readCodec(cl, o);
   if (cl.has("sheet")) {
     o.sheetPath = cl.text("sheet", "");
     if (!endsWith(lowerCase(o.sheetPath), ".png") || isDirectory(o.sheetPath))
@@ -217,9 +270,13 @@ void readSong(const CommandLine& cl, RenderOptions& o) {
 void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
-                     std::to_string(MAX_SIDE) + ", not \"" + cl.text("size", "") + "\"");
-  if (o.outKind == OutputKind::Mp4 && (o.width % 2 || o.height % 2))
-    throw UsageError("an .mp4 needs an even width and height, not " + std::to_string(o.width) + "x" +
+                     std::to_string(MAX_SIDE) + ", 720p, 1080p, 4k, square or vertical, not \"" +
+                     cl.text("size", "") + "\"");
+  const CodecInfo& codec = codecInfo(o.codec);
+  const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
+  if (video && (o.width % codec.sizeStep || o.height % codec.sizeStep))
+    throw UsageError(std::string(codec.name) + " needs a width and height that are multiples of " +
+                     std::to_string(codec.sizeStep) + ", not " + std::to_string(o.width) + "x" +
                      std::to_string(o.height));
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
   o.bpmGiven = cl.has("bpm");
@@ -241,18 +298,104 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
   }
 }
 
-// The options that set plug-in parameters (in the order of the host's table), and --language.
+// The options that set plug-in parameters (in the order of the host's table), and --lang.
 // A host-synced clip needs frames often enough for the bar counter to follow the bar phase.
 void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
   for (const ParameterOption& p : parameterOptions())
     if (cl.has(p.option)) o.settings.push_back({p.param, optionValue(cl, p)});
-  if (cl.has("language")) {
-    o.language = cl.text("language", "");
-    if (o.language != "vi" && o.language != "en" && o.language != "plain")
-      throw UsageError("--language must be vi, en or plain, not \"" + o.language + "\"");
-  }
+  if (cl.has("lang")) o.language = parseLang(cl.text("lang", ""));
   // A song's tempo is known once it is heard.
   if (o.audioPath.empty() || o.bpmGiven) checkFramesPerBar(o);
+}
+
+// The program the clip plays: the preset's prompt replaces the prompt words.
+Program clipProgram(const RenderOptions& o) {
+  return parsePrompt(o.preset > 0 ? presets()[size_t(o.preset - 1)].prompt : o.prompt);
+}
+
+// Whether the program's last step is fade-outs alone, which play once and hold: nothing comes
+// round.
+bool endsInOutro(const Program& program) {
+  if (program.steps.size() < 2 || program.steps.back().ops.empty()) return false;
+  const std::vector<Op>& ops = program.steps.back().ops;
+  return std::all_of(ops.begin(), ops.end(), [](const Op& op) { return op.kind == Kind::FadeOut; });
+}
+
+// Sets the tempo the plug-in's clock counts at: "Manual BPM" when it plays at its own tempo,
+// else the host's. Settings stay in the order of the host's table.
+void setClockTempo(RenderOptions& o, bool manual, double tempo) {
+  if (!manual) {
+    o.bpm = tempo;
+    return;
+  }
+  auto at = std::find_if(o.settings.begin(), o.settings.end(),
+                         [](const PluginSetting& s) { return s.param >= PARAM_MANUAL_BPM; });
+  if (at == o.settings.end() || at->param != PARAM_MANUAL_BPM) at = o.settings.insert(at, {PARAM_MANUAL_BPM, 0});
+  at->value = float(tempo);
+}
+
+// --loop. The plug-in plays Speed x the beats its clock counts, at the host's tempo or at
+// "Manual BPM"; Beat Offset shifts where the clip starts, not how long a cycle lasts. A cycle
+// measured in beats is fitted by nudging that tempo; one that lasts seconds (steps timed in
+// seconds) is fitted by taking as many cycles as make a whole number of frames.
+void fitLoop(const CommandLine& cl, RenderOptions& o) {
+  o.loop = cl.flag("loop");
+  if (!o.loop) return;
+  if (!o.audioPath.empty()) throw UsageError("--loop cannot follow a song: the song sets the tempo and the length");
+  const ClockSettings clock = clockSettingsOf(o.parameterValues());
+  if (clock.freeze > 0.5f) {
+    o.loopText = "loop: frozen, every frame is the same";
+    return;
+  }
+  const Program program = clipProgram(o);
+  if (endsInOutro(program)) {
+    o.loopText = "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop";
+    return;
+  }
+  const bool manual = clock.syncMode > 0.5f;
+  const double tempo = clockTempo(clock, o.bpm);
+  const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
+  const bool inBeats = program.cycleBeats(60) == program.cycleBeats(240);
+  const RepeatLength repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
+  const double beats = inBeats ? repeat.beats : program.cycleBeats(tempo);
+  const double cycleSeconds = beats * 60 / (speed * tempo);
+  int cycles = std::max(1, int(std::ceil(o.lengthSeconds / cycleSeconds - 1e-9)));
+  double exact = cycles * cycleSeconds * o.fps;
+  if (!inBeats)
+    for (int k = cycles; k <= 16 * cycles; ++k)
+      if (std::fabs(k * cycleSeconds * o.fps - std::round(k * cycleSeconds * o.fps)) < 1e-4) {
+        cycles = k;
+        exact = k * cycleSeconds * o.fps;
+        break;
+      }
+  // The cycle length comes in single precision: within 1e-4 frame is whole.
+  const long frames = std::max(1L, std::lround(exact));
+  std::string chosen = numberText(o.fps) + " fps";
+  if (inBeats) {
+    // The tempo at which `frames` frames last `cycles` cycles exactly.
+    const double fitted = tempo * exact / double(frames);
+    const Range manualRange = acceptedRange(PARAMS[PARAM_MANUAL_BPM]);
+    if (manual && (fitted < manualRange.lo || fitted > manualRange.hi))
+      throw UsageError("--loop needs a manual tempo of " + numberText(fitted, "%.3f") + " bpm, beyond " +
+                       numberText(manualRange.lo) + " to " + numberText(manualRange.hi));
+    setClockTempo(o, manual, fitted);
+    chosen += ", " + std::string(manual ? "manual tempo " : "") + numberText(fitted, "%.6g") + " bpm";
+    if (fitted != tempo) chosen += " (asked " + numberText(tempo) + ")";
+  } else if (std::fabs(double(frames) - exact) > 1e-4) {
+    chosen += "; no whole number of frames holds it, so the loop is " +
+              numberText(std::fabs(double(frames) - exact) / o.fps * 1000, "%.1f") + " ms off";
+  }
+  o.lengthSeconds = double(frames) / o.fps;
+  o.prerollSeconds = inBeats ? o.lengthSeconds / cycles : cycleSeconds;
+  o.bars = o.lengthSeconds * o.bpm / 240;
+  o.lengthInBars = true;
+  const std::string cycle = inBeats ? numberText(beats, "%.4g") + " beats" : numberText(cycleSeconds, "%.4g") + " s";
+  o.loopText = "loop: " + std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + " of " + cycle + " in " +
+               std::to_string(frames) + " frames at " + chosen;
+  if (!repeat.exact)
+    o.loopText += "\nloop: some motion never repeats (random drift, shake or glitch): the loop point may jump";
+  if (repeat.timedInSeconds)
+    o.loopText += "\nloop: snow, rain, sparkles, grain and VHS run on seconds and do not follow the loop";
 }
 
 // --module and --ffmpeg.
@@ -270,13 +413,14 @@ void readPrograms(const CommandLine& cl, RenderOptions& o) {
 }  // namespace
 
 RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
-  const CommandLine cl(args, valuedOptions(), {});
+  const CommandLine cl(args, valuedOptions(), {"loop"});
   RenderOptions o;
   readPrompt(cl, o);
   readFiles(cl, o);
   readSong(cl, o);
   readClip(cl, o);
   readPluginSettings(cl, o);
+  fitLoop(cl, o);
   readPrograms(cl, o);
   return o;
 }

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "plugin/params.h"
+#include "tools/cli.h"
+#include "tools/video_io.h"
 
 namespace knt {
 
 // What the main output is, chosen by the --out path.
 enum class OutputKind {
   Mp4,     // H.264 in MP4, through ffmpeg
+  Mov,     // HAP or ProRes in QuickTime, through ffmpeg
+  Webm,    // VP9 with alpha in WebM, through ffmpeg
   Gif,     // animated GIF, through ffmpeg
   Sheet,   // one PNG with evenly spaced frames (a contact sheet)
   Frames,  // a directory of numbered PNG frames
@@ -32,21 +36,33 @@ struct RenderOptions {
   int preset = 0;      // 1-based preset number; 0 for none
   std::string outPath = "out/render.mp4";
   OutputKind outKind = OutputKind::Mp4;
+  Codec codec = Codec::H264;  // of a video output
+  // The codec follows the render: a .mov without --codec is HAP, or HAP Alpha once the render
+  // shows a transparent pixel.
+  bool codecFollowsAlpha = false;
   std::string sheetPath;  // empty: no extra contact sheet
   std::string inputPath;  // empty: the built-in test card
   int width = 1280, height = 720;
   int fps = 30;
-  double bpm = 128;
+  double bpm = defaultTempo();
   bool bpmGiven = false;     // --bpm was given: with a song, it replaces the song's tempo
   double bars = 4;           // the length in bars, unless lengthInBars is false
   double lengthSeconds = 0;  // the length in seconds (always set; for a song, once it is heard)
   bool lengthInBars = true;
+  // --loop: the length is a whole number of the program's cycles, at least the one asked for,
+  // and the tempo is nudged so that the frames hold it exactly (frame N would be frame 0).
+  bool loop = false;
+  std::string loopText;  // what --loop chose, as the tool says it
+  // Host time played before the clip's first frame, unseen: a loop starts one cycle in, where
+  // every cycle begins as the next ones do (on its first pass a program blends into its first
+  // step from nothing, later from its last step).
+  double prerollSeconds = 0;
   bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
   std::string audioPath;      // the song the clip follows and carries; empty: none
   double audioStart = 0;      // seconds into the song at the clip's first frame
   long downbeat = 0;          // the beat of the song's grid (1 for its first) that starts a bar; 0: heard
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
-  std::string language = "en";          // language of the "AI Read" line that ends the run
+  Lang language = Lang::English;        // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool
   std::string ffmpeg = "ffmpeg";        // the ffmpeg program (looked up through PATH)
 
@@ -64,10 +80,11 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args);
 // it needs a report at least every half bar.
 void checkFramesPerBar(const RenderOptions& o);
 
-// "WxH" with each side a whole number from 16 to 8192; false for anything else.
+// "WxH" with each side a whole number from 16 to 8192, or a name: "720p" (1280x720), "1080p",
+// "4k" (3840x2160), "square" (1080x1080), "vertical" (1080x1920); false for anything else.
 bool parseSize(const std::string& text, int& width, int& height);
 
-// The output kind of an --out path: by extension (.mp4, .gif, .png, any case), or Frames for a
+// The output kind of an --out path: by extension (.mp4, .mov, .webm, .gif, .png, any case), or Frames for a
 // path that ends in "/" or names an existing directory. Throws UsageError for anything else.
 OutputKind outputKindFor(const std::string& path);
 

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 
 namespace knt {
@@ -53,6 +55,9 @@ void addSound(std::vector<std::string>& a, const SoundTrack& sound, std::initial
   for (const char* s : codec) a.push_back(s);
 }
 
+// Sound in QuickTime: uncompressed, as media servers and editors take it best.
+const std::initializer_list<const char*> PCM_SOUND = {"-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2"};
+
 // An encoder's last arguments: the output, our own fresh temporary file.
 std::vector<std::string> into(std::vector<std::string> a, const std::string& path) {
   a.push_back("-y");
@@ -99,7 +104,47 @@ std::string withoutContext(std::string line) {
   return line;
 }
 
+const CodecInfo CODECS[] = {
+    {Codec::H264, "h264", "H.264", ".mp4", false, 2, ""},
+    {Codec::Gif, "gif", "GIF", ".gif", false, 1, ""},
+    {Codec::Hap, "hap", "HAP", ".mov", false, 4, ""},
+    {Codec::HapAlpha, "hap-alpha", "HAP Alpha", ".mov", true, 4, ""},
+    {Codec::HapQ, "hap-q", "HAP Q", ".mov", false, 4, ""},
+    {Codec::ProRes, "prores", "ProRes 422 HQ", ".mov", false, 1, ""},
+    {Codec::ProRes4444, "prores-4444", "ProRes 4444", ".mov", true, 1, ""},
+    // ffmpeg's own VP9 decoder ignores the alpha that WebM keeps beside the picture.
+    {Codec::Vp9, "vp9", "VP9 with alpha", ".webm", true, 1, "libvpx-vp9"},
+};
+
+void append(std::vector<std::string>& a, std::initializer_list<const char*> items) {
+  for (const char* s : items) a.push_back(s);
+}
+
 }  // namespace
+
+const CodecInfo& codecInfo(Codec codec) {
+  for (const CodecInfo& c : CODECS)
+    if (c.codec == codec) return c;
+  return CODECS[0];
+}
+
+bool codecNamed(const std::string& option, const std::string& extension, Codec& codec) {
+  for (const CodecInfo& c : CODECS)
+    if (option == c.option && extension == c.extension) {
+      codec = c.codec;
+      return true;
+    }
+  return false;
+}
+
+std::string codecOptions(const std::string& extension) {
+  std::vector<std::string> words;
+  for (const CodecInfo& c : CODECS)
+    if (extension == c.extension) words.push_back(c.option);
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return list;
+}
 
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
                                              int height, int fps, const SoundTrack& sound) {
@@ -109,6 +154,61 @@ std::vector<std::string> mp4EncoderArguments(const std::string& program, const s
                         "+faststart", "-f", "mp4"})
     a.push_back(s);
   return into(a, path);
+}
+
+std::vector<std::string> hapEncoderArguments(const std::string& program, const std::string& path, int width,
+                                             int height, int fps, Codec variant, const SoundTrack& sound) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, PCM_SOUND);
+  append(a, {"-c:v", "hap", "-format"});
+  a.push_back(variant == Codec::HapAlpha ? "hap_alpha" : variant == Codec::HapQ ? "hap_q" : "hap");
+  // Frames in four chunks, which the encoder compresses (and a deck decodes) on four threads:
+  // a fifth of the time of one chunk.
+  append(a, {"-chunks", "4", "-f", "mov"});
+  return into(a, path);
+}
+
+std::vector<std::string> proresEncoderArguments(const std::string& program, const std::string& path, int width,
+                                                int height, int fps, Codec variant, const SoundTrack& sound) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, PCM_SOUND);
+  // ffmpeg's prores_aw: the same profiles as prores_ks at about a third of its time, which
+  // keeps encoding from slowing the render. Profile 3 is 422 HQ, 4 is 4444.
+  append(a, {"-c:v", "prores_aw", "-vendor", "apl0"});
+  if (variant == Codec::ProRes4444)
+    append(a, {"-profile:v", "4", "-pix_fmt", "yuva444p10le"});
+  else
+    append(a, {"-profile:v", "3", "-pix_fmt", "yuv422p10le"});
+  append(a, {"-f", "mov"});
+  return into(a, path);
+}
+
+std::vector<std::string> webmEncoderArguments(const std::string& program, const std::string& path, int width,
+                                              int height, int fps, const SoundTrack& sound) {
+  std::vector<std::string> a = rawFramesIn(program, width, height, fps);
+  addSound(a, sound, {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000", "-ac", "2"});
+  // Constant quality at libvpx's realtime speed, with row threads: the "good" deadline takes
+  // four times the CPU and would slow the render.
+  append(a, {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-b:v", "0", "-crf", "30", "-deadline", "realtime",
+             "-cpu-used", "8", "-row-mt", "1", "-f", "webm"});
+  return into(a, path);
+}
+
+std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, int width, int height,
+                                          int fps, Codec codec, const SoundTrack& sound) {
+  switch (codec) {
+    case Codec::Hap:
+    case Codec::HapAlpha:
+    case Codec::HapQ:
+      return hapEncoderArguments(program, path, width, height, fps, codec, sound);
+    case Codec::ProRes:
+    case Codec::ProRes4444:
+      return proresEncoderArguments(program, path, width, height, fps, codec, sound);
+    case Codec::Vp9:
+      return webmEncoderArguments(program, path, width, height, fps, sound);
+    default:
+      return mp4EncoderArguments(program, path, width, height, fps, sound);
+  }
 }
 
 std::vector<std::string> paletteArguments(const std::string& program, const std::string& palettePath, int width,
@@ -180,24 +280,28 @@ bool ffmpegRanOutOfSpace(const std::string& stderrText) {
          stderrText.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
-bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
+bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
                  std::string& error, double soundSeconds) {
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && info.st_size == 0) {
+  struct stat file;
+  if (stat(path.c_str(), &file) == 0 && file.st_size == 0) {
     error = "it is empty";
     return false;
   }
   // framecrc prints each stream's parameters in its header and one line per decoded frame or
   // audio packet: "stream, dts, pts, duration, size, crc". Every frame is decoded, and handed
   // on as it is (wrapped_avframe) rather than copied out; the sound, when there should be one,
-  // is decoded to PCM, whose packets last as long as their samples.
+  // is decoded to PCM, whose packets last as long as their samples. With alpha, alphaextract
+  // takes the decoded alpha plane, and fails when there is none.
+  const CodecInfo& info = codecInfo(codec);
   std::vector<std::string> a = quietFfmpeg(program);
+  if (*info.alphaDecoder) append(a, {"-c:v", info.alphaDecoder});
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
-  for (const char* s : {"-map", "0:v:0", "-c:v", "wrapped_avframe"}) a.push_back(s);
-  if (soundSeconds > 0)
-    for (const char* s : {"-map", "0:a:0?", "-c:a", "pcm_s16le"}) a.push_back(s);
-  for (const char* s : {"-f", "framecrc", "pipe:1"}) a.push_back(s);
+  append(a, {"-map", "0:v:0"});
+  if (info.alpha) append(a, {"-vf", "alphaextract"});
+  append(a, {"-c:v", "wrapped_avframe"});
+  if (soundSeconds > 0) append(a, {"-map", "0:a:0?", "-c:a", "pcm_s16le"});
+  append(a, {"-f", "framecrc", "pipe:1"});
   Subprocess reader;
   if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
   std::string listing;
@@ -206,7 +310,9 @@ bool verifyVideo(const std::string& program, const std::string& path, int frames
   const ExitStatus status = reader.finish();
   if (!status.succeeded()) {
     const std::string line = ffmpegErrorLine(reader.errorOutput());
-    error = "ffmpeg cannot read it back (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
+    const bool noAlpha = info.alpha && line.find("Requested planes not available") != std::string::npos;
+    error = noAlpha ? "it reads back without its alpha plane"
+                    : "ffmpeg cannot read it back (" + exitText(status) + ")" + (line.empty() ? "" : ": " + line);
     return false;
   }
   int counted = 0;
@@ -251,9 +357,12 @@ bool verifyVideo(const std::string& program, const std::string& path, int frames
   return true;
 }
 
-bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, std::string& error) {
+bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, bool alpha,
+                        std::string& error) {
   frameWidth = width;
   frameHeight = height;
+  keepAlpha = alpha;
+  transparent = false;
   return process.start(arguments, Subprocess::Pipe::ToStdin, error);
 }
 
@@ -267,9 +376,22 @@ bool VideoWriter::write(const Image& frame, std::string& error) {
     error = "a frame of the wrong size";
     return false;
   }
-  opaque = frame.pixels;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-  if (process.writeAll(opaque.data(), opaque.size())) return true;
+  sent = frame.pixels;
+  for (size_t i = 0; i < sent.size(); i += 4) {
+    const unsigned a = sent[i + 3];
+    if (a == 255) continue;
+    transparent = true;
+    if (!keepAlpha) {
+      sent[i + 3] = 255;
+    } else if (a == 0) {
+      sent[i] = sent[i + 1] = sent[i + 2] = 0;
+    } else {
+      // Premultiplied to straight, rounded; a colour above its alpha cannot come from a
+      // premultiplied picture, and is clamped.
+      for (int c = 0; c < 3; ++c) sent[i + c] = uint8_t(std::min(255u, (sent[i + c] * 255u + a / 2) / a));
+    }
+  }
+  if (process.writeAll(sent.data(), sent.size())) return true;
   // A child that closed its input is ending or has ended: a moment to end by itself keeps
   // its own exit status, which may tell why.
   error = failure("stopped taking frames", process.stop(1000));

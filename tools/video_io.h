@@ -22,13 +22,48 @@ struct SoundTrack {
   double seconds = 0;
 };
 
-// The ffmpeg commands that read width x height RGBA frames at `fps` on stdin. Alpha is not
-// used: the frames are premultiplied, so their colours are the picture over black.
+// The codecs a video is written with.
+enum class Codec { H264, Gif, Hap, HapAlpha, HapQ, ProRes, ProRes4444, Vp9 };
+
+struct CodecInfo {
+  Codec codec;
+  const char* option;     // the --codec word
+  const char* name;       // as a user reads it: "HAP Alpha"
+  const char* extension;  // of the file that holds it: ".mov"
+  bool alpha;             // keeps transparency
+  int sizeStep;           // width and height must be multiples of this
+  // The decoder that keeps the alpha plane when ffmpeg's default one drops it; "" for none.
+  const char* alphaDecoder;
+};
+
+const CodecInfo& codecInfo(Codec codec);
+// The codec a --codec word names, among those `extension` holds; false when there is none.
+bool codecNamed(const std::string& option, const std::string& extension, Codec& codec);
+// The --codec words `extension` takes, "hap, hap-alpha, ... or prores-4444"; "" when it takes none.
+std::string codecOptions(const std::string& extension);
+
+// The ffmpeg commands that read width x height RGBA frames at `fps` on stdin, one per format,
+// each with `sound` when it has one (ffmpeg reads the sound straight from its file). A format
+// without alpha gets the frames opaque (premultiplied, so their colours are the picture over
+// black); one with alpha gets them straight, as ffmpeg expects.
 //
 // H.264 in MP4 (yuv420p, which most players need) into `path`, with `sound` as AAC. ffmpeg
 // reads the sound straight from its file.
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
                                              int height, int fps, const SoundTrack& sound = {});
+// HAP, HAP Alpha or HAP Q in QuickTime: what media servers decode on the GPU; sound as PCM.
+std::vector<std::string> hapEncoderArguments(const std::string& program, const std::string& path, int width,
+                                             int height, int fps, Codec variant, const SoundTrack& sound = {});
+// ProRes 422 HQ, or ProRes 4444 with an alpha plane, in QuickTime; sound as PCM.
+std::vector<std::string> proresEncoderArguments(const std::string& program, const std::string& path, int width,
+                                                int height, int fps, Codec variant, const SoundTrack& sound = {});
+// VP9 with alpha in WebM: what browsers and web-based players play with transparency; sound
+// as Opus.
+std::vector<std::string> webmEncoderArguments(const std::string& program, const std::string& path, int width,
+                                              int height, int fps, const SoundTrack& sound = {});
+// The single-pass encoder for `codec` (every codec but GIF).
+std::vector<std::string> encoderArguments(const std::string& program, const std::string& path, int width, int height,
+                                          int fps, Codec codec, const SoundTrack& sound = {});
 // An animated GIF takes two passes over the same frames, so that ffmpeg never holds the
 // clip: the first makes one palette for the whole clip (a 16x16 PNG at `palettePath`), the
 // second maps every frame to it into `path`.
@@ -53,18 +88,20 @@ std::string ffmpegErrorLine(const std::string& stderrText);
 // Whether ffmpeg's stderr says that it ran out of disk space (or quota).
 bool ffmpegRanOutOfSpace(const std::string& stderrText);
 
-// Reads `path` back through ffmpeg and checks that it holds `frames` frames of width x height
-// and, when `soundSeconds` is above 0, a sound that lasts that long (within an audio packet or
-// two): ffmpeg's exit code alone does not prove that a file is whole. False, with what was
-// found, when it does not (or when this process was interrupted meanwhile).
-bool verifyVideo(const std::string& program, const std::string& path, int frames, int width, int height,
+// Reads `path` back through ffmpeg and checks that it holds `frames` frames of width x height,
+// for a codec with alpha that the decoded frames still have their alpha plane, and when
+// `soundSeconds` is above 0, a sound that lasts that long (within an audio packet or two):
+// ffmpeg's exit code alone does not prove that a file is whole. False, with what was found,
+// when it does not (or when this process was interrupted meanwhile).
+bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
                  std::string& error, double soundSeconds = 0);
 
 // Feeds frames to an ffmpeg encoder. Hold a SigpipeIgnored while it runs.
 class VideoWriter {
  public:
   // Starts the encoder; false with the reason (from Subprocess::start) when it cannot run.
-  bool start(const std::vector<std::string>& arguments, int width, int height, std::string& error);
+  // With `alpha` the frames go with straight alpha, else opaque.
+  bool start(const std::vector<std::string>& arguments, int width, int height, bool alpha, std::string& error);
   // Sends one frame of the started size; false, with ffmpeg's message, when the encoder
   // stopped taking frames.
   bool write(const Image& frame, std::string& error);
@@ -74,13 +111,16 @@ class VideoWriter {
   void abort() { process.stop(); }
   // Whether ffmpeg said it ran out of disk space, which may happen with exit status 0.
   bool ranOutOfSpace() const { return ffmpegRanOutOfSpace(process.errorOutput()); }
+  // Whether a frame sent since start() had a pixel that is not fully opaque.
+  bool sawTransparency() const { return transparent; }
 
  private:
   std::string failure(const char* what, const ExitStatus& status) const;
 
   Subprocess process;
   int frameWidth = 0, frameHeight = 0;
-  std::vector<uint8_t> opaque;  // the frame with alpha set to 255
+  bool keepAlpha = false, transparent = false;
+  std::vector<uint8_t> sent;  // the frame as ffmpeg gets it
 };
 
 // Reads a video's frames through an ffmpeg decoder, premultiplied as the host uploads them.

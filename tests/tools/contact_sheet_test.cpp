@@ -19,11 +19,51 @@ Image filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   return img;
 }
 
-TEST(ContactSheet, PicksEvenlySpacedFramesFromTheFirst) {
-  EXPECT_EQ(ContactSheet(225, 64, 36).frames(),
-            (std::vector<int>{0, 18, 37, 56, 75, 93, 112, 131, 150, 168, 187, 206}));
-  EXPECT_EQ(ContactSheet(5, 64, 36).frames(), (std::vector<int>{0, 1, 2, 3, 4}));
-  ContactSheet sheet(24, 64, 36);
+std::vector<int> indexes(const std::vector<SheetFrame>& frames) {
+  std::vector<int> list;
+  for (const SheetFrame& f : frames) list.push_back(f.index);
+  return list;
+}
+
+std::vector<std::string> labels(const std::vector<SheetFrame>& frames) {
+  std::vector<std::string> list;
+  for (const SheetFrame& f : frames) list.push_back(f.label);
+  return list;
+}
+
+// The beats of a clip of `frames` frames whose first plays `first` and each `perFrame` more.
+std::vector<double> steady(int frames, double first, double perFrame) {
+  std::vector<double> beats;
+  for (int n = 0; n < frames; ++n) beats.push_back(first + n * perFrame);
+  return beats;
+}
+
+// Sheet frames fall on the beat grid: the finest of half beats, beats, two beats, bars ... that
+// fits, each on the frame nearest its beat.
+TEST(ContactSheet, FramesFallOnTheBeatGrid) {
+  // One bar at 120 bpm and 30 fps: 15 frames a beat, every half beat.
+  const std::vector<SheetFrame> bar = beatGridFrames(steady(60, 0, 1.0 / 15));
+  EXPECT_EQ(indexes(bar), (std::vector<int>{0, 8, 15, 23, 30, 38, 45, 53}));
+  EXPECT_EQ(labels(bar), (std::vector<std::string>{"1.1", "1.1+", "1.2", "1.2+", "1.3", "1.3+", "1.4", "1.4+"}));
+  // Four bars: every beat; sixteen bars: every bar; a frame more, and a seventeenth bar line
+  // would not fit: every two bars.
+  EXPECT_EQ(labels(beatGridFrames(steady(240, 0, 1.0 / 15))).size(), 16u);
+  EXPECT_EQ(labels(beatGridFrames(steady(960, 0, 1.0 / 15)))[1], "2.1");
+  EXPECT_EQ(labels(beatGridFrames(steady(961, 0, 1.0 / 15)))[1], "3.1");
+  // A clip that starts off the grid (Beat Offset 0.3) takes the next grid point: frame 3 plays
+  // beat 0.5; a negative offset counts back from bar 1.
+  const std::vector<SheetFrame> late = beatGridFrames(steady(60, 0.3, 1.0 / 15));
+  EXPECT_EQ(late.front(), (SheetFrame{3, "1.1+"}));
+  EXPECT_EQ(beatGridFrames(steady(60, -1, 1.0 / 15)).front(), (SheetFrame{0, "0.4"}));
+  // Too few frames for half beats (3 frames a bar): every beat, one frame each at most.
+  EXPECT_EQ(indexes(beatGridFrames(steady(6, 0, 4.0 / 3))), (std::vector<int>{0, 2, 3, 5}));
+  // A song that speeds up: the frames nearest its beats, wherever they fall.
+  EXPECT_EQ(indexes(beatGridFrames({0, 0.4, 0.8, 1.0, 1.2, 1.45, 1.7})), (std::vector<int>{0, 1, 3, 5, 6}));
+  // Beats that stand still (frozen) give no grid.
+  EXPECT_TRUE(beatGridFrames(steady(60, 2, 0)).empty());
+  EXPECT_EQ(indexes(evenFrames(225, 12, "")), (std::vector<int>{0, 18, 37, 56, 75, 93, 112, 131, 150, 168, 187, 206}));
+  EXPECT_EQ(indexes(evenFrames(5, 12, "")), (std::vector<int>{0, 1, 2, 3, 4}));
+  ContactSheet sheet(evenFrames(24, 12, ""), 64, 36);
   EXPECT_TRUE(sheet.wants(22));
   EXPECT_FALSE(sheet.wants(23));
 }
@@ -31,9 +71,10 @@ TEST(ContactSheet, PicksEvenlySpacedFramesFromTheFirst) {
 TEST(ContactSheet, ThumbnailsOverTheBackgroundWithLabelsBelow) {
   // Five frames of 640 x 360: thumbnails of 320 x 180 in rows of four, labels at twice the
   // font size.
-  ContactSheet sheet(5, 640, 360);
-  for (int i = 0; i < 5; ++i)
-    sheet.add(i, i == 4 ? filled(640, 360, 0, 0, 0, 0) : filled(640, 360, 0, 200, 0), "BEAT " + std::to_string(i));
+  std::vector<SheetFrame> frames;
+  for (int i = 0; i < 5; ++i) frames.push_back({i, "BEAT " + std::to_string(i)});
+  ContactSheet sheet(frames, 640, 360);
+  for (int i = 0; i < 5; ++i) sheet.add(i, i == 4 ? filled(640, 360, 0, 0, 0, 0) : filled(640, 360, 0, 200, 0));
   const Image out = sheet.compose();
   const int labelHeight = 7 * 2 + 8;
   ASSERT_EQ(out.width, 8 + 4 * (320 + 8));

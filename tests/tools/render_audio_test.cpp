@@ -126,7 +126,7 @@ TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
   const ToolRun r = runKinetra(
       {"render", "--audio", song, "--start", "2.3", "--bars", "2", "--size", "64x36", "--out", clip, PUNCH_ZOOM});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("(144 frames, 64x36, 2 bars at 10"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(H.264, 144 frames, 64x36, 2 bars at 10"), std::string::npos) << r.out;
   EXPECT_EQ(probe(clip, "v:0", "codec_name,nb_read_frames"), "h264,144\n");
   EXPECT_EQ(probe(clip, "a:0", "codec_name").rfind("aac", 0), 0u);
   EXPECT_NEAR(std::stod("0" + probe(clip, "a:0", "duration")), 4.8, 0.05);

@@ -19,8 +19,8 @@
 namespace knt {
 namespace {
 
-// Small, quick clips: one bar at 128 bpm is 56 frames.
-constexpr int CLIP_FRAMES = 56;
+// Small, quick clips: one bar at 120 bpm is 60 frames.
+constexpr int CLIP_FRAMES = 60;
 std::vector<std::string> renderArgs(std::vector<std::string> args) {
   args.insert(args.begin(), {"render", "--size", "64x36", "--bars", "1"});
   args.push_back("snow");
@@ -127,7 +127,7 @@ TEST(RenderFaults, AFullDiskFailsTheRenderAndKeepsWhatWasThere) {
        {"--out", "@frames/"},
        40000,
        "",
-       "cannot write @/frames/frame-00007.png: no space left on @/frames; kept 7 of 56 frames in @/frames/",
+       "cannot write @/frames/frame-00007.png: no space left on @/frames; kept 7 of 60 frames in @/frames/",
        {"frames"}},
   };
   for (const Case& c : cases) {
@@ -152,7 +152,7 @@ TEST(RenderFaults, AFullDiskFailsTheRenderAndKeepsWhatWasThere) {
       // The frames that are said to be kept are there, each of them whole.
       const size_t kept = disk.entries("frames").size();
       EXPECT_GT(kept, 0u);
-      EXPECT_NE(r.err.find("kept " + std::to_string(kept) + " of 56 frames"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("kept " + std::to_string(kept) + " of 60 frames"), std::string::npos) << r.err;
       expectWholePngs(disk / "frames", 64, 36);
     }
   }

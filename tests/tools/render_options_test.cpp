@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "tests/tools/tool_run.h"
@@ -26,9 +27,9 @@ TEST(RenderOptions, DefaultsAndTheClipLength) {
   EXPECT_EQ(o.width, 1280);
   EXPECT_EQ(o.height, 720);
   EXPECT_EQ(o.fps, 30);
-  EXPECT_EQ(o.bpm, 128);
+  EXPECT_EQ(o.bpm, 120);
   EXPECT_TRUE(o.settings.empty());
-  EXPECT_EQ(o.frameCount(), 225);  // 4 bars at 128 bpm = 7.5 s
+  EXPECT_EQ(o.frameCount(), 240);  // 4 bars at 120 bpm = 8 s
   EXPECT_EQ(lengthText(o), "4 bars");
 
   const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3"});
@@ -115,6 +116,82 @@ TEST(RenderOptions, NumbersAreDecimalAndTheirMessagesSayWhy) {
   EXPECT_EQ(parseRenderOptions({"--fps", "2.4e1", "zoom"}).fps, 24);
 }
 
+// The forms a VJ writes: speeds as factors, intensity in percent, sizes by name.
+TEST(RenderOptions, SpeedIntensityAndSizeForms) {
+  const struct {
+    const char* speed;
+    float index;
+  } speeds[] = {{"x2", 3}, {"2", 3}, {"2x", 3}, {"X2", 3}, {"1/2", 1}, {"x1/2", 1}, {"0.5", 1},
+                {"1/4", 0}, {"1", 2},  {"x4", 4}, {"4", 4}};
+  for (const auto& s : speeds) EXPECT_EQ(setting(parseRenderOptions({"--speed", s.speed, "zoom"}), "Speed"), s.index) << s.speed;
+  EXPECT_EQ(setting(parseRenderOptions({"--intensity", "150%", "zoom"}), "Intensity %"), 150);
+  EXPECT_EQ(setting(parseRenderOptions({"--intensity", "150", "zoom"}), "Intensity %"), 150);
+  const struct {
+    const char* size;
+    int width, height;
+  } sizes[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4K", 3840, 2160},
+               {"square", 1080, 1080}, {"vertical", 1080, 1920}, {"320x240", 320, 240}};
+  for (const auto& s : sizes) {
+    const RenderOptions o = parseRenderOptions({"--size", s.size, "zoom"});
+    EXPECT_EQ(o.width, s.width) << s.size;
+    EXPECT_EQ(o.height, s.height) << s.size;
+  }
+  // --language is --lang.
+  EXPECT_EQ(parseRenderOptions({"--language", "vi", "zoom"}).language, Lang::Vietnamese);
+  EXPECT_EQ(parseRenderOptions({"--lang", "plain", "zoom"}).language, Lang::VietnamesePlain);
+}
+
+// What --loop says when the motion cannot come round exactly.
+TEST(RenderOptions, ALoopSaysWhatDoesNotRepeat) {
+  const struct {
+    const char* prompt;
+    const char* note;  // "" for none
+  } cases[] = {
+      {"pulse zoom on beat", ""},
+      {"trôi nhẹ", "loop: some motion never repeats"},
+      {"pulse zoom on beat, snow", "loop: snow, rain, sparkles, grain and VHS run on seconds"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = parseRenderOptions({"--loop", c.prompt}).loopText;
+    const size_t line = text.find('\n');
+    EXPECT_EQ(line == std::string::npos ? "" : text.substr(line + 1, std::strlen(c.note)), c.note) << text;
+  }
+  // A prompt that ends in a fade-out plays once and holds; the length stays as asked.
+  const RenderOptions outro = parseRenderOptions({"--loop", "zoom in for 2 beats then fade out for 2 beats"});
+  EXPECT_EQ(outro.loopText, "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop");
+  EXPECT_EQ(outro.prerollSeconds, 0);
+  EXPECT_EQ(outro.frameCount(), 240);
+  // Frozen, any length loops; the length stays as asked.
+  const RenderOptions frozen = parseRenderOptions({"--loop", "--freeze", "on", "--bars", "3", "zoom"});
+  EXPECT_EQ(frozen.loopText, "loop: frozen, every frame is the same");
+  EXPECT_EQ(frozen.frameCount(), 180);
+}
+
+// Each video file takes its own codecs; a .mov without --codec follows the render's alpha.
+TEST(RenderOptions, CodecsByFile) {
+  const struct {
+    const char* out;
+    const char* codec;  // "" for none
+    Codec expected;
+    bool follows;
+  } cases[] = {
+      {"a.mov", "", Codec::Hap, true},           {"a.mov", "hap", Codec::Hap, false},
+      {"a.mov", "hap-alpha", Codec::HapAlpha, false}, {"a.MOV", "Hap-Q", Codec::HapQ, false},
+      {"a.mov", "prores", Codec::ProRes, false}, {"a.mov", "prores-4444", Codec::ProRes4444, false},
+      {"a.webm", "", Codec::Vp9, false},         {"a.mp4", "", Codec::H264, false},
+      {"a.gif", "", Codec::Gif, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--out", c.out, "zoom"};
+    if (*c.codec) args.insert(args.end(), {"--codec", c.codec});
+    const RenderOptions o = parseRenderOptions(args);
+    EXPECT_EQ(o.codec, c.expected) << c.out << " " << c.codec;
+    EXPECT_EQ(o.codecFollowsAlpha, c.follows) << c.out << " " << c.codec;
+  }
+  // ProRes takes any size.
+  EXPECT_EQ(parseRenderOptions({"--out", "a.mov", "--codec", "prores", "--size", "1281x721", "zoom"}).width, 1281);
+}
+
 // Bad arguments end the command with exit code 2 and one line on stderr before anything is
 // rendered: nothing appears in the output's directory, not even the directory.
 TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
@@ -133,7 +210,7 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--preset", "1.5"},
       {},
       {"--fps", "0", "zoom"},
-      {"--fps", "1", "zoom"},  // fewer than 3 frames a bar at 128 bpm
+      {"--fps", "1", "zoom"},  // fewer than 3 frames a bar at 120 bpm
       {"--bpm", "1000", "zoom"},
       {"--bars", "0", "zoom"},
       {"--bars", "2", "--seconds", "3", "zoom"},
@@ -149,6 +226,17 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--quality", "high", "zoom"},
       {"--freeze", "yes", "zoom"},
       {"--language", "fr", "zoom"},
+      {"--lang", "fr", "zoom"},
+      {"-l", "en", "zoom"},
+      {"--speed", "3", "zoom"},
+      {"--speed", "1/0", "zoom"},
+      {"--intensity", "150%%", "zoom"},
+      {"--intensity", "%", "zoom"},
+      {"--size", "8k", "zoom"},
+      {"--out", "a.mov", "--codec", "h264", "zoom"},
+      {"--out", "a.mp4", "--codec", "hap", "zoom"},
+      {"--out", "a.png", "--codec", "hap", "zoom"},
+      {"--out", "a.mov", "--size", "1282x720", "zoom"},  // HAP needs multiples of 4
       {"--sheet", dir / "s.jpg", "zoom"},
       {"--sheet", dir / "new/clip.mp4", "zoom"},
       {"--fps"},

@@ -11,6 +11,8 @@
 #include "host/image.h"
 #include "host/test_card.h"
 #include "tests/tools/tool_run.h"
+#include "tools/render_command.h"
+#include "tools/render_options.h"
 
 namespace knt {
 namespace {
@@ -46,7 +48,7 @@ TEST(Render, TheSameCommandGivesTheSamePixels) {
   }
   const std::vector<std::string> frames = dir.entries("a");
   ASSERT_EQ(frames, dir.entries("b"));
-  ASSERT_EQ(frames.size(), 56u);  // one bar at 128 bpm, 30 fps: 1.875 s
+  ASSERT_EQ(frames.size(), 60u);  // one bar at 120 bpm, 30 fps: 2 s
   for (const std::string& name : frames)
     EXPECT_TRUE(fileBytes(dir / ("a/" + name)) == fileBytes(dir / ("b/" + name))) << name;
 }
@@ -83,9 +85,10 @@ TEST(Render, AContactSheetAsTheOutputOrBesideIt) {
   Image sheet, extra;
   ASSERT_TRUE(loadImage(dir / "sheet.png", sheet));
   ASSERT_TRUE(loadImage(dir / "sub/extra.png", extra));
-  // Twelve 64 x 36 thumbnails in rows of four, each with a label strip below it.
+  // One bar: eight 64 x 36 thumbnails, every half beat, in rows of four, each with a label
+  // strip below it.
   EXPECT_EQ(sheet.width, 8 + 4 * (64 + 8));
-  EXPECT_EQ(sheet.height, 8 + 3 * (36 + 15 + 8));
+  EXPECT_EQ(sheet.height, 8 + 2 * (36 + 15 + 8));
   EXPECT_TRUE(sheet.pixels == extra.pixels);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"sheet.png", "sub"}));
 }
@@ -102,7 +105,7 @@ TEST(Render, AMissingFfmpegKeepsTheFramesAsPng) {
   EXPECT_NE(r.err.find("cannot run \"ffmpeg\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("the frames are kept as PNG in " + dir / "clip-frames/"), std::string::npos) << r.err;
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clip-frames", "s.png"}));
-  EXPECT_EQ(dir.entries("clip-frames").size(), 56u);
+  EXPECT_EQ(dir.entries("clip-frames").size(), 60u);
 }
 
 TEST(Render, AnFfmpegThatDiesMidwayLeavesNoVideoAndTheFramesAsPng) {
@@ -116,25 +119,136 @@ TEST(Render, AnFfmpegThatDiesMidwayLeavesNoVideoAndTheFramesAsPng) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("disk full"), std::string::npos) << r.err;
   EXPECT_EQ(dir.entries("out"), std::vector<std::string>{"clip-frames"});
-  EXPECT_EQ(dir.entries("out/clip-frames").size(), 56u);
+  EXPECT_EQ(dir.entries("out/clip-frames").size(), 60u);
 }
 
-TEST(Render, AnMp4ThatFfprobeReads) {
-  ScratchDir dir;
-  const ToolRun r =
-      runKinetra({"render", "--size", "64x36", "--fps", "24", "--seconds", "1.5", "--out", dir / "clip.mp4", "zoom"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"clip.mp4"});
+// What ffprobe says of the first video stream: codec, tag, size, pixel format, decoded frames
+// and WebM's alpha flag, as "hap,Hap1,64,36,rgb0,24," (fields in ffprobe's order).
+std::string probe(const std::string& path) {
   const std::string command =
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=width,height,nb_read_frames -of csv=p=0 '" +
-      dir / "clip.mp4" + "'";
-  FILE* probe = popen(command.c_str(), "r");
-  ASSERT_NE(probe, nullptr);
-  char line[128] = {};
-  ASSERT_NE(fgets(line, sizeof line, probe), nullptr);
-  pclose(probe);
-  EXPECT_EQ(std::string(line), "64,36,36\n");
+      "stream=codec_name,codec_tag_string,width,height,pix_fmt,nb_read_frames:stream_tags=alpha_mode -of csv=p=0 '" +
+      path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char line[256] = {};
+  const bool read = fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  return read ? line : "";
+}
+
+TEST(Render, EveryVideoFormatReadsBackInFfprobe) {
+  // A still zoom is opaque; a spin with transparent edges shows transparent corners once it
+  // has turned (not on the first frames).
+  const std::vector<std::string> opaque = {"zoom"}, transparent = {"--edges", "transparent", "xoay nhanh"};
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    const char* probed;  // what ffprobe reads
+    const char* codec;   // as the tool names it
+  } cases[] = {
+      {"clip.mp4", opaque, "h264,avc1,64,36,yuv420p,36\n", "H.264"},
+      {"clip.mov", opaque, "hap,Hap1,64,36,rgb0,36\n", "HAP"},
+      {"clip.mov", transparent, "hap,Hap5,64,36,rgba,36\n", "HAP Alpha"},
+      {"clip.mov", {"--codec", "hap-q", "zoom"}, "hap,HapY,64,36,rgb0,36\n", "HAP Q"},
+      {"clip.mov", {"--codec", "HAP-Alpha", "zoom"}, "hap,Hap5,64,36,rgba,36\n", "HAP Alpha"},
+      {"clip.mov", {"--codec", "prores", "zoom"}, "prores,apch,64,36,yuv422p10le,36\n", "ProRes 422 HQ"},
+      {"clip.mov", {"--codec", "prores-4444", "--edges", "transparent", "xoay nhanh"},
+       "prores,ap4h,64,36,yuva444p12le,36\n", "ProRes 4444"},
+      {"clip.webm", transparent, "vp9,[0][0][0][0],64,36,yuv420p,36,1\n", "VP9 with alpha"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"render", "--size", "64x36", "--fps", "24", "--seconds", "1.5", "--out",
+                                     dir / c.file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun r = runKinetra(args);
+    ASSERT_EQ(r.code, 0) << c.file << " " << c.codec << ": " << r.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{c.file});
+    EXPECT_EQ(probe(dir / c.file), c.probed) << c.codec;
+    EXPECT_EQ(r.out.rfind("wrote " + dir / c.file + " (" + c.codec + ", 36 frames", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "") << c.codec;
+  }
+}
+
+// A format without alpha keeps the picture over black and says, in one line, what keeps alpha.
+TEST(Render, TransparencyInAFormatWithoutAlphaIsWarnedAbout) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--out", "clip.mp4"},
+                                                 std::vector<std::string>{"--out", "clip.mov", "--codec", "prores"}}) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"render", "--size", "64x36", "--fps", "24", "--bars", "1", "--edges",
+                                     "transparent", "--out", dir / options[1], "xoay nhanh"};
+    args.insert(args.end(), options.begin() + 2, options.end());
+    const ToolRun r = runKinetra(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("kinetra: warning: the render has transparent pixels"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--codec hap-alpha or prores-4444, .webm"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+int largestDifference(const Image& a, const Image& b) {
+  int worst = a.pixels.size() == b.pixels.size() ? 0 : 255;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+  return worst;
+}
+
+// A looped clip of N frames, rendered one frame longer: frame N is frame 0 again. Cycles in
+// beats shorter and longer than the clip, a period that does not divide the program's cycle,
+// a cycle in seconds, Speed and Beat Offset, and a manual tempo.
+TEST(Render, ALoopedClipEndsWhereItBegins) {
+  const struct {
+    std::vector<std::string> args;
+    const char* loop;  // what the tool says it chose
+  } cases[] = {
+      {{"--bars", "1", "zoom đập theo nhịp"}, "loop: 1 cycle of 16 beats in 75 frames at 10 fps, 128 bpm"},
+      {{"--bars", "2", "zoom in for 1 beat then pan left for 1 beat"},
+       "loop: 4 cycles of 2 beats in 38 frames at 10 fps, 126.316 bpm (asked 128)"},
+      {{"--bars", "1", "sway every 3 beats"}, "loop: 1 cycle of 48 beats in 225 frames at 10 fps, 128 bpm"},
+      {{"--bars", "1", "rotate for 0.5 seconds then zoom for 1.5 seconds"},
+       "loop: 1 cycle of 2 s in 20 frames at 10 fps"},
+      {{"--bars", "1", "--speed", "2", "--beat-offset", "0.5", "xoay 90 độ mỗi nhịp, zoom in for 1 beat then pan left for 2 beats"},
+       "loop: 1 cycle of 12 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
+      {{"--bars", "1", "--sync", "manual", "--manual-bpm", "100", "zoom in for 1 beat then pan left for 2 beats"},
+       "loop: 2 cycles of 3 beats in 36 frames at 10 fps, manual tempo 100 bpm"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"--loop", "--bpm", "128", "--fps", "10", "--size", "64x36", "--out", dir / "f/"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RenderOptions o = parseRenderOptions(args);
+    EXPECT_EQ(o.loopText, c.loop);
+    const int frames = o.frameCount();
+    o.lengthSeconds = double(frames + 1) / o.fps;  // one frame past the end
+    ToolRun r;
+    {
+      std::ostringstream out, err;
+      std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+      std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+      r.code = render(o);
+      std::cout.rdbuf(oldOut);
+      std::cerr.rdbuf(oldErr);
+      r.err = err.str();
+    }
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Image first = frameAt(dir, "f", 0), pastTheEnd = frameAt(dir, "f", frames);
+    EXPECT_LE(largestDifference(first, pastTheEnd), 2) << c.loop;
+    // The loop is not trivially still.
+    int moved = 0;
+    for (int n = 1; n < frames; ++n) moved = std::max(moved, largestDifference(first, frameAt(dir, "f", n)));
+    EXPECT_GT(moved, 16) << c.loop;
+  }
+}
+
+// Without --loop, 2 bars at 128 bpm are 112.5 frames' worth in 113 frames: frame 113 is not
+// frame 0, which is what --loop mends.
+TEST(Render, AClipWithoutLoopStutters) {
+  ScratchDir dir;
+  const ToolRun r = runKinetra({"render", "--bpm", "128", "--seconds", "3.8", "--size", "64x36", "--out", dir / "f/",
+                                "zoom in for 1 beat then pan left for 1 beat"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_GT(largestDifference(frameAt(dir, "f", 0), frameAt(dir, "f", 113)), 16);
 }
 
 TEST(Render, AStillInputFillsTheFrame) {

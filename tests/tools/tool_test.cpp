@@ -64,6 +64,49 @@ TEST(Tool, UsageErrorsExitWithTwoAndOneLine) {
   }
 }
 
+// Every command reads options the same way: the same names, "--language" for "--lang", an
+// unknown "-x" or "--xyz" refused, and "--" before a prompt that starts with "-".
+TEST(Tool, EveryCommandTakesOptionsTheSameWay) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"read", "--lang", "en", "zoom"}, 0},
+      {{"read", "--language", "en", "zoom"}, 0},
+      {{"read", "--language=plain", "zoom"}, 0},
+      {{"read", "-l", "en", "zoom"}, 2},
+      {{"read", "zoom", "-x"}, 2},
+      {{"read", "--", "-zoom", "--lang"}, 0},
+      {{"read", "-2", "zoom"}, 0},  // a number is a word
+      {{"eval", "--intensity", "150%", "zoom"}, 0},
+      {{"eval", "--intensity", "150", "zoom"}, 0},
+      {{"eval", "--intensity", "250%", "zoom"}, 2},
+      {{"eval", "-b", "1", "zoom"}, 2},
+      {{"presets", "-m"}, 2},
+      {{"parameters", "--markdwn"}, 2},
+      {{"words", "-a"}, 2},
+      {{"beats", "-j", "song.wav"}, 2},
+      {{"render", "-o", "x.mp4", "zoom"}, 2},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run(c.args);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.code, c.code) << joined << r.err;
+    if (c.code == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined;
+    }
+  }
+  EXPECT_EQ(run({"read", "--language", "en", "zoom đập theo nhịp"}).out, "Zoom in · on every beat\n");
+  EXPECT_EQ(run({"read", "-l", "en", "zoom"}).err,
+            "kinetra: unknown option -l (a prompt that starts with \"-\" goes after --)\n");
+  // Intensity is a percentage in eval as in render, and the tempo defaults to the plug-in's
+  // Manual BPM in both.
+  EXPECT_EQ(run({"eval", "--intensity", "150%", "--json", "zoom"}).out,
+            run({"eval", "--intensity", "150", "--bpm", "120", "--json", "zoom"}).out);
+  EXPECT_NE(run({"eval", "--json", "zoom"}).out.find("\"bpm\": 120,"), std::string::npos);
+}
+
 TEST(Tool, HelpForTheToolAndEveryCommand) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"read", "--help"}, {"eval", "-h"}, {"presets", "--help"}, {"words", "--help"},

@@ -47,6 +47,10 @@ TEST(VideoIo, FileNamesReachFfmpegOnlyAsFiles) {
   for (const std::string name : {"-y.mp4", "-i", "http://example.com/x.mp4", "pipe:1", "a b;rm -rf x.mp4"}) {
     expectOnlyAsFile(mp4EncoderArguments("ffmpeg", name, 64, 36, 30),
                      mp4EncoderArguments("ffmpeg", "plain.mp4", 64, 36, 30), name);
+    for (Codec codec : {Codec::H264, Codec::Hap, Codec::HapAlpha, Codec::HapQ, Codec::ProRes, Codec::ProRes4444,
+                        Codec::Vp9})
+      expectOnlyAsFile(encoderArguments("ffmpeg", name, 64, 36, 30, codec),
+                       encoderArguments("ffmpeg", "plain.mp4", 64, 36, 30, codec), name);
     expectOnlyAsFile(paletteArguments("ffmpeg", name, 64, 36, 30), paletteArguments("ffmpeg", "plain.mp4", 64, 36, 30),
                      name);
     expectOnlyAsFile(gifEncoderArguments("ffmpeg", name, "p.png", 64, 36, 30),
@@ -80,7 +84,7 @@ TEST(VideoIo, AChildThatStopsReadingFailsTheWriteWithItsMessage) {
   VideoWriter writer;
   std::string error;
   // Arguments go to the program exactly as given: the script is one argument to sh.
-  ASSERT_TRUE(writer.start({"sh", "-c", "head -c 10 >/dev/null; echo 'encoder gave up' >&2; exit 3"}, 64, 36, error))
+  ASSERT_TRUE(writer.start({"sh", "-c", "head -c 10 >/dev/null; echo 'encoder gave up' >&2; exit 3"}, 64, 36, false, error))
       << error;
   Image frame(64, 36);
   bool failed = false;
@@ -165,22 +169,65 @@ TEST(VideoIo, OnlyAWholeFileReadsBack) {
                            Subprocess::Pipe::ToStdin, error))
         << error;
     ASSERT_TRUE(make.finish().succeeded()) << make.errorOutput();
-    EXPECT_TRUE(verifyVideo("ffmpeg", path, 30, 64, 36, error)) << error;
+    EXPECT_TRUE(verifyVideo("ffmpeg", path, Codec::H264, 30, 64, 36, error)) << error;
     std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-    EXPECT_FALSE(verifyVideo("ffmpeg", path, 30, 64, 36, error)) << name;
+    EXPECT_FALSE(verifyVideo("ffmpeg", path, Codec::H264, 30, 64, 36, error)) << name;
   }
   // What is found is said.
   std::string error;
-  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "clip.gif", 31, 64, 36, error));
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "clip.gif", Codec::Gif, 31, 64, 36, error));
   EXPECT_EQ(error.rfind("it holds ", 0), 0u) << error;
-  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "clip.gif", 30, 128, 72, error));
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "clip.gif", Codec::Gif, 30, 128, 72, error));
   EXPECT_EQ(error, "it reads back as 64x36 frames, not 128x72");
   std::ofstream(dir / "junk.mp4") << "not a video";
-  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "junk.mp4", 30, 64, 36, error));
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "junk.mp4", Codec::H264, 30, 64, 36, error));
   EXPECT_EQ(error.rfind("ffmpeg cannot read it back (exit status 1): ", 0), 0u) << error;
   std::ofstream(dir / "empty.mp4") << "";
-  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "empty.mp4", 30, 64, 36, error));
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "empty.mp4", Codec::H264, 30, 64, 36, error));
   EXPECT_EQ(error, "it is empty");
+}
+
+// Premultiplied frames go to an alpha codec straight and come back premultiplied as they went;
+// a file whose alpha plane is missing does not pass for one with alpha.
+TEST(VideoIo, AlphaSurvivesTheRoundTrip) {
+  ScratchDir dir;
+  Image frame(64, 36);
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t alpha = uint8_t(x * 4), colour[4] = {uint8_t(alpha * 3 / 4), uint8_t(alpha / 2), 0, alpha};
+      std::copy(colour, colour + 4, frame.at(x, y));
+    }
+  for (Codec codec : {Codec::HapAlpha, Codec::ProRes4444, Codec::Vp9}) {
+    const std::string path = dir / (std::string("clip") + codecInfo(codec).extension);
+    SigpipeIgnored sigpipe;
+    VideoWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.start(encoderArguments("ffmpeg", path, 64, 36, 30, codec), 64, 36, true, error)) << error;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.write(frame, error)) << error;
+    ASSERT_TRUE(writer.finish(error)) << error;
+    EXPECT_TRUE(writer.sawTransparency());
+    EXPECT_TRUE(verifyVideo("ffmpeg", path, codec, 3, 64, 36, error)) << codecInfo(codec).name << ": " << error;
+    if (codec == Codec::Vp9) continue;  // ffmpeg's own VP9 decoder, which reads inputs, drops alpha
+
+    VideoReader reader;
+    Image back;
+    ASSERT_TRUE(reader.open(decoderArguments("ffmpeg", path, 64, 36, 30), 64, 36, error)) << error;
+    ASSERT_TRUE(reader.read(back, error)) << error;
+    int worst = 0;
+    for (size_t i = 0; i < back.pixels.size(); ++i)
+      worst = std::max(worst, std::abs(int(back.pixels[i]) - int(frame.pixels[i])));
+    EXPECT_LE(worst, 12) << codecInfo(codec).name;
+  }
+  // An opaque ProRes is not a ProRes 4444 with alpha, however whole.
+  SigpipeIgnored sigpipe;
+  VideoWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.start(encoderArguments("ffmpeg", dir / "opaque.mov", 64, 36, 30, Codec::ProRes), 64, 36, false,
+                           error));
+  ASSERT_TRUE(writer.write(frame, error) && writer.finish(error)) << error;
+  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "opaque.mov", Codec::ProRes, 1, 64, 36, error)) << error;
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "opaque.mov", Codec::ProRes4444, 1, 64, 36, error));
+  EXPECT_EQ(error, "it reads back without its alpha plane");
 }
 
 // A clip whose sound is missing or cut short does not read back as a clip with its sound.
@@ -197,13 +244,13 @@ TEST(VideoIo, TheSoundReadsBackWithItsLength) {
     ASSERT_TRUE(maker.finish().succeeded()) << maker.errorOutput();
   }
   std::string error;
-  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "sound.mp4", 30, 64, 36, error, 1.0)) << error;
-  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "sound.mp4", 30, 64, 36, error, 2.0));
+  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "sound.mp4", Codec::H264, 30, 64, 36, error, 1.0)) << error;
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "sound.mp4", Codec::H264, 30, 64, 36, error, 2.0));
   EXPECT_EQ(error.rfind("its sound lasts 1.0", 0), 0u) << error;
   EXPECT_NE(error.find(" s, not 2.000 s"), std::string::npos) << error;
-  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "silent.mp4", 30, 64, 36, error, 1.0));
+  EXPECT_FALSE(verifyVideo("ffmpeg", dir / "silent.mp4", Codec::H264, 30, 64, 36, error, 1.0));
   EXPECT_EQ(error, "it has no sound");
-  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "silent.mp4", 30, 64, 36, error)) << error;
+  EXPECT_TRUE(verifyVideo("ffmpeg", dir / "silent.mp4", Codec::H264, 30, 64, 36, error)) << error;
 }
 
 // A child that takes no input and never ends: a signal to this process ends the write that
