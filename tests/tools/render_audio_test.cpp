@@ -145,6 +145,26 @@ TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
   EXPECT_EQ(gif.err, "");
 }
 
+// The VJ formats carry the song as well: PCM in a QuickTime movie, Opus in WebM.
+TEST_F(RenderToASong, EveryVideoFormatCarriesTheSong) {
+  const struct {
+    const char* file;
+    const char* soundCodec;
+  } CASES[] = {{"clip.mov", "pcm_s16le"}, {"clip.webm", "opus"}};
+  for (const auto& c : CASES) {
+    const std::string clip = dir / c.file;
+    const ToolRun r = runKinetra(
+        {"render", "--audio", song, "--start", "2.3", "--bars", "2", "--size", "64x36", "--out", clip, PUNCH_ZOOM});
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    EXPECT_EQ(probe(clip, "a:0", "codec_name"), std::string(c.soundCodec) + "\n") << c.file;
+    const std::vector<float> sound = soundOf(clip);
+    EXPECT_NEAR(sound.size() / 8000.0, 4.8, 0.05) << c.file;
+    const double click = 0.55;  // the first click of the clip
+    EXPECT_GT(loudestIn(sound, click - 0.01, click + 0.03), 10 * loudestIn(sound, click + 0.15, click + 0.45))
+        << c.file;
+  }
+}
+
 TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
   ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
   ASSERT_TRUE(savePng(dir / "picture.png", makeTestCard(16, 16)));
