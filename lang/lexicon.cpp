@@ -74,9 +74,10 @@ uint16_t readHex(const std::string& text, bool& ok) {
 
 // --- Tags ------------------------------------------------------------------------------------
 //
-// Each tag key has a handler that applies the tag's value to a phrase's Spec. A handler returns false
-// when the value (or, for a bare tag, a value given at all) is not part of the tag grammar; the
-// parts of the tag that come before the unlisted value have taken effect all the same.
+// Each tag key has a handler that applies the tag's value to a phrase's Spec. A handler
+// returns false when the value (or, for a bare tag, a value given at all) is not part of the
+// tag grammar; the parts of the tag that come before the unlisted value have taken effect all
+// the same.
 
 using TagHandler = bool (*)(Spec& s, const std::string& value, bool bare);
 
