@@ -304,6 +304,9 @@ class FrameSink {
   // The rendering passes over the clip this output still needs: 0 once it is complete and in
   // place. Every pass feeds it every frame, in order.
   virtual int passesLeft() const = 0;
+  // Called before a pass sets up its GL context, so that work which does not need the frames
+  // (starting an encoder) runs beside that set-up.
+  virtual void beginPass() {}
   virtual void add(int index, const Image& frame) = 0;
   // Ends a pass; after the last one the output is complete and in place.
   virtual void endPass() = 0;
@@ -336,10 +339,11 @@ class VideoSink : public FrameSink {
   ~VideoSink() override { writer.abort(); }
 
   int passesLeft() const override { return passes - passesDone; }
-  void add(int index, const Image& frame) override {
+  // ffmpeg starts (a fifth of a second) while the pass sets up its GL context.
+  void beginPass() override { startEncoder(); }
+  void add(int, const Image& frame) override {
     if (passDropped) return;
     std::string error;
-    if (index == 0) startEncoder();
     if (!writer.write(frame, error)) failed(error);
     if (followAlpha && writer.sawTransparency()) {
       writer.abort();
@@ -759,6 +763,7 @@ std::string renderOutputs(const RenderOptions& o, const std::optional<SongClock>
     if (fed.empty()) break;
     if (pass >= passes) progress.extend(o.frameCount());
     passes = std::max(passes, pass + 1);
+    for (FrameSink* sink : fed) sink->beginPass();
     aiRead = renderClip(o, song, input, fed, progress, pass * o.frameCount());
     for (FrameSink* sink : fed) sink->endPass();
   }
