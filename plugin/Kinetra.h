@@ -99,7 +99,8 @@ class Kinetra : public CFFGLPlugin {
   // The State of a frame at `time`, dt after the last one: the program in force (faded from
   // the previous one during a cross-fade) with its cover, eased and sanitized, for the "Edges"
   // value `requestedEdge`; `edge` receives the edge mode the program resolves it to.
-  // `wanted` receives the stages to build the effect shader for.
+  // `wanted` receives the stages to build the effect shader for, where the context builds
+  // shaders for fewer stages at all (worked out once per program, which takes milliseconds).
   State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge,
                    StageSet& wanted);
   float coverFor(const Program& program, int32_t edge, float aspect);

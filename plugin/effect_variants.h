@@ -69,6 +69,9 @@ class EffectVariants {
   // started here if it is not under way), else any built variant that contains `need`, else
   // none. Never waits for a compile unless the builds are Blocking.
   Chosen choose(const StageSet& wanted, const StageSet& need);
+  // Whether this context builds variants at all; when it does not, every frame is drawn with
+  // the general shader and what a program uses need not be worked out.
+  bool buildsAny() const { return builds != VariantBuilds::Never; }
   // Deletes every variant (their context must be current).
   void release();
 

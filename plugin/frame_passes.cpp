@@ -50,9 +50,9 @@ void FramePasses::drawBox(const FFGLTextureStruct& input, float uvMaxX, float uv
 }
 
 void FramePasses::drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode,
-                             const Uniforms& uniforms, const StageSet& wanted) {
+                             const Uniforms& uniforms, const StageSet& wanted, const StageSet& need) {
   Programs& p = *programs;
-  const EffectVariants::Chosen variant = p.variants.choose(wanted, stagesUsed(uniforms));
+  const EffectVariants::Chosen variant = p.variants.choose(wanted, need);
   const EffectLocations& at = variant.program ? *variant.locations : p.effectLoc;
   if (variant.program) ++variantDraws;
   ScopedShaderBinding use(variant.program ? variant.program : p.mainShader.GetGLID());

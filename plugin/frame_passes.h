@@ -30,10 +30,13 @@ class FramePasses {
   // averages nine samples `stepX`, `stepY` apart around its centre.
   void drawBox(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, float stepX, float stepY) const;
   // The input through the effect shader, with `lowTexture` (0 for none) on unit 1: through the
-  // context's variant for `wanted` (the stages the program is expected to use, containing the
-  // frame's own) when it is built, else through the general shader (see plugin/effect_variants.h).
+  // context's variant for `wanted` (the stages the program is expected to use, containing
+  // `need`, the frame's own) when it is built, else through the general shader (see
+  // plugin/effect_variants.h).
   void drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode, const Uniforms& uniforms,
-                  const StageSet& wanted);
+                  const StageSet& wanted, const StageSet& need);
+  // Whether drawEffect can draw through a shader built for fewer stages in this context.
+  bool buildsVariants() const { return programs && programs->variants.buildsAny(); }
   // Frames drawEffect drew through a variant.
   uint64_t variantFrames() const { return variantDraws; }
   // The used part of the input, unchanged.

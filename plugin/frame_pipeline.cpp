@@ -116,7 +116,7 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
       return e == EdgeAuto && probe.transparent() ? EdgeTransparent : e;
     };
     edge = edgeOf(current);
-    wanted = stagesWanted(time.bpm);
+    if (passes.buildsVariants()) wanted = stagesWanted(time.bpm);
     evaluate(current, time, state);
     state.cover = coverFor(current, edge, aspect);
 
@@ -178,12 +178,12 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
                uniforms);
   // A frame that reaches beyond the estimate widens it for the rest of the program.
   const StageSet need = stagesUsed(uniforms);
-  if (!wanted.contains(need)) {
+  if (passes.buildsVariants() && !wanted.contains(need)) {
     stages.current |= need;
     wanted |= need;
   }
   ++framesRendered;
-  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms, wanted);
+  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms, wanted, need);
   return FF_SUCCESS;
 }
 
