@@ -39,6 +39,24 @@ int openLogFile() {
   return fd;
 }
 
+// Our environment with each "NAME=value" of `settings` in place of the variable of that name.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& settings) {
+  std::vector<std::string> result;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    const bool replaced = std::any_of(settings.begin(), settings.end(),
+                                      [&](const std::string& s) { return s.compare(0, name.size(), name) == 0; });
+    if (!replaced) result.push_back(variable);
+  }
+  result.insert(result.end(), settings.begin(), settings.end());
+  return result;
+}
+
+// A pipe of 1 MiB (the most an unprivileged process may ask for) passes a video frame in a
+// few writes instead of dozens, each of which may switch to the child and back.
+constexpr int PIPE_BYTES = 1 << 20;
+
 // How often a wait for a child looks whether it has ended.
 constexpr int WAIT_POLL_MS = 10;
 
@@ -71,7 +89,8 @@ Subprocess::~Subprocess() {
   closeFd(logFd);
 }
 
-bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::string& error) {
+bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::string& error,
+                       const std::vector<std::string>& environment) {
   stop();
   closeFd(logFd);
   if (argv.empty()) {
@@ -89,6 +108,9 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
   pipeFd = pipe == Pipe::ToStdin ? fds[1] : fds[0];
   // Our end never blocks, so that waiting on it can also watch for an interruption.
   fcntl(pipeFd, F_SETFL, fcntl(pipeFd, F_GETFL) | O_NONBLOCK);
+#ifdef F_SETPIPE_SZ
+  fcntl(pipeFd, F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe still works
+#endif
 
   // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor of ours, including
   // the pipes of other children, stays closed in the child.
@@ -114,8 +136,16 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> variables;
+  std::vector<char*> envp;
+  if (!environment.empty()) {
+    variables = childEnvironment(environment);
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+  }
   pid_t child = -1;
-  const int rc = posix_spawnp(&child, args[0], &actions, &attributes, args.data(), environ);
+  const int rc =
+      posix_spawnp(&child, args[0], &actions, &attributes, args.data(), envp.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(childEnd);

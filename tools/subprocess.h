@@ -42,7 +42,9 @@ class Subprocess {
   // Starts argv[0] (looked up through PATH unless it contains "/") with exactly `argv`; the
   // other standard stream reads or writes /dev/null. False, with the reason, when the program
   // cannot be started (ENOENT when it is not found). SIGPIPE is at its default in the child.
-  bool start(const std::vector<std::string>& argv, Pipe pipe, std::string& error);
+  // The child's environment is ours with each "NAME=value" of `environment` set on top.
+  bool start(const std::vector<std::string>& argv, Pipe pipe, std::string& error,
+             const std::vector<std::string>& environment = {});
 
   // Writes all `size` bytes to the child's stdin; false with errno EPIPE when the child
   // stopped reading, or EINTR when this process was interrupted. The caller ignores SIGPIPE

@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace knt {
 
@@ -18,6 +19,17 @@ namespace {
 // Options every run shares: no banner, no statistics, errors only, never read the terminal.
 std::vector<std::string> quietFfmpeg(const std::string& program) {
   return {program, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error"};
+}
+
+// ffmpeg allocates every frame afresh. With glibc's defaults a frame-sized block (3.7 MB at
+// 720p) is mapped from the system and returned to it each time, and faulting its pages in again
+// cost more than encoding HAP: 1.7 s instead of 0.4 s for 120 frames of 1280x720. Blocks up
+// to 32 MiB (a 4K RGBA frame) from the heap, which keeps freed memory, make ffmpeg reuse it.
+// Settings the user gave come after ours and win.
+std::vector<std::string> ffmpegEnvironment() {
+  std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
+  if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own) tunables += std::string(":") + own;
+  return {tunables};
 }
 
 // An encoder's first arguments: raw RGBA frames of the given size and rate on stdin.
@@ -287,23 +299,30 @@ bool verifyVideo(const std::string& program, const std::string& path, Codec code
     error = "it is empty";
     return false;
   }
-  // framecrc prints each stream's parameters in its header and one line per decoded frame or
-  // audio packet: "stream, dts, pts, duration, size, crc". Every frame is decoded, and handed
-  // on as it is (wrapped_avframe) rather than copied out; the sound, when there should be one,
-  // is decoded to PCM, whose packets last as long as their samples. With alpha, alphaextract
-  // takes the decoded alpha plane, and fails when there is none.
+  // framecrc prints each stream's parameters in its header and one line per frame or audio
+  // packet: "stream, dts, pts, duration, size, crc". Every frame's packet is read as stored,
+  // and one the file holds only in part is dropped (discardcorrupt), so a clip cut short
+  // anywhere counts fewer frames; the sound, when there should be one, is decoded to PCM,
+  // whose packets last as long as their samples. A second reading of the file decodes its
+  // first frame alone, which proves the stream is what its header says; with alpha,
+  // alphaextract takes that frame's alpha plane and fails when there is none. Decoding every
+  // frame would prove no more about what ffmpeg's own encoder wrote, and took as long as
+  // encoding HAP.
   const CodecInfo& info = codecInfo(codec);
   std::vector<std::string> a = quietFfmpeg(program);
+  append(a, {"-fflags", "+discardcorrupt", "-i"});
+  a.push_back(ffmpegFileName(path));
+  append(a, {"-threads", "1", "-t", "0.001"});
   if (*info.alphaDecoder) append(a, {"-c:v", info.alphaDecoder});
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
-  append(a, {"-map", "0:v:0"});
-  if (info.alpha) append(a, {"-vf", "alphaextract"});
-  append(a, {"-c:v", "wrapped_avframe"});
+  append(a, {"-map", "0:v:0", "-c:v", "copy"});
   if (soundSeconds > 0) append(a, {"-map", "0:a:0?", "-c:a", "pcm_s16le"});
-  append(a, {"-f", "framecrc", "pipe:1"});
+  append(a, {"-f", "framecrc", "pipe:1", "-map", "1:v:0", "-frames:v", "1"});
+  if (info.alpha) append(a, {"-vf", "alphaextract"});
+  append(a, {"-f", "null", "-"});
   Subprocess reader;
-  if (!reader.start(a, Subprocess::Pipe::FromStdout, error)) return false;
+  if (!reader.start(a, Subprocess::Pipe::FromStdout, error, ffmpegEnvironment())) return false;
   std::string listing;
   char chunk[4096];
   for (size_t n; (n = reader.readFull(chunk, sizeof chunk)) > 0;) listing.append(chunk, n);
@@ -363,7 +382,7 @@ bool VideoWriter::start(const std::vector<std::string>& arguments, int width, in
   frameHeight = height;
   keepAlpha = alpha;
   transparent = false;
-  return process.start(arguments, Subprocess::Pipe::ToStdin, error);
+  return process.start(arguments, Subprocess::Pipe::ToStdin, error, ffmpegEnvironment());
 }
 
 std::string VideoWriter::failure(const char* what, const ExitStatus& status) const {
@@ -408,7 +427,7 @@ bool VideoWriter::finish(std::string& error) {
 bool VideoReader::open(const std::vector<std::string>& arguments, int width, int height, std::string& error) {
   frameWidth = width;
   frameHeight = height;
-  return process.start(arguments, Subprocess::Pipe::FromStdout, error);
+  return process.start(arguments, Subprocess::Pipe::FromStdout, error, ffmpegEnvironment());
 }
 
 bool VideoReader::read(Image& frame, std::string& error) {

@@ -17,28 +17,6 @@
 namespace knt {
 namespace {
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : key(name) {
-    const char* old = getenv(name);
-    hadOld = old != nullptr;
-    if (old) oldValue = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (hadOld)
-      setenv(key, oldValue.c_str(), 1);
-    else
-      unsetenv(key);
-  }
-
- private:
-  const char* key;
-  bool hadOld;
-  std::string oldValue;
-};
-
 TEST(Render, TheSameCommandGivesTheSamePixels) {
   ScratchDir dir;
   for (const char* sub : {"a/", "b/"}) {

@@ -36,6 +36,28 @@ inline ToolRun runKinetra(const std::vector<std::string>& args) {
   return {code, out.str(), err.str()};
 }
 
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : key(name) {
+    const char* old = std::getenv(name);
+    hadOld = old != nullptr;
+    if (old) oldValue = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (hadOld)
+      ::setenv(key, oldValue.c_str(), 1);
+    else
+      ::unsetenv(key);
+  }
+
+ private:
+  const char* key;
+  bool hadOld;
+  std::string oldValue;
+};
+
 // A fresh empty directory under the system's temporary directory, removed with its contents.
 class ScratchDir {
  public:

@@ -93,6 +93,22 @@ TEST(VideoIo, AChildThatStopsReadingFailsTheWriteWithItsMessage) {
   EXPECT_EQ(error, "ffmpeg stopped taking frames (exit status 3): encoder gave up");
 }
 
+// ffmpeg runs with the malloc settings that keep it from mapping every frame afresh, after
+// which the user's own settings still apply; the rest of the environment is ours.
+TEST(VideoIo, FfmpegGetsOurEnvironmentWithItsMallocSettings) {
+  ScopedEnv kept("KINETRA_TEST_KEPT", "kept");
+  ScopedEnv own("GLIBC_TUNABLES", "glibc.malloc.perturb=0");
+  SigpipeIgnored sigpipe;
+  VideoWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.start({"sh", "-c", "echo \"$KINETRA_TEST_KEPT $GLIBC_TUNABLES\" >&2; exit 3"}, 64, 36, false,
+                           error));
+  EXPECT_FALSE(writer.finish(error));
+  EXPECT_EQ(error,
+            "ffmpeg failed (exit status 3): kept glibc.malloc.mmap_threshold=33554432:"
+            "glibc.malloc.trim_threshold=268435456:glibc.malloc.perturb=0");
+}
+
 TEST(VideoIo, TheReaderPremultipliesWhatTheDecoderGives) {
   VideoReader reader;
   std::string error;
@@ -187,6 +203,33 @@ TEST(VideoIo, OnlyAWholeFileReadsBack) {
   EXPECT_EQ(error, "it is empty");
 }
 
+// Clips written as the tool writes them, then cut: the last frame half there is a frame short
+// (an MP4 that starts with its index keeps its frames at the very end), and a cut through the
+// middle of a QuickTime or WebM file fails it too.
+TEST(VideoIo, AClipCutShortDoesNotPassForWhole) {
+  ScratchDir dir;
+  const Image frame(64, 36);
+  struct Cut {
+    Codec codec;
+    bool half;  // else the last byte
+  };
+  for (const Cut cut : {Cut{Codec::H264, false}, Cut{Codec::H264, true}, Cut{Codec::Hap, true},
+                        Cut{Codec::Vp9, true}}) {
+    const std::string path = dir / (std::string("clip") + codecInfo(cut.codec).extension);
+    SigpipeIgnored sigpipe;
+    VideoWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.start(encoderArguments("ffmpeg", path, 64, 36, 30, cut.codec), 64, 36, false, error)) << error;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(writer.write(frame, error)) << error;
+    ASSERT_TRUE(writer.finish(error)) << error;
+    ASSERT_TRUE(verifyVideo("ffmpeg", path, cut.codec, 30, 64, 36, error)) << error;
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, cut.half ? size / 2 : size - 1);
+    EXPECT_FALSE(verifyVideo("ffmpeg", path, cut.codec, 30, 64, 36, error))
+        << codecInfo(cut.codec).name << (cut.half ? " cut in half" : " without its last byte");
+  }
+}
+
 // Premultiplied frames go to an alpha codec straight and come back premultiplied as they went;
 // a file whose alpha plane is missing does not pass for one with alpha.
 TEST(VideoIo, AlphaSurvivesTheRoundTrip) {
@@ -267,7 +310,7 @@ TEST(VideoIo, ASignalEndsAWriteIntoAStalledChildAndTheWaitForIt) {
       kill(getpid(), SIGTERM);
     });
     if (writing) {
-      const std::vector<char> bytes(1 << 20);  // more than any pipe holds
+      const std::vector<char> bytes(4 << 20);  // more than any pipe holds
       EXPECT_FALSE(child.writeAll(bytes.data(), bytes.size()));
       EXPECT_EQ(errno, EINTR);
     }
