@@ -339,14 +339,19 @@ class VideoSink : public FrameSink {
   ~VideoSink() override { writer.abort(); }
 
   int passesLeft() const override { return passes - passesDone; }
-  // ffmpeg starts (a fifth of a second) while the pass sets up its GL context.
-  void beginPass() override { startEncoder(); }
+  // ffmpeg starts (a sixth of a second) while the pass sets up its GL context; on the pass that
+  // finishes the video, so does the reader that checks it.
+  void beginPass() override {
+    startEncoder();
+    if (passesDone + 1 == passes) startCheck();
+  }
   void add(int, const Image& frame) override {
     if (passDropped) return;
     std::string error;
     if (!writer.write(frame, error)) failed(error);
     if (followAlpha && writer.sawTransparency()) {
       writer.abort();
+      check.reset();
       codec = Codec::HapAlpha;
       followAlpha = false;
       passDropped = true;
@@ -366,9 +371,7 @@ class VideoSink : public FrameSink {
       return;
     }
     std::string error;
-    if (!verifyVideo(options.ffmpeg, file.temporaryPath(), codec, options.frameCount(), options.width,
-                     options.height, error, sound.path.empty() ? 0 : sound.seconds))
-      failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
+    if (!check->finish(error)) failed("ffmpeg ended well, but what it wrote does not read back whole: " + error);
     if (!file.commit(error)) throw std::runtime_error(error);
     ++passesDone;
     if (writer.sawTransparency() && !codecInfo(codec).alpha)
@@ -393,6 +396,15 @@ class VideoSink : public FrameSink {
     if (!writer.start(arguments, o.width, o.height, codecInfo(codec).alpha, error))
       throw EncoderError(error + " (ffmpeg writes " + lowerExtension(o.outPath) +
                          " files; on Debian: apt-get install ffmpeg)");
+  }
+
+  void startCheck() {
+    const RenderOptions& o = options;
+    std::string error;
+    check.emplace();
+    if (!check->start(o.ffmpeg, file.temporaryPath(),
+                      {codec, o.frameCount(), o.width, o.height, sound.path.empty() ? 0 : sound.seconds}, error))
+      throw EncoderError(error);
   }
 
   // Ends ffmpeg's input and waits for it. ffmpeg may report a full disk and still end well.
@@ -421,6 +433,7 @@ class VideoSink : public FrameSink {
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
   PendingFile file, palette;
   VideoWriter writer;
+  std::optional<VideoCheck> check;  // on the last pass, waiting for the finished video
 };
 
 // `image` as the bytes of a PNG file; `path` names it in the error.

@@ -97,28 +97,36 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
     error = "no program given";
     return false;
   }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+  // Our ends of the pipes: inputFd writes the child's standard input, outputFd reads its
+  // standard output. A stream without a pipe is /dev/null.
+  const bool writes = pipe != Pipe::FromStdout, reads = pipe != Pipe::ToStdin;
+  int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
+  if ((writes && pipe2(toChild, O_CLOEXEC) != 0) || (reads && pipe2(fromChild, O_CLOEXEC) != 0)) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+      if (fd >= 0) close(fd);
     return false;
   }
   const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
   logFd = openLogFile();
-  const int childEnd = pipe == Pipe::ToStdin ? fds[0] : fds[1];
-  pipeFd = pipe == Pipe::ToStdin ? fds[1] : fds[0];
-  // Our end never blocks, so that waiting on it can also watch for an interruption.
-  fcntl(pipeFd, F_SETFL, fcntl(pipeFd, F_GETFL) | O_NONBLOCK);
+  const int childIn = writes ? toChild[0] : nullFd, childOut = reads ? fromChild[1] : nullFd;
+  inputFd = toChild[1];
+  outputFd = fromChild[0];
+  for (int fd : {inputFd, outputFd}) {
+    if (fd < 0) continue;
+    // Our ends never block, so that waiting on them can also watch for an interruption.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 #ifdef F_SETPIPE_SZ
-  fcntl(pipeFd, F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe still works
+    fcntl(fd, F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe still works
 #endif
+  }
 
   // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor of ours, including
   // the pipes of other children, stays closed in the child.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  const int other = nullFd >= 0 ? nullFd : childEnd;
-  posix_spawn_file_actions_adddup2(&actions, pipe == Pipe::ToStdin ? childEnd : other, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe == Pipe::FromStdout ? childEnd : other, 1);
+  if (childIn >= 0) posix_spawn_file_actions_adddup2(&actions, childIn, 0);
+  if (childOut >= 0) posix_spawn_file_actions_adddup2(&actions, childOut, 1);
   if (logFd >= 0) posix_spawn_file_actions_adddup2(&actions, logFd, 2);
 
   posix_spawnattr_t attributes;
@@ -148,11 +156,12 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
       posix_spawnp(&child, args[0], &actions, &attributes, args.data(), envp.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(childEnd);
-  if (nullFd >= 0) close(nullFd);
+  for (int fd : {toChild[0], fromChild[1], nullFd})
+    if (fd >= 0) close(fd);
   if (rc != 0) {
     error = "cannot run \"" + argv[0] + "\": " + std::strerror(rc);
-    closeFd(pipeFd);
+    closeFd(inputFd);
+    closeFd(outputFd);
     closeFd(logFd);
     errno = rc;
     return false;
@@ -165,14 +174,14 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
 bool Subprocess::writeAll(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    if (pipeFd < 0) {
+    if (inputFd < 0) {
       errno = EPIPE;
       return false;
     }
-    const ssize_t n = write(pipeFd, p, size);
+    const ssize_t n = write(inputFd, p, size);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) {
-        if (!awaitReady(pipeFd, POLLOUT)) return false;
+        if (!awaitReady(inputFd, POLLOUT)) return false;
         continue;
       }
       return false;
@@ -186,10 +195,10 @@ bool Subprocess::writeAll(const void* data, size_t size) {
 size_t Subprocess::readFull(void* data, size_t size) {
   char* p = static_cast<char*>(data);
   size_t done = 0;
-  while (done < size && pipeFd >= 0) {
-    const ssize_t n = read(pipeFd, p + done, size - done);
+  while (done < size && outputFd >= 0) {
+    const ssize_t n = read(outputFd, p + done, size - done);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (!awaitReady(pipeFd, POLLIN)) break;
+      if (!awaitReady(outputFd, POLLIN)) break;
       continue;
     }
     if (n <= 0) break;
@@ -198,12 +207,15 @@ size_t Subprocess::readFull(void* data, size_t size) {
   return done;
 }
 
+void Subprocess::closeInput() { closeFd(inputFd); }
+
 ExitStatus Subprocess::finish() { return end(-1); }
 
 ExitStatus Subprocess::stop(int graceMs) { return end(std::max(0, graceMs)); }
 
 ExitStatus Subprocess::end(int graceMs) {
-  closeFd(pipeFd);
+  closeFd(inputFd);
+  closeFd(outputFd);
   if (pid <= 0) return {};
   // Polled rather than blocking, so that an interruption or the grace period ends the wait.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, graceMs));

@@ -32,6 +32,7 @@ class Subprocess {
   enum class Pipe {
     ToStdin,     // we write, the child reads its standard input
     FromStdout,  // the child writes its standard output, we read
+    Both,        // both of the above
   };
 
   Subprocess() = default;
@@ -39,8 +40,8 @@ class Subprocess {
   Subprocess(const Subprocess&) = delete;
   Subprocess& operator=(const Subprocess&) = delete;
 
-  // Starts argv[0] (looked up through PATH unless it contains "/") with exactly `argv`; the
-  // other standard stream reads or writes /dev/null. False, with the reason, when the program
+  // Starts argv[0] (looked up through PATH unless it contains "/") with exactly `argv`; a
+  // standard stream without a pipe reads or writes /dev/null. False, with the reason, when the program
   // cannot be started (ENOENT when it is not found). SIGPIPE is at its default in the child.
   // The child's environment is ours with each "NAME=value" of `environment` set on top.
   bool start(const std::vector<std::string>& argv, Pipe pipe, std::string& error,
@@ -53,10 +54,12 @@ class Subprocess {
   // Reads up to `size` bytes from the child's stdout, waiting for all of them unless the
   // stream ends or this process is interrupted first; returns the number read.
   size_t readFull(void* data, size_t size);
+  // Closes the child's standard input: it reads the end of it.
+  void closeInput();
 
-  // Closes our end of the pipe and waits for the child to end (an interruption stops it).
+  // Closes our ends of the pipes and waits for the child to end (an interruption stops it).
   ExitStatus finish();
-  // Closes our end of the pipe, gives the child up to `graceMs` to end by itself, then kills
+  // Closes our ends of the pipes, gives the child up to `graceMs` to end by itself, then kills
   // it (SIGKILL); reaps it either way.
   ExitStatus stop(int graceMs = 0);
 
@@ -68,7 +71,7 @@ class Subprocess {
   ExitStatus end(int graceMs);  // graceMs < 0: no limit
 
   pid_t pid = -1;
-  int pipeFd = -1;  // our end, non-blocking
+  int inputFd = -1, outputFd = -1;  // our ends of the pipes, non-blocking; -1 for none
   int logFd = -1;   // an unnamed file that receives the child's stderr
   long oomKillsAtStart = 0;
 };

@@ -24,10 +24,14 @@ std::vector<std::string> quietFfmpeg(const std::string& program) {
 // ffmpeg allocates every frame afresh. With glibc's defaults a frame-sized block (3.7 MB at
 // 720p) is mapped from the system and returned to it each time, and faulting its pages in again
 // cost more than encoding HAP: 1.7 s instead of 0.4 s for 120 frames of 1280x720. Blocks up
-// to 32 MiB (a 4K RGBA frame) from the heap, which keeps freed memory, make ffmpeg reuse it.
-// Settings the user gave come after ours and win.
+// to 32 MiB (a 4K RGBA frame) come from the heap, which keeps freed memory for the next frame;
+// and memory in huge pages where the system allows it (x264 alone touches 140 MB of new
+// frame buffers as it starts: 1.1 s instead of 0.76 s for the same clip). Settings the user
+// gave come after ours and win.
 std::vector<std::string> ffmpegEnvironment() {
-  std::string tunables = "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
+  std::string tunables =
+      "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456:"
+      "glibc.malloc.hugetlb=1";
   if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own) tunables += std::string(":") + own;
   return {tunables};
 }
@@ -292,13 +296,13 @@ bool ffmpegRanOutOfSpace(const std::string& stderrText) {
          stderrText.find(std::strerror(EDQUOT)) != std::string::npos;
 }
 
-bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
-                 std::string& error, double soundSeconds) {
-  struct stat file;
-  if (stat(path.c_str(), &file) == 0 && file.st_size == 0) {
-    error = "it is empty";
-    return false;
-  }
+bool VideoCheck::start(const std::string& program, const std::string& path, const ExpectedVideo& expected,
+                       std::string& error) {
+  filePath = path;
+  wanted = expected;
+  // The first input is an empty metadata file on stdin, which ffmpeg reads to its end before it
+  // opens the video: closing stdin lets it go on.
+  //
   // framecrc prints each stream's parameters in its header and one line per frame or audio
   // packet: "stream, dts, pts, duration, size, crc". Every frame's packet is read as stored,
   // and one the file holds only in part is dropped (discardcorrupt), so a clip cut short
@@ -308,25 +312,35 @@ bool verifyVideo(const std::string& program, const std::string& path, Codec code
   // alphaextract takes that frame's alpha plane and fails when there is none. Decoding every
   // frame would prove no more about what ffmpeg's own encoder wrote, and took as long as
   // encoding HAP.
-  const CodecInfo& info = codecInfo(codec);
+  const CodecInfo& info = codecInfo(expected.codec);
   std::vector<std::string> a = quietFfmpeg(program);
-  append(a, {"-fflags", "+discardcorrupt", "-i"});
+  append(a, {"-f", "ffmetadata", "-i", "pipe:0", "-fflags", "+discardcorrupt", "-i"});
   a.push_back(ffmpegFileName(path));
   append(a, {"-threads", "1", "-t", "0.001"});
   if (*info.alphaDecoder) append(a, {"-c:v", info.alphaDecoder});
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
-  append(a, {"-map", "0:v:0", "-c:v", "copy"});
-  if (soundSeconds > 0) append(a, {"-map", "0:a:0?", "-c:a", "pcm_s16le"});
-  append(a, {"-f", "framecrc", "pipe:1", "-map", "1:v:0", "-frames:v", "1"});
+  append(a, {"-map", "1:v:0", "-c:v", "copy"});
+  if (expected.soundSeconds > 0) append(a, {"-map", "1:a:0?", "-c:a", "pcm_s16le"});
+  append(a, {"-f", "framecrc", "pipe:1", "-map", "2:v:0", "-frames:v", "1"});
   if (info.alpha) append(a, {"-vf", "alphaextract"});
   append(a, {"-f", "null", "-"});
-  Subprocess reader;
-  if (!reader.start(a, Subprocess::Pipe::FromStdout, error, ffmpegEnvironment())) return false;
+  return reader.start(a, Subprocess::Pipe::Both, error, ffmpegEnvironment());
+}
+
+bool VideoCheck::finish(std::string& error) {
+  struct stat file;
+  if (stat(filePath.c_str(), &file) == 0 && file.st_size == 0) {
+    reader.stop();
+    error = "it is empty";
+    return false;
+  }
+  reader.closeInput();
   std::string listing;
   char chunk[4096];
   for (size_t n; (n = reader.readFull(chunk, sizeof chunk)) > 0;) listing.append(chunk, n);
   const ExitStatus status = reader.finish();
+  const CodecInfo& info = codecInfo(wanted.codec);
   if (!status.succeeded()) {
     const std::string line = ffmpegErrorLine(reader.errorOutput());
     const bool noAlpha = info.alpha && line.find("Requested planes not available") != std::string::npos;
@@ -355,25 +369,31 @@ bool verifyVideo(const std::string& program, const std::string& path, Codec code
       soundTicks += duration;
     begin = stop + 1;
   }
-  const std::string expected = std::to_string(width) + "x" + std::to_string(height);
+  const std::string expected = std::to_string(wanted.width) + "x" + std::to_string(wanted.height);
   if (size != expected) {
     error = "it reads back as " + (size.empty() ? std::string("no video") : size + " frames") + ", not " + expected;
     return false;
   }
-  if (counted != frames) {
-    error = "it holds " + std::to_string(counted) + " of " + std::to_string(frames) + " frames";
+  if (counted != wanted.frames) {
+    error = "it holds " + std::to_string(counted) + " of " + std::to_string(wanted.frames) + " frames";
     return false;
   }
   // An AAC packet holds 1024 samples, 21 ms at 48 kHz; the last one is padded whole.
   constexpr double SOUND_TOLERANCE = 0.05;
   const double heard = double(soundTicks) * soundTick;
-  if (soundSeconds > 0 && !(std::fabs(heard - soundSeconds) <= SOUND_TOLERANCE)) {
+  if (wanted.soundSeconds > 0 && !(std::fabs(heard - wanted.soundSeconds) <= SOUND_TOLERANCE)) {
     char found[96];
-    std::snprintf(found, sizeof found, "its sound lasts %.3f s, not %.3f s", heard, soundSeconds);
+    std::snprintf(found, sizeof found, "its sound lasts %.3f s, not %.3f s", heard, wanted.soundSeconds);
     error = heard > 0 ? found : "it has no sound";
     return false;
   }
   return true;
+}
+
+bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
+                 std::string& error, double soundSeconds) {
+  VideoCheck check;
+  return check.start(program, path, {codec, frames, width, height, soundSeconds}, error) && check.finish(error);
 }
 
 bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, bool alpha,

@@ -88,11 +88,33 @@ std::string ffmpegErrorLine(const std::string& stderrText);
 // Whether ffmpeg's stderr says that it ran out of disk space (or quota).
 bool ffmpegRanOutOfSpace(const std::string& stderrText);
 
-// Reads `path` back through ffmpeg and checks that it holds `frames` frames of width x height,
-// for a codec with alpha that the decoded frames still have their alpha plane, and when
-// `soundSeconds` is above 0, a sound that lasts that long (within an audio packet or two):
-// ffmpeg's exit code alone does not prove that a file is whole. False, with what was found,
-// when it does not (or when this process was interrupted meanwhile).
+// What a finished video must hold: `frames` frames of width x height, for a codec with alpha
+// an alpha plane, and when `soundSeconds` is above 0, a sound that lasts that long (within an
+// audio packet or two). ffmpeg's exit code alone does not prove that a file is whole.
+struct ExpectedVideo {
+  Codec codec = Codec::H264;
+  int frames = 0, width = 0, height = 0;
+  double soundSeconds = 0;
+};
+
+// Reads a video back through ffmpeg to prove it holds what was expected. The reader starts
+// before the video is finished, loads (a sixth of a second, as long as the check itself) and
+// waits; finish() lets it read the file, which is complete by then.
+class VideoCheck {
+ public:
+  // False, with the reason, when ffmpeg cannot be started.
+  bool start(const std::string& program, const std::string& path, const ExpectedVideo& expected, std::string& error);
+  // Whether the file at the path holds what was expected; false with what was found
+  // (or when this process was interrupted meanwhile).
+  bool finish(std::string& error);
+
+ private:
+  Subprocess reader;
+  std::string filePath;
+  ExpectedVideo wanted;
+};
+
+// Starts a VideoCheck of the finished file at `path` and finishes it.
 bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
                  std::string& error, double soundSeconds = 0);
 

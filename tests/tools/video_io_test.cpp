@@ -106,7 +106,7 @@ TEST(VideoIo, FfmpegGetsOurEnvironmentWithItsMallocSettings) {
   EXPECT_FALSE(writer.finish(error));
   EXPECT_EQ(error,
             "ffmpeg failed (exit status 3): kept glibc.malloc.mmap_threshold=33554432:"
-            "glibc.malloc.trim_threshold=268435456:glibc.malloc.perturb=0");
+            "glibc.malloc.trim_threshold=268435456:glibc.malloc.hugetlb=1:glibc.malloc.perturb=0");
 }
 
 TEST(VideoIo, TheReaderPremultipliesWhatTheDecoderGives) {
@@ -228,6 +228,22 @@ TEST(VideoIo, AClipCutShortDoesNotPassForWhole) {
     EXPECT_FALSE(verifyVideo("ffmpeg", path, cut.codec, 30, 64, 36, error))
         << codecInfo(cut.codec).name << (cut.half ? " cut in half" : " without its last byte");
   }
+}
+
+// The check starts while the video does not exist yet, as it does beside a render, and reads
+// the file as it is when finish() is called.
+TEST(VideoIo, ACheckStartedEarlyReadsTheFinishedFile) {
+  ScratchDir dir;
+  const std::string path = dir / "clip.mov";
+  VideoCheck check;
+  std::string error;
+  ASSERT_TRUE(check.start("ffmpeg", path, {Codec::Hap, 5, 64, 36}, error)) << error;
+  SigpipeIgnored sigpipe;
+  VideoWriter writer;
+  ASSERT_TRUE(writer.start(encoderArguments("ffmpeg", path, 64, 36, 30, Codec::Hap), 64, 36, false, error)) << error;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(writer.write(Image(64, 36), error)) << error;
+  ASSERT_TRUE(writer.finish(error)) << error;
+  EXPECT_TRUE(check.finish(error)) << error;
 }
 
 // Premultiplied frames go to an alpha codec straight and come back premultiplied as they went;
