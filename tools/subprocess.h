@@ -41,9 +41,9 @@ class Subprocess {
   Subprocess& operator=(const Subprocess&) = delete;
 
   // Starts argv[0] (looked up through PATH unless it contains "/") with exactly `argv`; a
-  // standard stream without a pipe reads or writes /dev/null. False, with the reason, when the program
-  // cannot be started (ENOENT when it is not found). SIGPIPE is at its default in the child.
-  // The child's environment is ours with each "NAME=value" of `environment` set on top.
+  // standard stream without a pipe reads or writes /dev/null. False, with the reason, when the
+  // program cannot be started (ENOENT when it is not found). SIGPIPE is at its default in the
+  // child, whose environment is ours with each "NAME=value" of `environment` set on top.
   bool start(const std::vector<std::string>& argv, Pipe pipe, std::string& error,
              const std::vector<std::string>& environment = {});
 
