@@ -164,17 +164,13 @@ TEST(RenderFaults, AnFfmpegThatFailsOrLiesGivesWayToPngFramesAndSaysWhy) {
     const char* output;
     std::string script;   // run for every call but ffmpeg's reading back, which is the real one
     std::string message;  // in stderr
-    // An encoder that dies early is found out by a write or, when every frame of this small
-    // clip fits in the pipe before it dies, by its exit: either message is the truth.
-    std::string orMessage = "";
   };
   const Case cases[] = {
       {"exit status 255", "clip.mp4",
        "head -c 20000 >/dev/null; echo 'Error initializing output stream' >&2; exit 255",
-       "ffmpeg stopped taking frames (exit status 255): Error initializing output stream",
-       "ffmpeg failed (exit status 255): Error initializing output stream"},
+       "ffmpeg stopped taking frames (exit status 255): Error initializing output stream"},
       {"killed by a signal it did not get from us", "clip.mp4", "head -c 20000 >/dev/null; kill -9 $$",
-       "ffmpeg stopped taking frames (killed by signal 9", "ffmpeg failed (killed by signal 9"},
+       "ffmpeg stopped taking frames (killed by signal 9"},
       {"an error followed by generic lines", "clip.mp4",
        "cat >/dev/null; echo \"Stream map '0:v:0' matches no streams.\" >&2\n"
        "echo \"To ignore this, add a trailing '?' to the map.\" >&2; exit 1",
@@ -196,13 +192,13 @@ TEST(RenderFaults, AnFfmpegThatFailsOrLiesGivesWayToPngFramesAndSaysWhy) {
     const std::string good = "a good file from before";
     std::ofstream(dir / c.output) << good;
     writeScript(dir / "ffmpeg", "case \"$*\" in *framecrc*) exec ffmpeg \"$@\";; esac\n" + c.script);
-    const ToolRun r =
-        runKinetra(renderArgs({"--ffmpeg", dir / "ffmpeg", "--out", dir / c.output, "--sheet", dir / "sheet.png"}));
+    // Frames large enough that the clip outgrows the pipe to the encoder, so that an encoder
+    // that dies early is found out by a write.
+    const ToolRun r = runKinetra(renderArgs(
+        {"--size", "160x90", "--ffmpeg", dir / "ffmpeg", "--out", dir / c.output, "--sheet", dir / "sheet.png"}));
 
     EXPECT_EQ(r.code, 1) << c.what;
-    const std::string said = "kinetra: could not write " + dir / c.output + ": ";
-    EXPECT_TRUE(r.err.find(said + c.message) != std::string::npos ||
-                (!c.orMessage.empty() && r.err.find(said + c.orMessage) != std::string::npos))
+    EXPECT_NE(r.err.find("kinetra: could not write " + dir / c.output + ": " + c.message), std::string::npos)
         << c.what << "\n"
         << r.err;
     EXPECT_NE(r.err.find("the frames are kept as PNG in " + dir / "clip-frames/"), std::string::npos) << r.err;
