@@ -339,14 +339,13 @@ class VideoSink : public FrameSink {
   ~VideoSink() override { writer.abort(); }
 
   int passesLeft() const override { return passes - passesDone; }
-  // ffmpeg starts (a sixth of a second) while the pass sets up its GL context; on the pass that
-  // finishes the video, so does the reader that checks it.
-  void beginPass() override {
-    startEncoder();
-    if (passesDone + 1 == passes) startCheck();
-  }
+  // ffmpeg starts (a sixth of a second) while the pass sets up its GL context.
+  void beginPass() override { startEncoder(); }
   void add(int, const Image& frame) override {
     if (passDropped) return;
+    // On the pass that finishes the video, the reader that checks it starts with the first
+    // frame: beside the GL set-up too, it slowed that by as much as it saved.
+    if (!check && passesDone + 1 == passes) startCheck();
     std::string error;
     if (!writer.write(frame, error)) failed(error);
     if (followAlpha && writer.sawTransparency()) {
@@ -433,7 +432,7 @@ class VideoSink : public FrameSink {
   SigpipeIgnored sigpipe;  // a dying ffmpeg makes write() fail instead of ending the tool
   PendingFile file, palette;
   VideoWriter writer;
-  std::optional<VideoCheck> check;  // on the last pass, waiting for the finished video
+  std::optional<VideoCheck> check;  // from the last pass's first frame, waiting for the finished video
 };
 
 // `image` as the bytes of a PNG file; `path` names it in the error.
