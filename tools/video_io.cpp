@@ -308,15 +308,17 @@ bool VideoCheck::start(const std::string& program, const std::string& path, cons
   // and one the file holds only in part is dropped (discardcorrupt), so a clip cut short
   // anywhere counts fewer frames; the sound, when there should be one, is decoded to PCM,
   // whose packets last as long as their samples. A second reading of the file decodes its
-  // first frame alone (ffmpeg's GIF decoder still goes through every frame), which proves the
-  // stream is what its header says; with alpha, alphaextract takes that frame's alpha plane and
-  // fails when there is none. Decoding every frame would prove no more about what ffmpeg's own
-  // encoder wrote, and took as long as encoding HAP.
+  // first frame alone, which proves the stream is what its header says; with alpha,
+  // alphaextract takes that frame's alpha plane and fails when there is none. Decoding every
+  // frame would prove no more about what ffmpeg's own encoder wrote, and took as long as
+  // encoding HAP.
   const CodecInfo& info = codecInfo(expected.codec);
   std::vector<std::string> a = quietFfmpeg(program);
   append(a, {"-f", "ffmetadata", "-i", "pipe:0", "-fflags", "+discardcorrupt", "-i"});
   a.push_back(ffmpegFileName(path));
-  append(a, {"-threads", "1", "-t", "0.001"});
+  // 5 ms holds the first frame alone up to 200 fps, two at most beyond; at 1 ms, which a GIF's
+  // centisecond clock rounds to nothing, ffmpeg went on to decode the whole GIF.
+  append(a, {"-threads", "1", "-t", "0.005"});
   if (*info.alphaDecoder) append(a, {"-c:v", info.alphaDecoder});
   a.push_back("-i");
   a.push_back(ffmpegFileName(path));
