@@ -392,12 +392,6 @@ bool VideoCheck::finish(std::string& error) {
   return true;
 }
 
-bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
-                 std::string& error, double soundSeconds) {
-  VideoCheck check;
-  return check.start(program, path, {codec, frames, width, height, soundSeconds}, error) && check.finish(error);
-}
-
 bool VideoWriter::start(const std::vector<std::string>& arguments, int width, int height, bool alpha,
                         std::string& error) {
   frameWidth = width;

@@ -114,10 +114,6 @@ class VideoCheck {
   ExpectedVideo wanted;
 };
 
-// Starts a VideoCheck of the finished file at `path` and finishes it.
-bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
-                 std::string& error, double soundSeconds = 0);
-
 // Feeds frames to an ffmpeg encoder. Hold a SigpipeIgnored while it runs.
 class VideoWriter {
  public:

@@ -24,6 +24,13 @@
 namespace knt {
 namespace {
 
+// Checks the finished file at `path` as the tool does, the reader started and finished at once.
+bool verifyVideo(const std::string& program, const std::string& path, Codec codec, int frames, int width, int height,
+                 std::string& error, double soundSeconds = 0) {
+  VideoCheck check;
+  return check.start(program, path, {codec, frames, width, height, soundSeconds}, error) && check.finish(error);
+}
+
 bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
