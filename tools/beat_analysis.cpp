@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/audio_decoder.h"
+#include "tools/bar_phase.h"
+#include "tools/beat_features.h"
+#include "tools/tempo_choice.h"
 #include "tools/cli.h"
 
 namespace knt {
@@ -30,9 +34,49 @@ std::vector<double> halfwayPoints(const std::vector<double>& beats) {
   return points;
 }
 
+// Every other beat of `beats`, from beat `first` (0 or 1).
+std::vector<double> everyOther(const std::vector<double>& beats, size_t first) {
+  std::vector<double> out;
+  for (size_t i = first; i < beats.size(); i += 2) out.push_back(beats[i]);
+  return out;
+}
+
+std::vector<double> withHalfway(const std::vector<double>& beats) {
+  std::vector<double> out;
+  for (size_t i = 0; i < beats.size(); ++i) {
+    if (i > 0) out.push_back((beats[i - 1] + beats[i]) / 2);
+    out.push_back(beats[i]);
+  }
+  return out;
+}
+
+// The grid at the octave a listener hears: `beats` as they are, at twice their tempo, or every
+// other one of them, whichever carries the clearest backbeat within the tempo range of
+// `options` (see chooseOctave). Throws NoBeatError when no octave lies within the range.
+std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<double> beats,
+                                     const BeatOptions& options) {
+  std::vector<std::vector<double>> grids = {beats, withHalfway(beats), everyOther(beats, 0), everyOther(beats, 1)};
+  grids.push_back(withHalfway(grids[1]));
+  grids.push_back(everyOther(grids[2], 0));
+  grids.push_back(everyOther(grids[2], 1));
+  std::vector<OctaveCandidate> candidates;
+  for (const std::vector<double>& grid : grids) {
+    const double bpm = gridTempo(grid);
+    candidates.push_back({bpm, bpm > 0 ? backbeatStrength(snareOnsets(evidence, grid, 60 / bpm), bassOnsets(evidence, grid, bpm)) : 0});
+  }
+  const int chosen = chooseOctave(candidates, options.minBpm, options.maxBpm);
+  if (chosen < 0) {
+    char message[128];
+    std::snprintf(message, sizeof message, "its tempo, %.1f bpm, has no octave within %g to %g bpm", candidates[0].bpm,
+                  options.minBpm, options.maxBpm);
+    throw NoBeatError(message, evidence.duration);
+  }
+  return std::move(grids[size_t(chosen)]);
+}
+
 }  // namespace
 
-BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
+BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& options) {
   if (evidence.silent()) throw NoBeatError("it is silent, so it has no beat", evidence.duration);
   const Onsets onsets = [&evidence](double seconds, double width) { return evidence.onsetNear(seconds, width); };
   const Onsets bass = [&evidence](double seconds, double width) { return evidence.bassOnsetNear(seconds, width); };
@@ -50,6 +94,15 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
       bpm = gridTempo(beats);
     }
   }
+  const BeatFeatures heard = beatFeatures(evidence, beats);
+  if (!onsetsFallOnTheBeats(heard.onset, heard.between))
+    throw NoBeatError("no steady beat found: its onsets do not fall on a beat (a held tone, noise or speech?)",
+                      evidence.duration);
+
+  BeatAnalysis analysis;
+  analysis.confidence = gridConfidence(beats, tracked);
+  beats = atTheHeardOctave(evidence, std::move(beats), options);
+  bpm = gridTempo(beats);
   if (bpm < MIN_SONG_BPM || bpm > MAX_SONG_BPM) {
     char message[96];
     std::snprintf(message, sizeof message, "its tempo, %.1f bpm, is outside %g to %g bpm", bpm, MIN_SONG_BPM,
@@ -57,16 +110,17 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
     throw NoBeatError(message, evidence.duration);
   }
 
-  BeatAnalysis analysis;
-  analysis.grid.downbeat = chooseDownbeat(bassOnsets(evidence, beats, bpm));
-  analysis.confidence = gridConfidence(beats, tracked);
+  const BeatFeatures features = beatFeatures(evidence, beats);
+  const size_t firstSounding =
+      size_t(std::lower_bound(beats.begin(), beats.end(), evidence.soundStart - 0.05) - beats.begin());
+  analysis.grid.downbeat = chooseBarPhase(features, firstSounding);
   analysis.grid.beats = std::move(beats);
   analysis.bpm = bpm;
   analysis.duration = evidence.duration;
   return analysis;
 }
 
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg) {
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, const BeatOptions& options) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw UsageError("cannot read " + path + ": " + std::strerror(errno));
   struct stat info;
@@ -83,7 +137,7 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) tracker.feed(chunk.data(), n);
   if (!error.empty()) throw UsageError("cannot read " + path + ": " + error);
   try {
-    return analyzeBeats(tracker.finish());
+    return analyzeBeats(tracker.finish(), options);
   } catch (const NoBeatError& e) {
     throw NoBeatError(path + ": " + e.what(), e.duration);
   }

@@ -24,15 +24,21 @@ struct NoBeatError : std::runtime_error {
   double duration;  // seconds of audio, for a caller that goes on without the beat
 };
 
-// The grid of a song from what the tracker heard. When the beats found are every other beat
-// (the bass hits as hard halfway between them), the grid takes twice their tempo. Throws
-// NoBeatError.
-BeatAnalysis analyzeBeats(const BeatEvidence& evidence);
+// What the user says about the song: the tempos they mean (--bpm-range).
+struct BeatOptions {
+  double minBpm = MIN_SONG_BPM, maxBpm = MAX_SONG_BPM;
+};
+
+// The grid of a song from what the tracker heard. Its tempo octave is the one whose beats
+// carry a backbeat (a snare on 2 and 4) when one does, else the tracker's (doubled when the
+// bass hits as hard halfway between its beats), within the range of `options`; its bars start
+// where the chords, the bass and the drums say. Throws NoBeatError.
+BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& options = {});
 
 // Decodes `path` through `ffmpeg` and analyses it. Throws UsageError when the file cannot be
 // read as audio (missing, a directory, no audio stream, not decodable), NoBeatError when it
 // has no usable beat, and std::runtime_error when ffmpeg cannot be run.
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg);
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, const BeatOptions& options = {});
 
 // Makes beat `number` of the grid (1 for its first beat) start a bar, as --downbeat asks.
 // Throws UsageError, naming the song at `path`, when the grid has fewer beats.

@@ -225,6 +225,59 @@ long junction(const Run& a, const Run& b, const Onsets& onsets, long& kb) {
   return best;
 }
 
+// Two runs at one tempo: their tempos (at their facing ends) within this share.
+constexpr double SAME_TEMPO = 0.02;
+// Two runs at one tempo are in step when the beats of the first, carried on to the second,
+// land within this share of a beat of its beats.
+constexpr double IN_STEP = 0.15;
+// Of two runs at one tempo out of step, the one whose beats carry onsets less than this share
+// as strong as the other's is a tracker following something else.
+constexpr double WEAKER = 0.8;
+
+double medianStrength(const Run& run, const Onsets& onsets) {
+  std::vector<double> strengths;
+  for (const Point& p : run.points) strengths.push_back(onsets(p.t, TOLERANCE));
+  return median(strengths);
+}
+
+// How many beats on from a's last beat b's first beat lies, when the two runs keep one tempo
+// and one phase across the gap between them; -1 when they do not.
+long stepsBetween(const Run& a, const Run& b) {
+  const Line ahead = a.lineNear(a.points.back().k), behind = b.lineNear(b.points.front().k);
+  if (std::fabs(behind.period / ahead.period - 1) > SAME_TEMPO) return -1;
+  const double period = (ahead.period + behind.period) / 2;
+  const double beats = (b.points.front().t - a.points.back().t) / period;
+  const long steps = std::lround(beats);
+  return steps >= 1 && std::fabs(beats - double(steps)) <= IN_STEP ? steps : -1;
+}
+
+// Where no drums play (a breakdown, an intro of chords) a tracker often follows something else
+// at the song's tempo, off its beat: the hats between the beats. The runs of a song at one
+// tempo are joined into one wherever they keep in step across the gap between them, so the
+// grid keeps the tempo and phase of the music around a break; a run out of step with its
+// neighbour at the same tempo, on clearly weaker onsets, is dropped first.
+void keepInStep(std::vector<Run>& runs, const Onsets& onsets) {
+  for (size_t i = 0; i + 1 < runs.size();) {
+    Run& a = runs[i];
+    Run& b = runs[i + 1];
+    const long steps = stepsBetween(a, b);
+    if (steps > 0) {
+      const long shift = a.points.back().k + steps - b.points.front().k;
+      for (Point p : b.points) a.points.push_back({p.k + shift, p.t});
+      runs.erase(runs.begin() + long(i) + 1);
+      continue;
+    }
+    const Line ahead = a.lineNear(a.points.back().k), behind = b.lineNear(b.points.front().k);
+    const double strengthA = medianStrength(a, onsets), strengthB = medianStrength(b, onsets);
+    if (std::fabs(behind.period / ahead.period - 1) <= SAME_TEMPO && std::min(strengthA, strengthB) < WEAKER * std::max(strengthA, strengthB)) {
+      runs.erase(runs.begin() + long(strengthA < strengthB ? i : i + 1));
+      if (i > 0) --i;
+      continue;
+    }
+    ++i;
+  }
+}
+
 }  // namespace
 
 std::vector<double> ontoTheBass(const std::vector<double>& tracked, const Onsets& bass) {
@@ -277,6 +330,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
   // A run left with too few beats to fit a line by the renumbering does not count.
   runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.points.size() < size_t(SEED_BEATS); }),
              runs.end());
+  keepInStep(runs, onsets);
 
   // The first run reaches back to the start of the sound, the last on to its end.
   Run& first = runs.front();

@@ -16,6 +16,11 @@ constexpr unsigned WINDOW = 512, HOP = 128;
 // Onsets below this frequency are the bass: kick drums, bass notes.
 constexpr double BASS_HZ = 150;
 constexpr unsigned BASS_BINS = unsigned(BASS_HZ * WINDOW / BeatTracker::SAMPLE_RATE);
+// Onsets between these frequencies are those of snares and claps, above most of a kick's click
+// and below most of the hats.
+constexpr double SNARE_LOW_HZ = 1000, SNARE_HIGH_HZ = 5000;
+constexpr unsigned SNARE_FIRST_BIN = unsigned(SNARE_LOW_HZ * WINDOW / BeatTracker::SAMPLE_RATE);
+constexpr unsigned SNARE_LAST_BIN = unsigned(SNARE_HIGH_HZ * WINDOW / BeatTracker::SAMPLE_RATE);
 // A step quieter than this is silence.
 constexpr float SILENCE_DB = -60;
 
@@ -37,7 +42,7 @@ struct BeatTracker::Aubio {
   }
 };
 
-BeatTracker::BeatTracker() : aubio(new Aubio), previousSpectrum(WINDOW / 2 + 1, 0.0f) {
+BeatTracker::BeatTracker() : aubio(new Aubio), previousSpectrum(WINDOW / 2 + 1, 0.0f), music(SAMPLE_RATE) {
   aubio->tempo = new_aubio_tempo("default", WINDOW, HOP, SAMPLE_RATE);
   aubio->spectrum = new_aubio_pvoc(WINDOW, HOP);
   aubio->hop = new_fvec(HOP);
@@ -54,6 +59,7 @@ BeatTracker::~BeatTracker() = default;
 
 void BeatTracker::feed(const float* samples, size_t count) {
   samplesIn += count;
+  music.feed(samples, count);
   while (count > 0) {
     const size_t take = std::min(count, size_t(HOP) - filled);
     std::copy(samples, samples + take, aubio->hop->data + filled);
@@ -77,15 +83,17 @@ void BeatTracker::step() {
 
   // Spectral flux: how much the bins grew since the last step, over all and in the bass.
   aubio_pvoc_do(aubio->spectrum, hop, aubio->grain);
-  float flux = 0, bass = 0;
+  float flux = 0, bass = 0, snare = 0;
   for (unsigned bin = 1; bin < previousSpectrum.size(); ++bin) {
     const float growth = std::max(0.0f, aubio->grain->norm[bin] - previousSpectrum[bin]);
     flux += growth;
     if (bin <= BASS_BINS) bass += growth;
+    if (bin >= SNARE_FIRST_BIN && bin <= SNARE_LAST_BIN) snare += growth;
     previousSpectrum[bin] = aubio->grain->norm[bin];
   }
   evidence.onsetFlux.push_back(flux);
   evidence.bassFlux.push_back(bass);
+  evidence.snareFlux.push_back(snare);
 
   if (!aubio_silence_detection(hop, SILENCE_DB)) {
     if (firstSound < 0) firstSound = long(steps);
@@ -101,6 +109,7 @@ BeatEvidence BeatTracker::finish() {
     step();
   }
   evidence.duration = double(samplesIn) / SAMPLE_RATE;
+  evidence.music = music.finish();
   if (firstSound >= 0) {
     evidence.soundStart = double(firstSound) * HOP / SAMPLE_RATE;
     evidence.soundEnd = std::min(double(lastSound + 1) * HOP / SAMPLE_RATE, evidence.duration);

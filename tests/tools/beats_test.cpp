@@ -137,24 +137,38 @@ TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
   }
 }
 
-TEST(BeatAnalysis, RefusesATempoOutsideTheRange) {
+// What a tracker hears in a click track at `bpm`: its beats, and an onset on each of them.
+BeatEvidence clickEvidence(double bpm, double seconds) {
+  BeatEvidence evidence;
+  evidence.beats = beatTimes(bpm, 0, seconds);
+  evidence.soundEnd = evidence.duration = seconds;
+  evidence.stepSeconds = 0.005;
+  evidence.onsetFlux.assign(size_t(seconds / evidence.stepSeconds), 0.0f);
+  for (double t : evidence.beats) evidence.onsetFlux[size_t(std::lround(t / evidence.stepSeconds))] = 1;
+  return evidence;
+}
+
+TEST(BeatAnalysis, TakesTheOctaveWithinTheTempoRange) {
   struct Case {
-    double bpm;
-    bool accepted;
+    double bpm;           // of the clicks
+    BeatOptions options;  // the range asked for
+    double heard;         // 0: refused
   };
-  for (const Case& c : {Case{300, false}, Case{241, false}, Case{239, true}, Case{41, true}, Case{35, false}}) {
-    BeatEvidence evidence;
-    evidence.beats = beatTimes(c.bpm, 0, 60);
-    evidence.soundEnd = evidence.duration = 60;
-    if (c.accepted) {
-      EXPECT_NEAR(analyzeBeats(evidence).bpm, c.bpm, 1e-6);
+  const Case cases[] = {
+      {300, {}, 150},       {241, {}, 120.5},    {239, {}, 239}, {41, {}, 41}, {35, {}, 140},
+      {120, {50, 70}, 60},  {120, {200, 260}, 240}, {120, {130, 150}, 0},
+  };
+  for (const Case& c : cases) {
+    const BeatEvidence evidence = clickEvidence(c.bpm, 60);
+    if (c.heard > 0) {
+      EXPECT_NEAR(analyzeBeats(evidence, c.options).bpm, c.heard, 1e-6) << c.bpm;
       continue;
     }
     try {
-      analyzeBeats(evidence);
+      analyzeBeats(evidence, c.options);
       ADD_FAILURE() << c.bpm << " bpm accepted";
     } catch (const NoBeatError& e) {
-      EXPECT_NE(std::string(e.what()).find("is outside 40 to 240 bpm"), std::string::npos) << e.what();
+      EXPECT_STREQ(e.what(), "its tempo, 120.0 bpm, has no octave within 130 to 150 bpm");
     }
   }
 }
