@@ -231,8 +231,9 @@ constexpr double SAME_TEMPO = 0.02;
 // land within this share of a beat of its beats.
 constexpr double IN_STEP = 0.15;
 // Of two runs at one tempo out of step, the one whose beats carry onsets less than this share
-// as strong as the other's is a tracker following something else.
-constexpr double WEAKER = 0.8;
+// as strong as the other's is a tracker following something else; so is, of two runs at
+// different tempos, one whose beats carry onsets less than the second share as strong.
+constexpr double WEAKER = 0.8, MUCH_WEAKER = 0.5;
 
 double medianStrength(const Run& run, const Onsets& onsets) {
   std::vector<double> strengths;
@@ -255,7 +256,8 @@ long stepsBetween(const Run& a, const Run& b) {
 // at the song's tempo, off its beat: the hats between the beats. The runs of a song at one
 // tempo are joined into one wherever they keep in step across the gap between them, so the
 // grid keeps the tempo and phase of the music around a break; a run out of step with its
-// neighbour at the same tempo, on clearly weaker onsets, is dropped first.
+// neighbour at the same tempo on clearly weaker onsets, or at another tempo on much weaker
+// ones (a tracker guessing through chords without drums), is dropped first.
 void keepInStep(std::vector<Run>& runs, const Onsets& onsets) {
   for (size_t i = 0; i + 1 < runs.size();) {
     Run& a = runs[i];
@@ -269,7 +271,8 @@ void keepInStep(std::vector<Run>& runs, const Onsets& onsets) {
     }
     const Line ahead = a.lineNear(a.points.back().k), behind = b.lineNear(b.points.front().k);
     const double strengthA = medianStrength(a, onsets), strengthB = medianStrength(b, onsets);
-    if (std::fabs(behind.period / ahead.period - 1) <= SAME_TEMPO && std::min(strengthA, strengthB) < WEAKER * std::max(strengthA, strengthB)) {
+    const double weaker = std::fabs(behind.period / ahead.period - 1) <= SAME_TEMPO ? WEAKER : MUCH_WEAKER;
+    if (std::min(strengthA, strengthB) < weaker * std::max(strengthA, strengthB)) {
       runs.erase(runs.begin() + long(strengthA < strengthB ? i : i + 1));
       if (i > 0) --i;
       continue;

@@ -149,6 +149,31 @@ TEST(BeatGrid, MovesBeatsOnTheOffBeatOntoTheBass) {
   EXPECT_EQ(ontoTheBass(offBeat, onsetsAt({})), offBeat);
 }
 
+TEST(BeatGrid, KeepsInStepThroughABreak) {
+  // 124 bpm; through a breakdown of eight bars only hats play, between the beats, and the
+  // tracker follows them (or, in the second case, reports nothing at all); then the drums
+  // come back. Kicks are strong onsets, hats weak ones.
+  const std::vector<double> song = beatTimes(124, 0.5, 50);
+  const double breakFrom = song[32], breakTo = song[64];
+  std::vector<double> kicks, hats;
+  for (size_t i = 0; i + 1 < song.size(); ++i) {
+    (song[i] >= breakFrom && song[i] < breakTo ? hats : kicks).push_back(song[i]);
+    hats.push_back((song[i] + song[i + 1]) / 2);
+  }
+  const Onsets heard = [&](double t, double w) { return std::max(onsetsAt(kicks, 1)(t, w), onsetsAt(hats, 0.2f)(t, w)); };
+  std::vector<double> onHats, silent;
+  for (size_t i = 0; i < song.size(); ++i) {
+    const bool inBreak = song[i] >= breakFrom && song[i] < breakTo;
+    onHats.push_back(inBreak ? song[i] + 60.0 / 248 : song[i]);
+    if (!inBreak) silent.push_back(song[i]);
+  }
+  for (const std::vector<double>& tracked : {onHats, silent}) {
+    const std::vector<double> grid = fitBeatGrid(jittered(tracked, 0.008), 0.5, 50, heard);
+    ASSERT_EQ(grid.size(), song.size());
+    for (size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(grid[i], song[i], 0.02) << "beat " << i;
+  }
+}
+
 TEST(BeatGrid, DoublesTheTempoFromHalfBeats) {
   const std::vector<double> half = beatTimes(87, 0.2, 20);
   const std::vector<double> grid = fitBeatGrid(withHalfBeats(jittered(half, 0.01)), 0.2, 20, onsetsAt({}));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,16 +28,46 @@ std::vector<double> downbeatsOf(const BeatGrid& grid) {
   return out;
 }
 
+std::vector<double> within(const std::vector<double>& times, double from, double to) {
+  std::vector<double> out;
+  for (double t : times)
+    if (t >= from && t < to) out.push_back(t);
+  return out;
+}
+
+// Every part of every song, its breakdown and its intro without drums included, has its
+// beats and its bars, at the tempo a listener hears.
 TEST(Music, MadeSongs) {
   for (MadeSong song : madeSongs()) {
     makeSong(song, RATE);
     const BeatAnalysis a = analyse(song.samples);
-    const double beatsF = fMeasure(a.grid.beats, song.beats), barsF = fMeasure(downbeatsOf(a.grid), song.downbeats);
-    std::printf("%-28s bpm %7.2f beats F %.3f bars F %.3f downbeat %d\n", song.name.c_str(), a.bpm, beatsF, barsF,
-                a.grid.downbeat);
-    EXPECT_NEAR(a.bpm, song.parts.back().bpm, song.parts.back().bpm * 0.02) << song.name;
-    EXPECT_GE(beatsF, 0.95) << song.name;
-    EXPECT_GE(barsF, 0.9) << song.name;
+    EXPECT_NEAR(a.bpm, song.parts.back().bpm, song.parts.back().bpm * 0.01) << song.name;
+    for (size_t p = 0; p < song.parts.size(); ++p) {
+      // A part's span, less the tolerance at its edges.
+      const double from = song.partStart[p] - 0.035;
+      const double to = (p + 1 < song.parts.size() ? song.partStart[p + 1] : song.seconds - song.tail) - 0.035;
+      const std::string what = song.name + ", part " + std::to_string(p + 1);
+      EXPECT_GE(fMeasure(within(a.grid.beats, from, to), within(song.beats, from, to)), 0.95) << what;
+      EXPECT_GE(fMeasure(within(downbeatsOf(a.grid), from, to), within(song.downbeats, from, to)), 0.9) << what;
+    }
+  }
+}
+
+// The songs cut to start on beat 2, 3 or 4 of a bar: the music, not where it starts, places
+// the bars.
+TEST(Music, BarsStartWhereTheMusicSaysNotWhereTheSongStarts) {
+  for (MadeSong song : madeSongs()) {
+    makeSong(song, RATE);
+    for (int skipped = 1; skipped < 4; ++skipped) {
+      const double cut = song.beats[size_t(skipped)] - 0.02;
+      const std::vector<float> rest(song.samples.begin() + long(cut * RATE), song.samples.end());
+      std::vector<double> downbeats;
+      for (double t : song.downbeats)
+        if (t > cut) downbeats.push_back(t - cut);
+      const BeatAnalysis a = analyse(rest);
+      const double barsF = fMeasure(downbeatsOf(a.grid), downbeats);
+      EXPECT_GE(barsF, 0.9) << song.name << ", " << skipped << " beats cut";
+    }
   }
 }
 
