@@ -110,13 +110,15 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
     throw NoBeatError(message, evidence.duration);
   }
 
-  const BeatFeatures features = beatFeatures(evidence, beats);
+  BeatFeatures features = beatFeatures(evidence, beats);
   const size_t firstSounding =
       size_t(std::lower_bound(beats.begin(), beats.end(), evidence.soundStart - 0.05) - beats.begin());
   analysis.grid.downbeat = chooseBarPhase(features, firstSounding);
   analysis.grid.beats = std::move(beats);
   analysis.bpm = bpm;
   analysis.duration = evidence.duration;
+  analysis.heard = std::move(features);
+  findSongShape(analysis);
   return analysis;
 }
 
@@ -148,6 +150,11 @@ void startBarsOn(BeatGrid& grid, long number, const std::string& path) {
     throw UsageError("--downbeat " + std::to_string(number) + ": " + path + " has only " +
                      std::to_string(grid.beats.size()) + " beats");
   grid.downbeat = int((number - 1) % 4);
+}
+
+void findSongShape(BeatAnalysis& analysis) {
+  analysis.tempos = tempoMap(analysis.grid);
+  analysis.sections = songSections(barSounds(analysis.grid, analysis.heard));
 }
 
 }  // namespace knt

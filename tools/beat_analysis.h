@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/beat_features.h"
 #include "tools/beat_grid.h"
 #include "tools/beat_tracker.h"
+#include "tools/song_sections.h"
 
 namespace knt {
 
@@ -15,6 +17,9 @@ struct BeatAnalysis {
   double bpm = 0;         // the song's main tempo (the median beat spacing)
   double confidence = 0;  // 0..1, how well the tracker's beats agree with the grid
   double duration = 0;    // seconds of audio
+  std::vector<TempoChange> tempos;    // the tempo map: the first tempo, then each change
+  std::vector<SongSection> sections;  // from the first downbeat on
+  BeatFeatures heard;                 // what sounds on each beat of the grid
 };
 
 // The song has no usable beat: it is silent, no steady beat was found, or its tempo lies
@@ -43,5 +48,9 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
 // Makes beat `number` of the grid (1 for its first beat) start a bar, as --downbeat asks.
 // Throws UsageError, naming the song at `path`, when the grid has fewer beats.
 void startBarsOn(BeatGrid& grid, long number, const std::string& path);
+
+// Finds the tempo map and the sections of `analysis` from its grid and its bars: again after
+// its bars moved.
+void findSongShape(BeatAnalysis& analysis);
 
 }  // namespace knt

@@ -36,7 +36,9 @@ std::vector<double> within(const std::vector<double>& times, double from, double
 }
 
 // Every part of every song, its breakdown and its intro without drums included, has its
-// beats and its bars, at the tempo a listener hears.
+// beats and its bars, at the tempo a listener hears; the tempo map has each tempo, and a
+// section starts where each part starts (the tempo change alone is no new section), labelled
+// as the part should read.
 TEST(Music, MadeSongs) {
   for (MadeSong song : madeSongs()) {
     makeSong(song, RATE);
@@ -49,6 +51,31 @@ TEST(Music, MadeSongs) {
       const std::string what = song.name + ", part " + std::to_string(p + 1);
       EXPECT_GE(fMeasure(within(a.grid.beats, from, to), within(song.beats, from, to)), 0.95) << what;
       EXPECT_GE(fMeasure(within(downbeatsOf(a.grid), from, to), within(song.downbeats, from, to)), 0.9) << what;
+    }
+
+    std::vector<double> tempos;
+    for (const TempoChange& t : a.tempos) tempos.push_back(t.bpm);
+    std::vector<double> expected = {song.parts[0].bpm};
+    for (const Part& p : song.parts)
+      if (p.bpm != expected.back()) expected.push_back(p.bpm);
+    EXPECT_EQ(tempos.size(), expected.size()) << song.name;
+    for (size_t i = 0; i < std::min(tempos.size(), expected.size()); ++i) EXPECT_NEAR(tempos[i], expected[i], expected[i] * 0.01) << song.name;
+
+    std::vector<std::string> labels;
+    std::vector<int> bars;
+    for (size_t p = 0; p < song.parts.size(); ++p) {
+      if (p > 0 && song.parts[p].label == song.parts[p - 1].label && song.parts[p].bpm != song.parts[p - 1].bpm) continue;
+      labels.push_back(song.parts[p].label);
+      bars.push_back(song.partFirstBar[p]);
+    }
+    std::string heard;
+    for (const SongSection& s : a.sections) heard += std::to_string(s.bar) + " " + s.label + ", ";
+    EXPECT_EQ(a.sections.size(), labels.size()) << song.name << ": " << heard;
+    for (size_t i = 0; i < std::min(labels.size(), a.sections.size()); ++i) {
+      EXPECT_EQ(a.sections[i].label, labels[i]) << song.name << ": " << heard;
+      EXPECT_EQ(a.sections[i].bar, bars[i]) << song.name << ": " << heard;
+      EXPECT_GE(a.sections[i].energy, 0);
+      EXPECT_LE(a.sections[i].energy, 1);
     }
   }
 }
