@@ -9,6 +9,13 @@
 
 namespace knt {
 
+namespace {
+
+// A tempo within this many octaves (about 4 %) of an octave of the song's is that octave.
+constexpr double OCTAVE_SLACK = 0.06;
+
+}  // namespace
+
 BeatInfoStruct SongClock::report(double seconds) const {
   const GridPosition p = gridPosition(grid, start + seconds);
   BeatInfoStruct info{float(p.bpm), float(p.barPhase / 4.0)};
@@ -41,13 +48,21 @@ BeatGrid withTempo(const BeatGrid& grid, double bpm, double seconds, double dura
   return steadyGrid(bpm, barStart, 0, duration);
 }
 
+BeatGrid atTempo(const BeatGrid& grid, double heardBpm, double bpm, double seconds, double duration) {
+  const double octaves = std::log2(bpm / heardBpm);
+  const long octave = std::lround(octaves);
+  if (std::labs(octave) <= 2 && std::fabs(octaves - double(octave)) <= OCTAVE_SLACK)
+    return gridAtOctave(grid, int(octave));
+  return withTempo(grid, bpm, seconds, duration);
+}
+
 namespace {
 
 // Analyses the song into `heard`. False when it has no usable beat and --bpm stands in for
 // it: `heard` then holds only the song's duration, and stderr says why.
 bool hearBeat(const RenderOptions& o, BeatAnalysis& heard) {
   try {
-    heard = analyzeAudioFile(o.audioPath, o.ffmpeg);
+    heard = analyzeAudioFile(o.audioPath, o.ffmpeg, o.tempoRange);
     return true;
   } catch (const NoBeatError& e) {
     if (!o.bpmGiven) throw NoBeatError(std::string(e.what()) + " (give --bpm to follow a steady tempo)", e.duration);
@@ -71,8 +86,8 @@ SongClock followSong(RenderOptions& o) {
   song.start = o.audioStart;
   // Without a beat, bars start with the clip, as they do without a song.
   song.grid = beatHeard ? heard.grid : steadyGrid(o.bpm, o.audioStart, o.audioStart, heard.duration);
-  if (o.downbeat > 0) startBarsOn(song.grid, o.downbeat, o.audioPath);
-  if (beatHeard && o.bpmGiven) song.grid = withTempo(song.grid, o.bpm, o.audioStart, heard.duration);
+  if (!o.downbeats.empty()) startBarsOn(song.grid, o.downbeats, o.audioPath);
+  if (beatHeard && o.bpmGiven) song.grid = atTempo(song.grid, heard.bpm, o.bpm, o.audioStart, heard.duration);
   if (beatHeard && !o.bpmGiven) o.bpm = heard.bpm;
   checkFramesPerBar(o);
 

@@ -32,9 +32,15 @@ BeatGrid steadyGrid(double bpm, double barStart, double from, double to);
 // start of `grid` nearest `seconds` where it is.
 BeatGrid withTempo(const BeatGrid& grid, double bpm, double seconds, double duration);
 
+// `grid`, heard at `heardBpm`, played at `bpm`: the grid's own beats at that octave (every
+// other beat, or the beats and the points halfway between them) when `bpm` is within about
+// 4 % of an octave of `heardBpm` (up to two octaves either way), else withTempo.
+BeatGrid atTempo(const BeatGrid& grid, double heardBpm, double bpm, double seconds, double duration);
+
 // Listens to the song of --audio and sets the clip to it: its length (the rest of the song
-// from --start unless --bars or --seconds say otherwise), its tempo (the song's, or --bpm,
-// which keeps the song's bars in place) and the beat --downbeat makes the bar start. A song
+// from --start unless --bars or --seconds say otherwise), its tempo (the song's, or --bpm: the
+// song's beats at that octave, or its bars in place at another tempo) and the beats --downbeat
+// makes start a bar. A song
 // without a usable beat is followed at --bpm from the clip's first frame, with a note on
 // stderr; without --bpm that is an error (NoBeatError). Throws UsageError for a song it
 // cannot read, a --start past its end, or too few frames a bar at its tempo.

@@ -145,11 +145,50 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   }
 }
 
-void startBarsOn(BeatGrid& grid, long number, const std::string& path) {
-  if (number > long(grid.beats.size()))
-    throw UsageError("--downbeat " + std::to_string(number) + ": " + path + " has only " +
-                     std::to_string(grid.beats.size()) + " beats");
-  grid.downbeat = int((number - 1) % 4);
+BeatOptions parseBpmRange(const std::string& text) {
+  const size_t dash = text.find('-');
+  BeatOptions options;
+  if (dash == std::string::npos || !parseNumber(text.substr(0, dash), options.minBpm) ||
+      !parseNumber(text.substr(dash + 1), options.maxBpm) ||
+      !(options.minBpm >= MIN_SONG_BPM && options.maxBpm <= MAX_SONG_BPM && options.minBpm < options.maxBpm))
+    throw UsageError("--bpm-range needs LO-HI within " + numberText(MIN_SONG_BPM) + " to " +
+                     numberText(MAX_SONG_BPM) + " bpm (e.g. 80-160), not \"" + text + "\"");
+  return options;
+}
+
+BarMark parseBarMark(const std::string& text) {
+  const bool timeGiven = text.find_first_of(".s") != std::string::npos;
+  const std::string number = !text.empty() && text.back() == 's' ? text.substr(0, text.size() - 1) : text;
+  double value;
+  if (!number.empty() && number.find_first_not_of("0123456789.") == std::string::npos && parseNumber(number, value)) {
+    if (timeGiven) return {0, value};
+    if (value >= 1 && value <= 1e6) return {long(value), 0};
+  }
+  throw UsageError("--downbeat needs a beat number (1, 2, ...) or a time in seconds (64.5, 64s), not \"" + text +
+                   "\"");
+}
+
+void startBarsOn(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path) {
+  std::vector<size_t> beats;
+  for (const BarMark& mark : marks) {
+    if (mark.beat > long(grid.beats.size()))
+      throw UsageError("--downbeat " + std::to_string(mark.beat) + ": " + path + " has only " +
+                       std::to_string(grid.beats.size()) + " beats");
+    if (mark.beat > 0) {
+      beats.push_back(size_t(mark.beat - 1));
+    } else if (!grid.beats.empty()) {
+      const auto after = std::lower_bound(grid.beats.begin(), grid.beats.end(), mark.seconds);
+      size_t i = size_t(after - grid.beats.begin());
+      if (i == grid.beats.size() || (i > 0 && mark.seconds - grid.beats[i - 1] < grid.beats[i] - mark.seconds)) --i;
+      beats.push_back(i);
+    }
+  }
+  if (beats.empty()) return;
+  std::sort(beats.begin(), beats.end());
+  grid.downbeat = int(beats[0] % 4);
+  grid.anchors.clear();
+  for (size_t i = 1; i < beats.size(); ++i)
+    if ((beats[i] - barAnchorAt(grid, double(beats[i]))) % 4 != 0) grid.anchors.push_back(beats[i]);
 }
 
 void findSongShape(BeatAnalysis& analysis) {

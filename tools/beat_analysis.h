@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tools/beat_features.h"
 #include "tools/beat_grid.h"
@@ -34,6 +35,10 @@ struct BeatOptions {
   double minBpm = MIN_SONG_BPM, maxBpm = MAX_SONG_BPM;
 };
 
+// Reads a --bpm-range value, "LO-HI" within MIN_SONG_BPM..MAX_SONG_BPM; throws UsageError for
+// anything else.
+BeatOptions parseBpmRange(const std::string& text);
+
 // The grid of a song from what the tracker heard. Its tempo octave is the one whose beats
 // carry a backbeat (a snare on 2 and 4) when one does, else the tracker's (doubled when the
 // bass hits as hard halfway between its beats), within the range of `options`; its bars start
@@ -45,12 +50,24 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
 // has no usable beat, and std::runtime_error when ffmpeg cannot be run.
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, const BeatOptions& options = {});
 
-// Makes beat `number` of the grid (1 for its first beat) start a bar, as --downbeat asks.
-// Throws UsageError, naming the song at `path`, when the grid has fewer beats.
-void startBarsOn(BeatGrid& grid, long number, const std::string& path);
+// A bar start the user gives (--downbeat): a beat of the grid counted from 1 ("7"), or a time
+// in seconds ("64.5", "64s"), which is the beat of the grid nearest it.
+struct BarMark {
+  long beat = 0;       // 0: a time
+  double seconds = 0;
+};
 
-// Finds the tempo map and the sections of `analysis` from its grid and its bars: again after
-// its bars moved.
+// Reads a --downbeat value; throws UsageError for anything but a beat number from 1 or a time
+// of 0 seconds or more.
+BarMark parseBarMark(const std::string& text);
+
+// Bars start on the beats `marks` name: the first sets the count of four for the whole grid,
+// each later one starts a bar anew where the count would not (re-anchoring the bars after a
+// break). Throws UsageError, naming the song at `path`, for a beat past the grid's last.
+void startBarsOn(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path);
+
+// Finds the tempo map and the sections of `analysis` from its grid and its bars (again after
+// its bars moved).
 void findSongShape(BeatAnalysis& analysis);
 
 }  // namespace knt

@@ -405,6 +405,23 @@ int chooseDownbeat(const std::vector<float>& strengths) {
   return best;
 }
 
+BeatGrid gridAtOctave(const BeatGrid& grid, int octave) {
+  if (octave == 0 || grid.beats.size() < 2) return grid;
+  BeatGrid out;
+  if (octave > 0) {
+    out.beats = withHalfBeats(grid.beats);
+    out.downbeat = (2 * grid.downbeat) % 4;
+    for (size_t a : grid.anchors) out.anchors.push_back(2 * a);
+  } else {
+    const size_t parity = size_t(grid.downbeat) % 2;
+    for (size_t i = parity; i < grid.beats.size(); i += 2) out.beats.push_back(grid.beats[i]);
+    out.downbeat = int((size_t(grid.downbeat) - parity) / 2 % 4);
+    for (size_t a : grid.anchors)
+      if (a % 2 == parity) out.anchors.push_back((a - parity) / 2);
+  }
+  return gridAtOctave(out, octave > 0 ? octave - 1 : octave + 1);
+}
+
 double gridTempo(const std::vector<double>& beats) {
   std::vector<double> spacing;
   for (size_t i = 1; i < beats.size(); ++i) spacing.push_back(beats[i] - beats[i - 1]);
@@ -425,6 +442,19 @@ double gridConfidence(const std::vector<double>& grid, const std::vector<double>
   return double(agreed) / double(gridCount + t.size() - agreed);
 }
 
+size_t barAnchorAt(const BeatGrid& grid, double beat) {
+  const auto after = std::upper_bound(grid.anchors.begin(), grid.anchors.end(), beat,
+                                      [](double b, size_t anchor) { return b < double(anchor); });
+  return after == grid.anchors.begin() ? size_t(grid.downbeat) : *(after - 1);
+}
+
+std::vector<size_t> barStarts(const BeatGrid& grid) {
+  std::vector<size_t> starts;
+  for (size_t i = size_t(grid.downbeat); i < grid.beats.size(); ++i)
+    if ((i - barAnchorAt(grid, double(i))) % 4 == 0) starts.push_back(i);
+  return starts;
+}
+
 GridPosition gridPosition(const BeatGrid& grid, double seconds) {
   const std::vector<double>& b = grid.beats;
   GridPosition p;
@@ -434,7 +464,7 @@ GridPosition gridPosition(const BeatGrid& grid, double seconds) {
   const double spacing = b[i + 1] - b[i];
   p.beat = double(i) + (seconds - b[i]) / spacing;
   p.bpm = 60.0 / spacing;
-  p.barPhase = std::fmod(p.beat - grid.downbeat, 4.0);
+  p.barPhase = std::fmod(p.beat - double(barAnchorAt(grid, p.beat)), 4.0);
   if (p.barPhase < 0) p.barPhase += 4.0;
   return p;
 }

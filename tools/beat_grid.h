@@ -14,7 +14,17 @@ constexpr double MIN_SONG_BPM = 40, MAX_SONG_BPM = 240;
 struct BeatGrid {
   std::vector<double> beats;  // ascending; empty when no beat was found
   int downbeat = 0;           // index of the first beat that starts a bar (0..3); a bar is four beats
+  // Beats after `downbeat`, ascending, that start a bar anew wherever the count of four from
+  // the bar start before would not (a bar before one is shorter or longer than four beats).
+  std::vector<size_t> anchors;
 };
+
+// The beats of `grid` that start a bar, ascending.
+std::vector<size_t> barStarts(const BeatGrid& grid);
+
+// The bar start (`downbeat` or an anchor) that counts the bars at beat `beat` (fractional): the
+// last at or before it, `downbeat` before the first.
+size_t barAnchorAt(const BeatGrid& grid, double beat);
 
 // Where a moment of the song falls on the grid.
 struct GridPosition {
@@ -55,6 +65,11 @@ bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>
 // the grid; a phase is judged by the median of its beats, so that one loud accident does not
 // move the bar. Ties go to the earliest phase; 0 when there are no strengths.
 int chooseDownbeat(const std::vector<float>& strengths);
+
+// `grid` at another tempo octave on the same beats: with `octave` 1 each beat and the point
+// halfway to the next, with -1 every other beat (those the bar starts fall on), 0 as it is.
+// Bar starts stay where they are; a bar is four beats of the new grid. Other octaves: -2 to 2.
+BeatGrid gridAtOctave(const BeatGrid& grid, int octave);
 
 // The tempo of a grid: the median spacing of its beats as beats per minute; 0 with fewer than
 // two beats.

@@ -12,19 +12,26 @@
 namespace knt {
 
 const char* const BEATS_HELP =
-    "Usage: kinetra beats [--json] [--downbeat N] [--ffmpeg PROGRAM] FILE\n"
+    "Usage: kinetra beats [--json] [--downbeat N|Ts]... [--bpm-range LO-HI] [--ffmpeg PROGRAM] FILE\n"
     "\n"
     "Listens to a song (any audio file ffmpeg reads, or the sound of a video) and prints its\n"
-    "tempo, the time of every beat, the beats that start a bar and how sure the tracking is.\n"
-    "Bars start on the beat that carries the strongest bass (kick drum, bass note).\n"
+    "tempo and tempo changes, its sections (intro, build, drop, breakdown, outro), the time of\n"
+    "every beat, the beats that start a bar and how sure the tracking is. Bars start where the\n"
+    "chords and the bass change and the kick and snare say; the tempo is the octave with a\n"
+    "backbeat (a snare on 2 and 4).\n"
     "  --json            one JSON object: {\"bpm\": 127.98, \"beats\": [0.473, 0.942, ...],\n"
-    "                    \"downbeats\": [...], \"confidence\": 0.93, \"duration\": 212.4}\n"
-    "                    (times in seconds, confidence from 0 to 1)\n"
-    "  --downbeat N      beat N of the list (1, 2, ...) starts a bar, whatever the bass says\n"
+    "                    \"downbeats\": [...], \"tempos\": [{\"time\": 0.473, \"bpm\": 127.98}, ...],\n"
+    "                    \"sections\": [{\"time\": 0.473, \"bar\": 1, \"label\": \"intro\",\n"
+    "                    \"energy\": 0.41}, ...], \"confidence\": 0.93, \"duration\": 212.4}\n"
+    "                    (times in seconds, bars from 1, energy and confidence from 0 to 1)\n"
+    "  --downbeat N|Ts   beat N of the list (1, 2, ...), or the beat nearest T seconds (64.5,\n"
+    "                    64s), starts a bar, whatever the music says; again to start bars anew\n"
+    "                    after a break\n"
+    "  --bpm-range LO-HI the tempo octave within LO to HI bpm (e.g. 80-160)\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
-    "Exits with 1 when the song has no usable beat: silence, no steady beat, or a tempo outside\n"
-    "40 to 240 bpm.\n";
+    "Exits with 1 when the song has no usable beat (silence, a held tone, noise or speech) or no\n"
+    "tempo octave within 40 to 240 bpm or the --bpm-range.\n";
 
 namespace {
 
@@ -37,33 +44,67 @@ std::vector<float> milliseconds(const std::vector<double>& times) {
   return out;
 }
 
+std::vector<double> downbeatTimes(const BeatGrid& grid) {
+  std::vector<double> times;
+  for (size_t i : barStarts(grid)) times.push_back(grid.beats[i]);
+  return times;
+}
+
 void printJson(const BeatAnalysis& a) {
-  std::vector<double> downbeats;
-  for (size_t i = size_t(a.grid.downbeat); i < a.grid.beats.size(); i += 4) downbeats.push_back(a.grid.beats[i]);
-  const std::vector<float> beats = milliseconds(a.grid.beats), bars = milliseconds(downbeats);
+  const std::vector<float> beats = milliseconds(a.grid.beats), bars = milliseconds(downbeatTimes(a.grid));
   JsonWriter json;
   json.beginObject();
   json.key("bpm").value(roundedTo(a.bpm, 0.01));
   json.key("beats").floats(beats.data(), int(beats.size()));
   json.key("downbeats").floats(bars.data(), int(bars.size()));
+  json.key("tempos").beginArray();
+  for (const TempoChange& t : a.tempos) {
+    json.beginObject();
+    json.key("time").value(roundedTo(t.time, 0.001));
+    json.key("bpm").value(roundedTo(t.bpm, 0.01));
+    json.endObject();
+  }
+  json.endArray();
+  json.key("sections").beginArray();
+  for (const SongSection& s : a.sections) {
+    json.beginObject();
+    json.key("time").value(roundedTo(s.time, 0.001));
+    json.key("bar").value(s.bar);
+    json.key("label").value(s.label);
+    json.key("energy").value(roundedTo(s.energy, 0.01));
+    json.endObject();
+  }
+  json.endArray();
   json.key("confidence").value(roundedTo(a.confidence, 0.01));
   json.key("duration").value(roundedTo(a.duration, 0.001));
   json.endObject();
   std::cout << json.str() << "\n";
 }
 
-// A summary, then one line per beat with its bar and its beat in the bar; beats before the
-// first bar start are in bar 0.
+// A summary, the tempo changes and the sections, then one line per beat with its bar and its
+// beat in the bar; beats before the first bar start are in bar 0.
 void printText(const std::string& path, const BeatAnalysis& a) {
-  char line[96];
+  char line[128];
   std::snprintf(line, sizeof line, ": %.2f bpm, confidence %.2f, %zu beats in %.1f s\n", a.bpm, a.confidence,
                 a.grid.beats.size(), a.duration);
-  std::cout << path << line << " bar  beat   seconds\n";
+  std::cout << path << line;
+  if (a.tempos.size() > 1)
+    for (const TempoChange& t : a.tempos) {
+      std::snprintf(line, sizeof line, "tempo %.2f bpm from %.3f s\n", t.bpm, t.time);
+      std::cout << line;
+    }
+  for (const SongSection& s : a.sections) {
+    std::snprintf(line, sizeof line, "section at bar %d, %.3f s: %s, energy %.2f\n", s.bar, s.time, s.label.c_str(),
+                  s.energy);
+    std::cout << line;
+  }
+  std::cout << " bar  beat   seconds\n";
+  const std::vector<size_t> starts = barStarts(a.grid);
+  size_t bar = 0;
   for (size_t i = 0; i < a.grid.beats.size(); ++i) {
-    const long fromBar = long(i) - a.grid.downbeat;
-    const long bar = fromBar >= 0 ? fromBar / 4 + 1 : 0;
-    const long beat = ((fromBar % 4) + 4) % 4 + 1;
-    std::snprintf(line, sizeof line, "%4ld  %4ld  %8.3f\n", bar, beat, a.grid.beats[i]);
+    while (bar < starts.size() && starts[bar] <= i) ++bar;
+    const long beat = bar > 0 ? long(i - starts[bar - 1]) + 1 : long(i) - a.grid.downbeat + 5;
+    std::snprintf(line, sizeof line, "%4zu  %4ld  %8.3f\n", bar, beat, a.grid.beats[i]);
     std::cout << line;
   }
 }
@@ -71,14 +112,19 @@ void printText(const std::string& path, const BeatAnalysis& a) {
 }  // namespace
 
 int beatsCommand(const std::vector<std::string>& args) {
-  const CommandLine cl(args, {"downbeat", "ffmpeg"}, {"json"});
+  const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"});
   if (cl.words().size() != 1) throw UsageError(cl.words().empty() ? "missing audio file" : "beats takes one file");
   const std::string path = cl.words()[0];
-  const long downbeat = cl.has("downbeat") ? cl.integer("downbeat", 1, 1, 1000000) : 0;
+  std::vector<BarMark> marks;
+  for (const std::string& text : cl.every("downbeat")) marks.push_back(parseBarMark(text));
+  const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
   // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"));
-  if (downbeat > 0) startBarsOn(analysis.grid, downbeat, path);
+  BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"), options);
+  if (!marks.empty()) {
+    startBarsOn(analysis.grid, marks, path);
+    findSongShape(analysis);
+  }
 
   if (cl.flag("json"))
     printJson(analysis);

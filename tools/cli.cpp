@@ -127,6 +127,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
         value = args[++i];
       }
       values_[name] = value;
+      every_[name].push_back(value);
     } else if (listed(flags, name) && !inlineValue) {
       flags_[name] = true;
     } else {
@@ -138,6 +139,11 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
 std::string CommandLine::text(const std::string& name, const std::string& fallback) const {
   auto it = values_.find(name);
   return it == values_.end() ? fallback : it->second;
+}
+
+std::vector<std::string> CommandLine::every(const std::string& name) const {
+  auto it = every_.find(name);
+  return it == every_.end() ? std::vector<std::string>() : it->second;
 }
 
 double CommandLine::number(const std::string& name, double fallback) const {

@@ -28,6 +28,8 @@ class CommandLine {
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   bool flag(const std::string& name) const { return flags_.count(name) != 0; }
   std::string text(const std::string& name, const std::string& fallback) const;
+  // Every value an option was given, in order (the others read the last).
+  std::vector<std::string> every(const std::string& name) const;
   // A number in decimal notation ("12", "-0.5", "1e-3"); anything else, or one too large for
   // a double, is a usage error.
   double number(const std::string& name, double fallback) const;
@@ -44,6 +46,7 @@ class CommandLine {
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> every_;
   std::map<std::string, bool> flags_;
   std::vector<std::string> words_;
 };

@@ -67,7 +67,7 @@ bool isDirectory(const std::string& path) {
 std::vector<std::string> valuedOptions() {
   std::vector<std::string> names = {"out",     "sheet", "input", "size",   "fps",    "bars",   "seconds",
                                     "bpm",     "preset", "lang", "module", "ffmpeg", "codec",  "audio",
-                                    "start",   "downbeat"};
+                                    "start",   "downbeat", "bpm-range"};
   for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
   return names;
 }
@@ -253,17 +253,18 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
   }
 }
 
-// --audio, and --start and --downbeat, which place the clip in the song.
+// --audio, and --start, --downbeat and --bpm-range, which place the clip in the song.
 void readSong(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("audio")) {
     o.audioPath = cl.text("audio", "");
     if (o.audioPath.empty()) throw UsageError("--audio needs a file name");
   }
-  for (const char* option : {"start", "downbeat"})
+  for (const char* option : {"start", "downbeat", "bpm-range"})
     if (cl.has(option) && o.audioPath.empty()) throw UsageError(std::string("--") + option + " needs --audio");
   o.audioStart = cl.number("start", 0);
   if (!(o.audioStart >= 0)) throw UsageError("--start must be 0 or more seconds, not " + cl.text("start", ""));
-  if (cl.has("downbeat")) o.downbeat = cl.integer("downbeat", 1, 1, 1000000);
+  for (const std::string& text : cl.every("downbeat")) o.downbeats.push_back(parseBarMark(text));
+  if (cl.has("bpm-range")) o.tempoRange = parseBpmRange(cl.text("bpm-range", ""));
 }
 
 // --size, --fps, --bpm, and the length: --bars or --seconds, or with a song the rest of it.

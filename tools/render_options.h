@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/params.h"
+#include "tools/beat_analysis.h"
 #include "tools/cli.h"
 #include "tools/video_io.h"
 
@@ -60,7 +61,8 @@ struct RenderOptions {
   bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
   std::string audioPath;      // the song the clip follows and carries; empty: none
   double audioStart = 0;      // seconds into the song at the clip's first frame
-  long downbeat = 0;          // the beat of the song's grid (1 for its first) that starts a bar; 0: heard
+  std::vector<BarMark> downbeats;  // beats or times of the song that start a bar (--downbeat); none: heard
+  BeatOptions tempoRange;          // the tempos the song may be heard at (--bpm-range)
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
   Lang language = Lang::English;        // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool

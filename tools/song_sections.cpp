@@ -131,15 +131,20 @@ std::vector<TempoChange> tempoMap(const BeatGrid& grid) {
 
 std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard) {
   std::vector<BarSound> bars;
-  for (size_t first = size_t(grid.downbeat); first + 4 <= grid.beats.size() && first + 4 <= heard.size(); first += 4) {
+  const std::vector<size_t> starts = barStarts(grid);
+  const size_t beats = std::min(grid.beats.size(), heard.size());
+  for (size_t s = 0; s < starts.size(); ++s) {
+    const size_t first = starts[s], end = s + 1 < starts.size() ? starts[s + 1] : first + 4;
+    if (end > beats) break;
     BarSound bar;
     bar.time = grid.beats[first];
-    for (size_t i = first; i < first + 4; ++i) {
-      bar.loudness += heard.loudness[i] / 4;
-      bar.onsets += (heard.onset[i] + heard.between[i]) / 4;
-      bar.kick += heard.kick[i] / 4;
-      bar.brightness += heard.brightness[i] / 4;
-      for (size_t c = 0; c < 12; ++c) bar.chroma[c] += heard.chroma[i][c];
+    const double n = double(end - first);
+    for (size_t i = first; i < end; ++i) {
+      bar.loudness += heard.loudness[i] / n;
+      bar.onsets += (heard.onset[i] + heard.between[i]) / n;
+      bar.kick += heard.kick[i] / n;
+      bar.brightness += heard.brightness[i] / n;
+      for (size_t c = 0; c < 12; ++c) bar.chroma[c] += heard.chroma[i][c] * 4 / float(n);
     }
     bars.push_back(bar);
   }

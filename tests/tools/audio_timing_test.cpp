@@ -66,17 +66,43 @@ TEST(SongClock, AGivenTempoKeepsTheBarStartNearestTheClip) {
   EXPECT_FLOAT_EQ((SongClock{withTempo(tempoChange(), 100, 5.5, 10), 0}.report(0).bpm), 100);
 }
 
-TEST(SongClock, DownbeatPicksTheBeatThatStartsTheBars) {
+TEST(SongClock, DownbeatPicksTheBeatsThatStartTheBars) {
   BeatGrid grid = tempoChange();
-  startBarsOn(grid, 7, "song.wav");  // beat 7 is at 3.5 s
+  startBarsOn(grid, {parseBarMark("7")}, "song.wav");  // beat 7 is at 3.5 s
   EXPECT_NEAR((SongClock{grid, 3.5}.report(0).barPhase), 0, 1e-6);
   EXPECT_NEAR((SongClock{grid, 1.5}.report(0).barPhase), 0, 1e-6);  // beat 3, a bar before
+  // Again after a break: from beat 10 (4.96875 s, given as a time) the bars start anew; the
+  // bar before it has three beats.
+  startBarsOn(grid, {parseBarMark("3.4s"), parseBarMark("4.9")}, "song.wav");
+  EXPECT_EQ(barStarts(grid), (std::vector<size_t>{2, 6, 9, 13}));
+  EXPECT_NEAR((SongClock{grid, 4.96875}.report(0).barPhase), 0, 1e-6);
+  EXPECT_NEAR((SongClock{grid, 4.5}.report(0).barPhase), 0.5, 1e-6);  // the third beat of the short bar
   try {
-    startBarsOn(grid, 17, "song.wav");
+    startBarsOn(grid, {parseBarMark("17")}, "song.wav");
     ADD_FAILURE() << "a downbeat past the last beat was taken";
   } catch (const UsageError& e) {
     EXPECT_STREQ(e.what(), "--downbeat 17: song.wav has only 16 beats");
   }
+  for (const char* bad : {"0", "-1", "x", "1e3", "s", ""})
+    EXPECT_THROW(parseBarMark(bad), UsageError) << bad;
+}
+
+TEST(SongClock, AGivenOctaveTakesTheSongsOwnBeats) {
+  // A steady 120 bpm grid, its bars starting on beat 2 (0.5 s).
+  BeatGrid grid;
+  grid.beats = beatTimes(120, 0, 16);
+  grid.downbeat = 1;
+  const BeatGrid half = atTempo(grid, 120, 60, 0, 16);
+  EXPECT_EQ(half.beats, (std::vector<double>{0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5, 15.5}));
+  EXPECT_EQ(half.downbeat, 0);
+  const BeatGrid twice = atTempo(grid, 120, 241, 0, 16);  // within 4 % of an octave
+  ASSERT_EQ(twice.beats.size(), 2 * grid.beats.size() - 1);
+  EXPECT_DOUBLE_EQ(twice.beats[1], 0.25);
+  EXPECT_EQ(twice.downbeat, 2);
+  EXPECT_NEAR((SongClock{twice, 0.5}.report(0).barPhase), 0, 1e-9);
+  EXPECT_NEAR((SongClock{twice, 1.5}.report(0).barPhase), 0, 1e-9);  // bars of four of its beats
+  // Any other tempo makes a steady grid from the bar start nearest the clip.
+  EXPECT_EQ(atTempo(grid, 120, 100, 0, 16).beats.size(), withTempo(grid, 100, 0, 16).beats.size());
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST(BeatGrid, PositionFollowsTheLocalTempoAndTheBar) {
     EXPECT_NEAR(p.bpm, c.bpm, 1e-9) << c.seconds;
     EXPECT_NEAR(p.barPhase, c.barPhase, 1e-9) << c.seconds;
   }
-  const GridPosition none = gridPosition(BeatGrid{{2.0}, 0}, 3);
+  const GridPosition none = gridPosition(BeatGrid{{2.0}, 0, {}}, 3);
   EXPECT_EQ(none.bpm, 0);
   EXPECT_EQ(none.barPhase, 0);
 }

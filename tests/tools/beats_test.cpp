@@ -62,8 +62,20 @@ TEST_F(BeatsCommand, PrintsTheGridOfAClickTrack) {
   ASSERT_EQ(downbeats.size(), (beats.size() + 3) / 4);
   for (size_t i = 0; i < downbeats.size(); ++i) EXPECT_EQ(downbeats[i].number, beats[4 * i]);
 
-  // The options may come after the file; --downbeat moves the bars.
+  // One tempo, one section, from the first bar.
+  ASSERT_EQ(json["tempos"].items.size(), 1u);
+  EXPECT_EQ(json["tempos"][0]["time"].number, beats[0]);
+  EXPECT_NEAR(json["tempos"][0]["bpm"].number, 120, 0.36);
+  ASSERT_EQ(json["sections"].items.size(), 1u);
+  EXPECT_EQ(json["sections"][0]["time"].number, beats[0]);
+  EXPECT_EQ(json["sections"][0]["bar"].number, 1);
+  EXPECT_EQ(json["sections"][0]["label"].text, "section");
+  EXPECT_EQ(json["sections"][0]["energy"].number, 1);
+
+  // The options may come after the file; --downbeat moves the bars (a beat, or the beat
+  // nearest a time).
   const ToolRun moved = runKinetra({"beats", song, "--downbeat", "2", "--json"});
+  EXPECT_EQ(runKinetra({"beats", song, "--downbeat", "1.02", "--json"}).out, moved.out);
   ASSERT_EQ(moved.code, 0) << moved.err;
   const JsonValue shifted = JsonReader::parse(moved.out);
   EXPECT_EQ(shifted["downbeats"][0].number, beats[1]);
@@ -76,7 +88,9 @@ TEST_F(BeatsCommand, TextListsEveryBeatWithItsBar) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind(song + ": 12", 0), 0u) << r.out;  // "...: 120.0x bpm"
   EXPECT_NE(r.out.find(" bpm, confidence "), std::string::npos) << r.out;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), long(clicks.size()) + 2);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), long(clicks.size()) + 3);
+  // One tempo (no tempo lines), one section from the first bar.
+  EXPECT_NE(r.out.find(" s\nsection at bar 1, 0.5"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n bar  beat   seconds\n   1     1     0."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n   1     4  "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n   2     1  "), std::string::npos) << r.out;
@@ -94,6 +108,10 @@ TEST_F(BeatsCommand, HelpAndUsageErrors) {
       {"beats", "--downbeat", "0", song},
       {"beats", "--downbeat", "x", song},
       {"beats", "--downbeat", "999", song},  // the song has 19 beats
+      {"beats", "--downbeat", "2", "--downbeat", "-3s", song},
+      {"beats", "--bpm-range", "100", song},
+      {"beats", "--bpm-range", "160-80", song},
+      {"beats", "--bpm-range", "20-100", song},
       {"beats", "--nope", song},
   };
   for (const auto& args : bad) {
@@ -111,6 +129,7 @@ TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
   for (float& v : noise) v = white(random);
   ASSERT_TRUE(writeWav(dir / "noise.wav", noise, RATE));
   ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
+  ASSERT_TRUE(writeWav(dir / "tone.wav", heldTone(RATE, 10), RATE));
   ASSERT_TRUE(savePng(dir / "picture.png", Image(16, 16)));
   std::ofstream(dir / "corrupt.mp3") << "ID3 this is not an mp3 at all";
 
@@ -126,6 +145,8 @@ TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
       {{"beats", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
       {{"beats", dir / "silence.wav"}, 1, dir / "silence.wav" + ": it is silent, so it has no beat"},
       {{"beats", "--json", dir / "noise.wav"}, 1, dir / "noise.wav" + ": no steady beat found"},
+      {{"beats", dir / "tone.wav"}, 1, dir / "tone.wav" + ": no steady beat found"},
+      {{"beats", "--bpm-range", "130-150", song}, 1, song + ": its tempo, 120.0 bpm, has no octave within 130 to 150"},
       {{"beats", "--ffmpeg", dir / "no-ffmpeg", song}, 1, "cannot run \"" + dir / "no-ffmpeg" + "\""},
   };
   for (const Case& c : cases) {
