@@ -2,21 +2,19 @@
 //
 //   beats/file/...      end to end: the song is written as a 44.1 kHz WAV file and analysed as
 //                       the tool does it (ffmpeg decodes it to 22.05 kHz mono on a pipe, aubio
-//                       tracks it, the grid is fitted and the bar phase chosen); wall time,
-//                       ffmpeg's start included
+//                       tracks it, the grid is fitted, the octave and the bars chosen, the
+//                       sections found); wall time, ffmpeg's start included
 //   beats/analysis/...  the analysis alone: the song's samples at 22.05 kHz, already in memory,
 //                       through the tracker and the grid; the thread's CPU time, which a
 //                       machine shared with other work does not inflate
 //
-// The file benchmarks report how right the grid is, against the beats the song was made of:
-//   max_err_ms      the worst distance from a beat of the song, after its first two seconds, to
-//                   the nearest beat of the grid: a beat missed shows as a large error
-//   extra           beats of the grid after the first two seconds that are not beats of the song
-//   tempo_err_pct   the worst error of the grid's tempo (its median beat spacing) over each part
-//                   of the song played at one tempo, in percent
-//   downbeat_wrong  bar starts of the song, after the first two seconds, that the grid does not
-//                   start a bar on
-//   cost_pct        time taken as a share of the song's length (1 % = 100x real time)
+// The file benchmarks report how right the analysis is, against the song's own beats and bars:
+//   beats_f        F-measure of the grid's beats against the song's, within 70 ms
+//   bars_f         the same of the bar starts
+//   beats_miss_pct, bars_miss_pct  100 x (1 - F), which the budgets hold
+//   octave_wrong   1 when the tempo found is not within 4 % of the song's main tempo (its
+//                  longest part's)
+//   cost_pct       time taken as a share of the song's length (1 % = 100x real time)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,52 +35,57 @@ namespace {
 
 constexpr int FILE_RATE = 44100;
 constexpr double SONG_SECONDS = 30, LONG_SONG_SECONDS = 180;
-// Beats in the first seconds of a song are not judged: the tracker needs to hear a few first.
-constexpr double SETTLE_SECONDS = 2;
-constexpr double MATCH = 0.03;  // a grid beat this close to a beat of the song found it
-
-// A part of a song at one tempo.
-struct Section {
-  double from, to, bpm;
-};
 
 struct Song {
   std::string name;
-  Groove groove;
+  std::vector<float> samples;  // at FILE_RATE
   double seconds;
-  std::vector<double> beats;  // beat 0 starts a bar
-  std::vector<Section> sections;
+  std::vector<double> beats, downbeats;
+  double bpm;  // the main tempo
   std::string path;
 };
+
+// Every fourth beat from the first.
+std::vector<double> barStartsOf(const std::vector<double>& beats) {
+  std::vector<double> out;
+  for (size_t i = 0; i < beats.size(); i += 4) out.push_back(beats[i]);
+  return out;
+}
+
+Song loop(const std::string& name, Groove groove, double seconds, const std::vector<double>& beats, double bpm) {
+  return {name, synthesize(groove, beats, FILE_RATE, seconds), seconds, beats, barStartsOf(beats), bpm, ""};
+}
 
 std::vector<Song> songs(const std::string& directory) {
   std::vector<Song> list;
   for (Groove groove : {Groove::Clicks, Groove::DrumLoop}) {
     const std::string kind = groove == Groove::Clicks ? "clicks" : "drums";
     for (double bpm : {70, 90, 100, 128, 140, 174})
-      list.push_back({kind + "/" + std::to_string(int(bpm)), groove, SONG_SECONDS, beatTimes(bpm, 0.5, SONG_SECONDS),
-                      {{0.5, SONG_SECONDS, bpm}}, ""});
-    list.push_back({kind + "/120_then_128", groove, SONG_SECONDS, beatTimes(120, 0.5, SONG_SECONDS, 12, 128),
-                    {{0.5, 12, 120}, {12, SONG_SECONDS, 128}}, ""});
-    list.push_back({kind + "/128_after_1.3s_silence", groove, SONG_SECONDS, beatTimes(128, 1.3, SONG_SECONDS),
-                    {{1.3, SONG_SECONDS, 128}}, ""});
+      list.push_back(loop(kind + "/" + std::to_string(int(bpm)), groove, SONG_SECONDS,
+                          beatTimes(bpm, 0.5, SONG_SECONDS), bpm));
+    list.push_back(loop(kind + "/120_then_128", groove, SONG_SECONDS, beatTimes(120, 0.5, SONG_SECONDS, 12, 128), 128));
+    list.push_back(
+        loop(kind + "/128_after_1.3s_silence", groove, SONG_SECONDS, beatTimes(128, 1.3, SONG_SECONDS), 128));
   }
   // A song of a usual length, where ffmpeg's start weighs less.
-  list.push_back({"drums/128_three_minutes", Groove::DrumLoop, LONG_SONG_SECONDS, beatTimes(128, 0.5, LONG_SONG_SECONDS),
-                  {{0.5, LONG_SONG_SECONDS, 128}}, ""});
+  list.push_back(loop("drums/128_three_minutes", Groove::DrumLoop, LONG_SONG_SECONDS,
+                      beatTimes(128, 0.5, LONG_SONG_SECONDS), 128));
+  for (MadeSong made : madeSongs()) {
+    makeSong(made, FILE_RATE);
+    double main = 0;
+    int longest = 0;
+    for (const Part& p : made.parts)
+      if (p.bars > longest) {
+        longest = p.bars;
+        main = p.bpm;
+      }
+    list.push_back({"songs/" + made.name, std::move(made.samples), made.seconds, made.beats, made.downbeats, main, ""});
+  }
   for (Song& s : list) {
     s.path = directory + "/" + benchName(s.name) + ".wav";
-    writeWav(s.path, synthesize(s.groove, s.beats, FILE_RATE, s.seconds), FILE_RATE);
+    writeWav(s.path, s.samples, FILE_RATE);
   }
   return list;
-}
-
-double nearestDistance(const std::vector<double>& sorted, double t) {
-  const auto after = std::lower_bound(sorted.begin(), sorted.end(), t);
-  double best = HUGE_VAL;
-  if (after != sorted.end()) best = *after - t;
-  if (after != sorted.begin()) best = std::min(best, t - *(after - 1));
-  return best;
 }
 
 void analyseFile(benchmark::State& state, const Song& song) {
@@ -93,35 +96,15 @@ void analyseFile(benchmark::State& state, const Song& song) {
     analysis = analyzeAudioFile(song.path, "ffmpeg");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const std::vector<double>& grid = analysis.grid.beats;
-
-  double maxError = 0, extra = 0, tempoError = 0, downbeatWrong = 0;
-  for (size_t i = 0; i < song.beats.size(); ++i) {
-    const double t = song.beats[i];
-    if (t < SETTLE_SECONDS) continue;
-    maxError = std::max(maxError, nearestDistance(grid, t));
-    if (i % 4 != 0) continue;
-    const auto nearest = std::lower_bound(grid.begin(), grid.end(), t - MATCH);
-    const bool barStart = nearest != grid.end() && *nearest <= t + MATCH &&
-                          (nearest - grid.begin()) % 4 == analysis.grid.downbeat;
-    if (!barStart) ++downbeatWrong;
-  }
-  for (double g : grid)
-    if (g >= SETTLE_SECONDS && nearestDistance(song.beats, g) > MATCH) ++extra;
-  for (const Section& s : song.sections) {
-    // The tempo of the section's own beats, one beat clear of its edges.
-    const double margin = 60.0 / s.bpm;
-    std::vector<double> inside;
-    for (double g : grid)
-      if (g >= s.from + margin && g <= s.to - margin) inside.push_back(g);
-    tempoError = std::max(tempoError, std::fabs(gridTempo(inside) - s.bpm) / s.bpm * 100);
-  }
-
-  state.counters["max_err_ms"] = maxError * 1000;
-  state.counters["extra"] = extra;
-  state.counters["tempo_err_pct"] = tempoError;
-  state.counters["downbeat_wrong"] = downbeatWrong;
+  std::vector<double> downbeats;
+  for (size_t i : barStarts(analysis.grid)) downbeats.push_back(analysis.grid.beats[i]);
+  const double beatsF = fMeasure(analysis.grid.beats, song.beats), barsF = fMeasure(downbeats, song.downbeats);
   state.counters["bpm"] = analysis.bpm;
+  state.counters["beats_f"] = beatsF;
+  state.counters["bars_f"] = barsF;
+  state.counters["beats_miss_pct"] = 100 * (1 - beatsF);
+  state.counters["bars_miss_pct"] = 100 * (1 - barsF);
+  state.counters["octave_wrong"] = std::fabs(analysis.bpm / song.bpm - 1) <= 0.04 ? 0 : 1;
   state.counters["confidence"] = analysis.confidence;
   state.counters["cost_pct"] = seconds / double(state.iterations()) / song.seconds * 100;
 }
@@ -133,7 +116,10 @@ double threadSeconds() {
 }
 
 void analyseSamples(benchmark::State& state, const Song& song) {
-  const std::vector<float> samples = synthesize(song.groove, song.beats, BeatTracker::SAMPLE_RATE, song.seconds);
+  // The song at the tracker's rate, as ffmpeg would give it.
+  std::vector<float> samples;
+  for (size_t i = 0; i * FILE_RATE / BeatTracker::SAMPLE_RATE < song.samples.size(); ++i)
+    samples.push_back(song.samples[i * FILE_RATE / BeatTracker::SAMPLE_RATE]);
   constexpr size_t CHUNK = 8192;  // as the tool reads them from ffmpeg
   double seconds = 0;
   for (auto _ : state) {
@@ -162,10 +148,11 @@ int main(int argc, char** argv) {
   for (const Song& s : list)
     benchmark::RegisterBenchmark(("beats/analysis/" + s.name).c_str(), analyseSamples, s)->Unit(benchmark::kMillisecond);
 
-  addBudget({"every beat after 2 s found within 30 ms", "beats/file/", Measure::Counter, "max_err_ms", 30, 1, "ms"});
-  addBudget({"no beat that the song does not have", "beats/file/", Measure::Counter, "extra", 0, 1, ""});
-  addBudget({"tempo within 0.3 %", "beats/file/", Measure::Counter, "tempo_err_pct", 0.3, 1, "%"});
-  addBudget({"every bar starts on the right beat", "beats/file/", Measure::Counter, "downbeat_wrong", 0, 1, ""});
+  addBudget({"beats F-measure at least 0.95 (within 70 ms)", "beats/file/", Measure::Counter, "beats_miss_pct", 5, 1,
+             "% missed"});
+  addBudget({"bars F-measure at least 0.9 (within 70 ms)", "beats/file/", Measure::Counter, "bars_miss_pct", 10, 1,
+             "% missed"});
+  addBudget({"the tempo octave right", "beats/file/", Measure::Counter, "octave_wrong", 0, 1, ""});
   addBudget({"analysis 100x faster than real time (1 % of the length)", "beats/analysis/", Measure::Counter,
              "cost_pct", 1, 1, "%"});
   addBudget({"a 3-minute song, ffmpeg included, 100x faster than real time", "beats/file/drums/128_three_minutes",

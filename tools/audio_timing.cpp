@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "plugin/beat_clock.h"
 #include "tools/beat_analysis.h"
 #include "tools/cli.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 // A tempo within this many octaves (about 4 %) of an octave of the song's is that octave.
 constexpr double OCTAVE_SLACK = 0.06;
+constexpr float BEATS_PER_BAR = 4;
 
 }  // namespace
 
@@ -72,6 +74,30 @@ bool hearBeat(const RenderOptions& o, BeatAnalysis& heard) {
   }
 }
 
+// The program counts from the song's bar 1, as a host playing the song from there would have
+// it. A clip that begins in bar 1 or later is preceded by the song from bar 1, played unseen, so
+// the program is where it would be at --start. A clip that begins before bar 1 starts the
+// host's bar counter in the bar before it, a bar early: "Beat Offset" takes four beats off.
+void countFromBarOne(RenderOptions& o, SongClock& song) {
+  const double barOne = gridTime(song.grid, double(song.grid.downbeat));
+  song.start = std::min(o.audioStart, barOne);
+  o.prerollSeconds = o.audioStart - song.start;
+  if (o.audioStart >= barOne || !followsHostTempo(clockSettingsOf(o.parameterValues()), o.bpm)) return;
+  const auto given = std::find_if(o.settings.begin(), o.settings.end(),
+                                  [](const PluginSetting& s) { return s.param == PARAM_BEAT_OFFSET; });
+  if (given == o.settings.end()) {
+    const auto after = std::find_if(o.settings.begin(), o.settings.end(),
+                                    [](const PluginSetting& s) { return s.param > PARAM_BEAT_OFFSET; });
+    o.settings.insert(after, {PARAM_BEAT_OFFSET, -BEATS_PER_BAR});
+  } else if (given->value - BEATS_PER_BAR >= PARAMS[PARAM_BEAT_OFFSET].accepted.lo) {
+    given->value -= BEATS_PER_BAR;
+  } else {
+    throw UsageError("--beat-offset " + numberText(given->value) + " cannot go with a clip that begins before the "
+                     "song's bar 1 (at " + numberText(barOne, "%.3f") + " s), which already takes 4 beats off; "
+                     "give 0 or more, or --start " + numberText(barOne, "%.3f"));
+  }
+}
+
 }  // namespace
 
 SongClock followSong(RenderOptions& o) {
@@ -83,7 +109,6 @@ SongClock followSong(RenderOptions& o) {
                                       : o.audioPath + " holds no sound");
 
   SongClock song;
-  song.start = o.audioStart;
   // Without a beat, bars start with the clip, as they do without a song.
   song.grid = beatHeard ? heard.grid : steadyGrid(o.bpm, o.audioStart, o.audioStart, heard.duration);
   if (!o.downbeats.empty()) startBarsOn(song.grid, o.downbeats, o.audioPath);
@@ -91,10 +116,11 @@ SongClock followSong(RenderOptions& o) {
   if (beatHeard && !o.bpmGiven) o.bpm = heard.bpm;
   checkFramesPerBar(o);
 
+  countFromBarOne(o, song);
   if (o.lengthOfSong)
     o.lengthSeconds = heard.duration - o.audioStart;
-  else if (o.lengthInBars)
-    o.lengthSeconds = song.secondsAfter(4 * o.bars);  // four beats to a bar, on the song's grid
+  else if (o.lengthInBars)  // four beats to a bar, on the song's grid
+    o.lengthSeconds = song.secondsAfter(song.countedBeats(o.prerollSeconds) + 4 * o.bars) - o.prerollSeconds;
   return song;
 }
 

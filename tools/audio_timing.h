@@ -9,19 +9,25 @@
 
 namespace knt {
 
-// A clip's musical time, from a song's beat grid.
+// A clip's musical time, from a song's beat grid, as a host playing the song from `start`
+// reports it. The song's bars count from its first downbeat (bar 1): before it the host holds
+// the bar phase at 0, as a transport waiting for bar 1 does, so that a program's steps line up
+// with the song's bars.
 struct SongClock {
   BeatGrid grid;
-  double start = 0;  // the song's time at the clip's first frame
+  double start = 0;  // the song's time at the host's time 0 (a render's first, maybe unseen, frame)
 
-  // What a host playing the song reports `seconds` into the clip: the tempo of the grid's
-  // beats around that moment, and the bar phase (0..1) between them.
+  // What the host reports `seconds` after `start`: the tempo of the grid's beats around that
+  // moment, and the bar phase (0..1) between them, 0 before the first downbeat.
   BeatInfoStruct report(double seconds) const;
-  // The beats the host's bar counter has counted `seconds` into the clip. It starts from the
-  // bar phase of the first frame, as the plug-in's counter does.
+  // The beats the plug-in's bar counter has counted `seconds` after `start`: it starts from the
+  // bar phase of the first report and counts a bar each time the phase wraps.
   double countedBeats(double seconds) const;
-  // How far into the clip the counter has counted `beats` more beats than at its start.
+  // How far after `start` the counter has counted `beats` more beats than at its start.
   double secondsAfter(double beats) const;
+
+ private:
+  double countFrom() const;  // the song's time the counter starts to move: start, or bar 1 after it
 };
 
 // A steady grid of `bpm` with a bar starting at `barStart`, over the song's `from` to `to`

@@ -522,10 +522,10 @@ class FramesSink : public FrameSink {
 
 // The sheet's frames: on the beat grid of what the plug-in plays, or, when the motion stands
 // still (frozen), twelve evenly spaced. A loop's clip starts after its pre-roll, whose whole
-// bars the labels leave out.
+// bars the labels leave out; a song's are its own bars, counted from its bar 1.
 std::vector<SheetFrame> sheetFrames(const RenderOptions& o, const std::optional<SongClock>& song) {
   const double preroll = playedBeatsAt(o, song, o.prerollSeconds) - playedBeatsAt(o, song, 0);
-  const double bars = 4 * std::floor(preroll / 4);
+  const double bars = song ? 0 : 4 * std::floor(preroll / 4);
   std::vector<double> frameBeats(size_t(o.frameCount()));
   for (size_t n = 0; n < frameBeats.size(); ++n)
     frameBeats[n] = playedBeatsAt(o, song, o.prerollSeconds + double(n) / o.fps) - bars;

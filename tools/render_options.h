@@ -56,7 +56,8 @@ struct RenderOptions {
   std::string loopText;  // what --loop chose, as the tool says it
   // Host time played before the clip's first frame, unseen: a loop starts one cycle in, where
   // every cycle begins as the next ones do (on its first pass a program blends into its first
-  // step from nothing, later from its last step).
+  // step from nothing, later from its last step); a song's clip starts after the song's bars
+  // from its bar 1 up to --start, so the program is where it would be there.
   double prerollSeconds = 0;
   bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
   std::string audioPath;      // the song the clip follows and carries; empty: none

@@ -119,6 +119,29 @@ TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
   }
 }
 
+// The program counts from the song's bar 1 (the first click, 0.45 s), wherever the clip
+// begins: clips from before bar 1 and from later on show the frame of the clip from the
+// start of the song at the same moment, whatever part of the slow spin (a turn in four bars)
+// it falls in.
+TEST_F(RenderToASong, TheProgramKeepsItsPlaceInTheSong) {
+  const auto render = [&](const std::string& start, const std::string& seconds) {
+    const std::string out = dir / ("from" + start + "/");
+    const ToolRun r = runKinetra({"render", "--audio", song, "--start", start, "--seconds", seconds, "--size",
+                                  "64x36", "--out", out, "xoay tròn 1 vòng mỗi 4 ô nhịp"});
+    EXPECT_EQ(r.code, 0) << r.err;
+  };
+  render("0", "7");
+  struct Case {
+    std::string start;
+    int sameAs;  // the frame of the clip from 0 at the clip's first frame, 30 a second
+  };
+  for (const Case& c : {Case{"0.3", 9}, Case{"3.3", 99}, Case{"6", 180}}) {
+    render(c.start, "0.5");
+    EXPECT_LT(meanDifference(frameAt(dir, "from" + c.start, 0), frameAt(dir, "from0", c.sameAs)), 1) << c.start;
+    EXPECT_GT(meanDifference(frameAt(dir, "from" + c.start, 0), frameAt(dir, "from0", 0)), 5) << c.start;
+  }
+}
+
 TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
   // Two bars of the song's beats from 2.3 s in: 4.8 s, 144 frames, the clicks 0.55 s into the
   // clip and every 0.6 s after.
