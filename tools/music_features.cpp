@@ -11,8 +11,9 @@ namespace knt {
 namespace {
 
 // A window of 4096 samples resolves 5.4 Hz at 22.05 kHz: a semitone from about 90 Hz up, and
-// the roots of a bass line apart below that. It moves in steps of a quarter window.
-constexpr unsigned WINDOW = 4096, HOP = 1024;
+// the roots of a bass line apart below that. It moves in steps of half a window (93 ms), a few
+// to a beat.
+constexpr unsigned WINDOW = 4096, HOP = 2048;
 constexpr double CHORD_LOW_HZ = 110, CHORD_HIGH_HZ = 2000, BASS_LOW_HZ = 30, BASS_HIGH_HZ = 200;
 constexpr double BRIGHT_HZ = 2000;
 
@@ -25,51 +26,46 @@ int pitchClass(double hz) {
 }  // namespace
 
 struct MusicListener::Aubio {
-  aubio_pvoc_t* spectrum = nullptr;
-  aubio_filterbank_t* notes = nullptr;  // 12 chroma filters, then 12 bass filters
-  fvec_t* hop = nullptr;
-  fvec_t* bands = nullptr;
-  cvec_t* grain = nullptr;
-  int sampleRate = 0;
+  aubio_fft_t* fft = nullptr;
+  fvec_t* window = nullptr;    // the Hann window
+  fvec_t* windowed = nullptr;  // the last WINDOW samples, windowed
+  fvec_t* spectrum = nullptr;  // aubio's complex spectrum: real parts, then imaginary ones backwards
 
   ~Aubio() {
-    if (grain) del_cvec(grain);
-    if (bands) del_fvec(bands);
-    if (hop) del_fvec(hop);
-    if (notes) del_aubio_filterbank(notes);
-    if (spectrum) del_aubio_pvoc(spectrum);
+    if (spectrum) del_fvec(spectrum);
+    if (windowed) del_fvec(windowed);
+    if (window) del_fvec(window);
+    if (fft) del_aubio_fft(fft);
   }
 };
 
-MusicListener::MusicListener(int sampleRate) : aubio(new Aubio) {
-  aubio->sampleRate = sampleRate;
-  aubio->spectrum = new_aubio_pvoc(WINDOW, HOP);
-  aubio->notes = new_aubio_filterbank(24, WINDOW);
-  aubio->hop = new_fvec(HOP);
-  aubio->bands = new_fvec(24);
-  aubio->grain = new_cvec(WINDOW);
-  if (!aubio->spectrum || !aubio->notes || !aubio->hop || !aubio->bands || !aubio->grain)
+MusicListener::MusicListener(int sampleRate)
+    : aubio(new Aubio), samples(WINDOW, 0.0f), chordClass(WINDOW / 2 + 1, -1), bassClass(WINDOW / 2 + 1, -1) {
+  aubio->fft = new_aubio_fft(WINDOW);
+  aubio->window = new_aubio_window(const_cast<char*>("hanningz"), WINDOW);
+  aubio->windowed = new_fvec(WINDOW);
+  aubio->spectrum = new_fvec(WINDOW);
+  if (!aubio->fft || !aubio->window || !aubio->windowed || !aubio->spectrum)
     throw std::runtime_error("the music analysis (aubio) could not start");
-  fmat_t* filters = aubio_filterbank_get_coeffs(aubio->notes);
-  for (unsigned f = 0; f < filters->height; ++f) std::fill(filters->data[f], filters->data[f] + filters->length, 0.0f);
   const double binHz = double(sampleRate) / WINDOW;
   for (unsigned bin = 1; bin <= WINDOW / 2; ++bin) {
     const double hz = bin * binHz;
-    if (hz >= CHORD_LOW_HZ && hz < CHORD_HIGH_HZ) filters->data[pitchClass(hz)][bin] = 1;
-    if (hz >= BASS_LOW_HZ && hz < BASS_HIGH_HZ) filters->data[12 + pitchClass(hz)][bin] = 1;
+    if (hz >= CHORD_LOW_HZ && hz < CHORD_HIGH_HZ) chordClass[bin] = pitchClass(hz);
+    if (hz >= BASS_LOW_HZ && hz < BASS_HIGH_HZ) bassClass[bin] = pitchClass(hz);
   }
+  brightBin = unsigned(BRIGHT_HZ / binHz);
   frames.stepSeconds = double(HOP) / sampleRate;
   frames.firstStepSeconds = (double(HOP) - WINDOW / 2.0) / sampleRate;
 }
 
 MusicListener::~MusicListener() = default;
 
-void MusicListener::feed(const float* samples, size_t count) {
+void MusicListener::feed(const float* in, size_t count) {
   while (count > 0) {
     const size_t take = std::min(count, size_t(HOP) - filled);
-    std::copy(samples, samples + take, aubio->hop->data + filled);
+    std::copy(in, in + take, samples.begin() + long(WINDOW - HOP + filled));
     filled += take;
-    samples += take;
+    in += take;
     count -= take;
     if (filled == HOP) step();
   }
@@ -77,32 +73,33 @@ void MusicListener::feed(const float* samples, size_t count) {
 
 void MusicListener::step() {
   double power = 0;
-  for (unsigned i = 0; i < HOP; ++i) power += double(aubio->hop->data[i]) * aubio->hop->data[i];
+  for (unsigned i = WINDOW - HOP; i < WINDOW; ++i) power += double(samples[i]) * samples[i];
   frames.loudness.push_back(float(std::sqrt(power / HOP)));
 
-  aubio_pvoc_do(aubio->spectrum, aubio->hop, aubio->grain);
-  aubio_filterbank_do(aubio->notes, aubio->grain, aubio->bands);
-  PitchClasses chroma, bass;
-  for (int k = 0; k < 12; ++k) {
-    chroma[size_t(k)] = aubio->bands->data[k];
-    bass[size_t(k)] = aubio->bands->data[12 + k];
+  std::copy(samples.begin(), samples.end(), aubio->windowed->data);
+  fvec_weight(aubio->windowed, aubio->window);
+  aubio_fft_do_complex(aubio->fft, aubio->windowed, aubio->spectrum);
+  const float* c = aubio->spectrum->data;
+  PitchClasses chroma{}, bass{};
+  double all = 0, bright = 0;
+  for (unsigned bin = 1; bin <= WINDOW / 2; ++bin) {
+    const float im = bin < WINDOW / 2 ? c[WINDOW - bin] : 0.0f;
+    const float magnitude = std::sqrt(c[bin] * c[bin] + im * im);
+    if (chordClass[bin] >= 0) chroma[size_t(chordClass[bin])] += magnitude;
+    if (bassClass[bin] >= 0) bass[size_t(bassClass[bin])] += magnitude;
+    all += magnitude;
+    if (bin >= brightBin) bright += magnitude;
   }
   frames.chroma.push_back(chroma);
   frames.bass.push_back(bass);
-
-  const unsigned brightBin = unsigned(BRIGHT_HZ * WINDOW / aubio->sampleRate);
-  double all = 0, bright = 0;
-  for (unsigned bin = 1; bin <= WINDOW / 2; ++bin) {
-    all += aubio->grain->norm[bin];
-    if (bin >= brightBin) bright += aubio->grain->norm[bin];
-  }
   frames.brightness.push_back(all > 0 ? float(bright / all) : 0.0f);
+  std::copy(samples.begin() + HOP, samples.end(), samples.begin());
   filled = 0;
 }
 
 MusicFrames MusicListener::finish() {
   if (filled > 0) {
-    std::fill(aubio->hop->data + filled, aubio->hop->data + HOP, 0.0f);
+    std::fill(samples.begin() + long(WINDOW - HOP + filled), samples.end(), 0.0f);
     step();
   }
   return std::move(frames);

@@ -1,6 +1,6 @@
 // What a song sounds like bar by bar, beyond its onsets: the notes that sound (their pitch
 // classes, over the whole range and in the bass), how loud it is and how bright. Mono samples
-// go in chunk by chunk, as they are decoded; the features come out in frames of about 46 ms.
+// go in chunk by chunk, as they are decoded; the features come out in frames of about 93 ms.
 #pragma once
 
 #include <array>
@@ -42,7 +42,10 @@ class MusicListener {
 
   struct Aubio;
   std::unique_ptr<Aubio> aubio;
-  size_t filled = 0;
+  std::vector<float> samples;  // the last window of samples, the newest hop filling at its end
+  size_t filled = 0;           // samples of the newest hop
+  std::vector<int> chordClass, bassClass;  // the pitch class each spectrum bin adds to; -1 none
+  unsigned brightBin = 0;                  // the first bin above 2 kHz
   MusicFrames frames;
 };
 
