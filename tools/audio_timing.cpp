@@ -65,6 +65,7 @@ namespace {
 bool hearBeat(const RenderOptions& o, BeatAnalysis& heard) {
   try {
     heard = analyzeAudioFile(o.audioPath, o.ffmpeg, o.tempoRange);
+    if (!heard.partNote.empty()) std::cerr << "kinetra: " << o.audioPath << ": " << heard.partNote << "\n";
     return true;
   } catch (const NoBeatError& e) {
     if (!o.bpmGiven) throw NoBeatError(std::string(e.what()) + " (give --bpm to follow a steady tempo)", e.duration);

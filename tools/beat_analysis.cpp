@@ -19,6 +19,11 @@ namespace knt {
 
 namespace {
 
+// A stretch without a steady beat this long before or after the part with one is not music
+// with a beat; whether a beat is steady is judged over this many beats around it.
+constexpr double PART_SECONDS = 15;
+constexpr size_t PULSE_WINDOW = 16;
+
 // The strongest bass onset within a quarter of a beat of each time: windows around beats
 // and around the points halfway between them never overlap.
 std::vector<float> bassOnsets(const BeatEvidence& evidence, const std::vector<double>& times, double bpm) {
@@ -74,6 +79,23 @@ std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<d
   return std::move(grids[size_t(chosen)]);
 }
 
+// Keeps the part of `beats` that has a steady beat when what lies before or after it without
+// one lasts PART_SECONDS or more (speech, noise); a shorter stretch is an intro, an outro or a
+// break, which the grid goes through. Says so in `note`; true when beats were dropped.
+bool keepTheSteadyPart(std::vector<double>& beats, const BeatFeatures& heard, std::string& note) {
+  const BeatSpan span = steadySpan(heard.onset, heard.between, PULSE_WINDOW);
+  if (span.first > span.last) return false;
+  const bool before = beats[span.first] - beats.front() >= PART_SECONDS;
+  const bool after = beats.back() - beats[span.last] >= PART_SECONDS;
+  if (!before && !after) return false;
+  const size_t first = before ? span.first : 0, last = after ? span.last : beats.size() - 1;
+  char text[96];
+  std::snprintf(text, sizeof text, "a steady beat only from %.1f s to %.1f s", beats[first], beats[last]);
+  note = text;
+  beats = std::vector<double>(beats.begin() + long(first), beats.begin() + long(last) + 1);
+  return true;
+}
+
 }  // namespace
 
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& options) {
@@ -110,7 +132,9 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
     throw NoBeatError(message, evidence.duration);
   }
 
+  std::string partNote;
   BeatFeatures features = beatFeatures(evidence, beats);
+  if (keepTheSteadyPart(beats, features, partNote)) features = beatFeatures(evidence, beats);
   const size_t firstSounding =
       size_t(std::lower_bound(beats.begin(), beats.end(), evidence.soundStart - 0.05) - beats.begin());
   analysis.grid.downbeat = chooseBarPhase(features, firstSounding);
@@ -118,6 +142,7 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
   analysis.bpm = bpm;
   analysis.duration = evidence.duration;
   analysis.heard = std::move(features);
+  analysis.partNote = std::move(partNote);
   findSongShape(analysis);
   return analysis;
 }

@@ -21,6 +21,9 @@ struct BeatAnalysis {
   std::vector<TempoChange> tempos;    // the tempo map: the first tempo, then each change
   std::vector<SongSection> sections;  // from the first downbeat on
   BeatFeatures heard;                 // what sounds on each beat of the grid
+  // When only part of the song has a steady beat (speech or noise before or after it): what
+  // the grid follows, in words ("a steady beat only from 31.2 s to 180.4 s"); else empty.
+  std::string partNote;
 };
 
 // The song has no usable beat: it is silent, no steady beat was found, or its tempo lies

@@ -125,6 +125,7 @@ int beatsCommand(const std::vector<std::string>& args) {
     startBarsOn(analysis.grid, marks, path);
     findSongShape(analysis);
   }
+  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << path << ": " << analysis.partNote << "\n";
 
   if (cl.flag("json"))
     printJson(analysis);

@@ -45,6 +45,20 @@ bool onsetsFallOnTheBeats(const std::vector<float>& onBeats, const std::vector<f
   return on > 0 && on >= PULSE_RATIO * medianOf(between);
 }
 
+BeatSpan steadySpan(const std::vector<float>& onBeats, const std::vector<float>& between, size_t window) {
+  const size_t n = std::min(onBeats.size(), between.size());
+  BeatSpan span{1, 0};
+  for (size_t i = 0; i < n; ++i) {
+    const size_t from = i - std::min(i, window / 2), to = std::min(n, from + window);
+    const std::vector<float> on(onBeats.begin() + long(from), onBeats.begin() + long(to));
+    const std::vector<float> off(between.begin() + long(from), between.begin() + long(to));
+    if (!onsetsFallOnTheBeats(on, off)) continue;
+    if (span.first > span.last) span.first = i;
+    span.last = i;
+  }
+  return span;
+}
+
 double backbeatStrength(const std::vector<float>& snareOnBeats, const std::vector<float>& kickOnBeats) {
   double snare[4], kick[4] = {1, 1, 1, 1};
   if (!cycleMeans(snareOnBeats, snare)) return 0;

@@ -2,6 +2,7 @@
 // functions of onset strengths measured on and between the beats of candidate grids.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace knt {
@@ -19,6 +20,14 @@ bool onsetsFallOnTheBeats(const std::vector<float>& onBeats, const std::vector<f
 // song's tempo), on every beat or not at all, and when the "backbeats" are the kick and the
 // snare with nothing between them but hats (the grid is at twice the tempo again).
 double backbeatStrength(const std::vector<float>& snareOnBeats, const std::vector<float>& kickOnBeats);
+
+// The first and last beat (indices) of the part of a song whose onsets fall on the beats, judged
+// over `window` beats around each beat (see onsetsFallOnTheBeats); first > last when no part
+// does. Each list holds one strength per beat.
+struct BeatSpan {
+  size_t first, last;
+};
+BeatSpan steadySpan(const std::vector<float>& onBeats, const std::vector<float>& between, size_t window);
 
 struct OctaveCandidate {
   double bpm;       // the tempo of a grid at one octave

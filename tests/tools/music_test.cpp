@@ -44,6 +44,7 @@ TEST(Music, MadeSongs) {
     makeSong(song, RATE);
     const BeatAnalysis a = analyse(song.samples);
     EXPECT_NEAR(a.bpm, song.parts.back().bpm, song.parts.back().bpm * 0.01) << song.name;
+    EXPECT_EQ(a.partNote, "") << song.name;  // intros and breaks are part of the song
     for (size_t p = 0; p < song.parts.size(); ++p) {
       // A part's span, less the tolerance at its edges.
       const double from = song.partStart[p] - 0.035;
@@ -108,6 +109,20 @@ TEST(Music, SoundsWithoutABeat) {
       EXPECT_EQ(std::string(e.what()).rfind("no steady beat found", 0), 0u) << e.what();
     }
   }
+}
+
+// Twenty seconds of noise, then a song: the grid follows the song and says so.
+TEST(Music, ABeatInPartOfTheRecording) {
+  MadeSong song = madeSongs()[0];
+  song.start = 20;
+  makeSong(song, RATE);
+  const std::vector<float> noise = whiteNoise(RATE, 19.5);
+  std::copy(noise.begin(), noise.end(), song.samples.begin());
+  const BeatAnalysis a = analyse(song.samples);
+  EXPECT_EQ(a.partNote.rfind("a steady beat only from 2", 0), 0u) << a.partNote;
+  EXPECT_GE(a.grid.beats.front(), 19.9);
+  EXPECT_GE(fMeasure(a.grid.beats, song.beats), 0.95);
+  EXPECT_GE(fMeasure(downbeatsOf(a.grid), song.downbeats), 0.9);
 }
 
 TEST(Music, TheTempoRangeChoosesTheOctave) {
