@@ -6,7 +6,7 @@
 //   kinetra parameters [--markdown]
 //   kinetra words [GROUP] [--markdown]
 //   kinetra render [--out FILE] [--sheet FILE] [--input FILE] [--size WxH] ... PROMPT...
-//   kinetra beats [--json] [--downbeat N] FILE
+//   kinetra beats [--json] [--downbeat N|Ts]... [--bpm-range LO-HI] FILE
 //
 // Exit code 0 on success, 2 on a usage error (one line on stderr).
 #include <algorithm>
