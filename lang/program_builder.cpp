@@ -266,13 +266,12 @@ void modifierClause(ParseState& state, const Clause& clause) {
       }
       continue;
     }
-    // An action word that made no op (negated, or past the op limit) lends its built-in
-    // settings to nothing: "xoay, không chấn động" must not make the rotation violent.
-    if (item.cls == Cat::Act) continue;
     if (item.cls == Cat::Num && (item.unit == Unit::Beats || item.unit == Unit::Seconds) &&
         item.prep != Prep::Every && item.prep != Prep::After)
       setStepDuration(state, item.unit, item.num);
 
+    // Everything else is collected, a negated action word too: "xoay, không zoom đập" switches
+    // the zoom off, and the beat its phrase carries still reaches the rotation.
     if (hasAll)
       state.globalMods.push_back(item);
     else
