@@ -321,6 +321,11 @@ const ReadCase READS[] = {
     {"chop trang o nhip 1", "Flash white · beat 1 of each bar"},
     {"chớp trắng ở nhịp 1", "Flash white · beat 1 of each bar"},
     {"chớp ở nhịp 2 và 4", "Flash · beats 2 & 4"},
+    // Typed without marks, "o nhip" after a number is still bars, "o" after a number still
+    // cells, and "cu" still "cứ" (every).
+    {"zoom 2 o nhip", "Zoom in · over 2 bars"},
+    {"lưới 3 o", "Grid 3×3"},
+    {"zoom cu 2 nhip", "Zoom in · every 2 beats"},
     {"zoom mạnh vào mỗi cú kick", "Zoom in · every beat (strong)"},
     {"zoom manh vao moi cu kick", "Zoom in · every beat (strong)"},
     {"nhẹ ở đoạn cuối", "Drift (subtle)"},
