@@ -140,6 +140,7 @@ struct Item {
   int32_t op = -1;
   bool negated = false;
   bool leads = false;  // an English modifier right before its action ("gentle sway")
+  bool pulse = false;  // a pulse word that is the pulse of the action before it ("blur pulse")
 };
 
 // The lexicon of RAW and MACROS, built on the first call (thread-safe, callers arriving meanwhile

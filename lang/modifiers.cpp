@@ -280,13 +280,25 @@ std::vector<int> syncTargets(const Clause& clause, size_t d) {
 }
 
 void createOps(ParseState& state, Clause& clause) {
-  int last = -1;  // the clause's last op
+  int last = -1;                   // the clause's last op
+  const Item* previous = nullptr;  // the clause's previous action word
   for (Item& item : clause) {
-    if (item.cls != Cat::Act || item.negated) continue;
-    if (state.opCount() >= MAX_OPS) return;
+    if (item.cls != Cat::Act) continue;
+    const Item* before = previous;
+    previous = &item;
+    if (item.negated) continue;
     const Spec& s = phraseOf(item);
-    if (!knownKind(s.kind)) continue;
     std::vector<Op>& ops = state.step().ops;
+    if (item.pulse) {
+      // The pulse of the action before it: that action's op, when it made one, beats.
+      if (before != nullptr && validAction(*before)) {
+        applyMod(ops[before->op], s);
+        item.op = before->op;
+      }
+      continue;
+    }
+    if (state.opCount() >= MAX_OPS) return;
+    if (!knownKind(s.kind)) continue;
     if (last >= 0 && ops[last].kind == s.kind) {
       // A repeated kind with no other action between: one op, the later phrase wins.
       applyMod(ops[last], s);

@@ -178,14 +178,12 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
 }
 
 // "blur pulse": a word that only says the beat, right after another action, is that action's
-// pulse rather than a zoom of its own. As a modifier it keeps its phrase: beat sync and the
-// punchy curve.
-void pulsesOfActions(std::vector<Item>& items) {
+// pulse rather than a zoom of its own (createOps gives its beat and curve to that action's op).
+void markPulsesOfActions(std::vector<Item>& items) {
   for (size_t i = 1; i < items.size(); ++i) {
     const Item& before = items[i - 1];
-    if (items[i].cls == Cat::Act && phraseOf(items[i]).pulseOnly && before.cls == Cat::Act &&
-        phraseOf(before).kind != Kind::Zoom)
-      items[i].cls = Cat::Mod;
+    items[i].pulse = items[i].cls == Cat::Act && phraseOf(items[i]).pulseOnly &&
+                     before.cls == Cat::Act && phraseOf(before).kind != Kind::Zoom;
   }
 }
 
@@ -474,7 +472,7 @@ void buildProgram(std::vector<Item> items, Program& program) {
   std::vector<bool> cutFlags;
   std::vector<Item> normalized = normalize(items);
   items.clear();
-  pulsesOfActions(normalized);
+  markPulsesOfActions(normalized);
   markLeadingModifiers(normalized);
   splitSteps(normalized, steps, cutFlags);
 

@@ -333,6 +333,8 @@ const ReadCase READS[] = {
     {"blur pulse on beat", "Blur · on every beat"},
     {"mờ đập theo nhịp", "Blur · on every beat"},
     {"glitch pulse", "Glitch · on every beat"},
+    {"pixel pulse on the snare", "Pixelate · beats 2 & 4"},
+    {"xoay, không blur pulse", "Rotate · on every beat | removed: Blur"},
     {"blur and pulse", "Blur + Zoom in · on every beat"},
     {"zooom pulse on beat", "Zoom in · on every beat | read “zooom” as “zoom”"},
     {"zoomm theo nhịp", "Zoom in · on every beat | read “zoomm” as “zoom”"},
