@@ -112,7 +112,12 @@ SongClock followSong(RenderOptions& o) {
   SongClock song;
   // Without a beat, bars start with the clip, as they do without a song.
   song.grid = beatHeard ? heard.grid : steadyGrid(o.bpm, o.audioStart, o.audioStart, heard.duration);
-  if (!o.downbeats.empty()) startBarsOn(song.grid, o.downbeats, o.audioPath);
+  if (!o.downbeats.empty()) {
+    startBarsOn(song.grid, o.downbeats, o.audioPath);
+    heard.grid = song.grid;
+    if (beatHeard) findSongShape(heard);
+  }
+  song.sections = heard.sections;
   if (beatHeard && o.bpmGiven) song.grid = atTempo(song.grid, heard.bpm, o.bpm, o.audioStart, heard.duration);
   if (beatHeard && !o.bpmGiven) o.bpm = heard.bpm;
   checkFramesPerBar(o);

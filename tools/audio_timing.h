@@ -5,6 +5,7 @@
 
 #include "ffgl/ffgl_abi.h"
 #include "tools/beat_grid.h"
+#include "tools/song_sections.h"
 #include "tools/render_options.h"
 
 namespace knt {
@@ -15,7 +16,8 @@ namespace knt {
 // with the song's bars.
 struct SongClock {
   BeatGrid grid;
-  double start = 0;  // the song's time at the host's time 0 (a render's first, maybe unseen, frame)
+  double start = 0;
+  std::vector<SongSection> sections;  // the song's, for the contact sheet  // the song's time at the host's time 0 (a render's first, maybe unseen, frame)
 
   // What the host reports `seconds` after `start`: the tempo of the grid's beats around that
   // moment, and the bar phase (0..1) between them, 0 before the first downbeat.

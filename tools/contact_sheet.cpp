@@ -47,6 +47,9 @@ const Glyph FONT[] = {
     {'D', {0b11110, 0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b11110}},
     {'E', {0b11111, 0b10000, 0b10000, 0b11110, 0b10000, 0b10000, 0b11111}},
     {'F', {0b11111, 0b10000, 0b10000, 0b11110, 0b10000, 0b10000, 0b10000}},
+    {'I', {0b01110, 0b00100, 0b00100, 0b00100, 0b00100, 0b00100, 0b01110}},
+    {'K', {0b10001, 0b10010, 0b10100, 0b11000, 0b10100, 0b10010, 0b10001}},
+    {'L', {0b10000, 0b10000, 0b10000, 0b10000, 0b10000, 0b10000, 0b11111}},
     {'M', {0b10001, 0b11011, 0b10101, 0b10101, 0b10001, 0b10001, 0b10001}},
     {'N', {0b10001, 0b11001, 0b10101, 0b10011, 0b10001, 0b10001, 0b10001}},
     {'O', {0b01110, 0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b01110}},
@@ -54,6 +57,8 @@ const Glyph FONT[] = {
     {'R', {0b11110, 0b10001, 0b10001, 0b11110, 0b10100, 0b10010, 0b10001}},
     {'S', {0b01111, 0b10000, 0b10000, 0b01110, 0b00001, 0b00001, 0b11110}},
     {'T', {0b11111, 0b00100, 0b00100, 0b00100, 0b00100, 0b00100, 0b00100}},
+    {'U', {0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b01110}},
+    {'W', {0b10001, 0b10001, 0b10001, 0b10101, 0b10101, 0b11011, 0b10001}},
     {'X', {0b10001, 0b10001, 0b01010, 0b00100, 0b01010, 0b10001, 0b10001}},
 };
 
@@ -120,6 +125,27 @@ std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, in
     if (picks.empty() || frame > picks.back().index) picks.push_back({frame, barBeatLabel(beat)});
   }
   return picks;
+}
+
+void markFrames(std::vector<SheetFrame>& frames, const std::vector<double>& frameSeconds,
+                const std::vector<SheetMark>& marks) {
+  // A frame shows the moment within half a frame of its time.
+  const double halfFrame = frameSeconds.size() > 1 ? (frameSeconds[1] - frameSeconds[0]) / 2 : 0;
+  std::vector<const SheetMark*> onFrame(frames.size(), nullptr);
+  for (const SheetMark& mark : marks)
+    for (size_t k = 0; k < frames.size(); ++k) {
+      const size_t n = size_t(frames[k].index);
+      if (n < frameSeconds.size() && frameSeconds[n] + halfFrame > mark.seconds) {
+        onFrame[k] = &mark;  // a later mark on the same frame replaces an earlier one
+        break;
+      }
+    }
+  for (size_t k = 0; k < frames.size(); ++k) {
+    if (!onFrame[k]) continue;
+    std::string name = onFrame[k]->name;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    frames[k].label += " " + name;
+  }
 }
 
 std::vector<SheetFrame> evenFrames(int clipFrames, int count, const std::string& label) {

@@ -26,6 +26,16 @@ std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, in
 // `count` frames (all of them when the clip is shorter), the first at frame 0, the others
 // evenly spaced, each labelled `label`.
 std::vector<SheetFrame> evenFrames(int clipFrames, int count, const std::string& label);
+// A moment of a clip with a name: where a section of its song starts.
+struct SheetMark {
+  double seconds;    // into the clip
+  std::string name;  // "drop"
+};
+// Adds each mark's name, in capitals, to the label of the first of `frames` that shows it or a
+// later moment (a frame shows the half frame either side of its time): "17.1 DROP", unless a
+// later mark falls on the same frame. `frameSeconds` holds the time of every frame of the clip.
+void markFrames(std::vector<SheetFrame>& frames, const std::vector<double>& frameSeconds,
+                const std::vector<SheetMark>& marks);
 // "2.3" or "2.3+": the label of `beat` on the grid (four beats to a bar).
 std::string barBeatLabel(double beat);
 
@@ -52,7 +62,8 @@ class ContactSheet {
 
 // Draws `text` with its top-left corner at (x, y), each font pixel a scale x scale square of
 // the opaque colour rgb. The font has digits, ". : - / +", space and the letters
-// A B C D E F M N O P R S T X (lower case is drawn as upper case); other characters leave a gap.
+// A B C D E F I K L M N O P R S T U W X (lower case is drawn as upper case); other characters
+// leave a gap.
 void drawText(Image& image, int x, int y, const std::string& text, int scale, const uint8_t rgb[3]);
 // The width in pixels `text` takes at `scale`; the height is 7 * scale.
 int textWidth(const std::string& text, int scale);

@@ -522,7 +522,8 @@ class FramesSink : public FrameSink {
 
 // The sheet's frames: on the beat grid of what the plug-in plays, or, when the motion stands
 // still (frozen), twelve evenly spaced. A loop's clip starts after its pre-roll, whose whole
-// bars the labels leave out; a song's are its own bars, counted from its bar 1.
+// bars the labels leave out; a song's are its own bars, counted from its bar 1, with its
+// sections.
 std::vector<SheetFrame> sheetFrames(const RenderOptions& o, const std::optional<SongClock>& song) {
   const double preroll = playedBeatsAt(o, song, o.prerollSeconds) - playedBeatsAt(o, song, 0);
   const double bars = song ? 0 : 4 * std::floor(preroll / 4);
@@ -530,6 +531,15 @@ std::vector<SheetFrame> sheetFrames(const RenderOptions& o, const std::optional<
   for (size_t n = 0; n < frameBeats.size(); ++n)
     frameBeats[n] = playedBeatsAt(o, song, o.prerollSeconds + double(n) / o.fps) - bars;
   std::vector<SheetFrame> grid = beatGridFrames(frameBeats);
+  if (song && !grid.empty()) {
+    // A frame where a section of the song starts (or the first, in the section it starts in)
+    // says which.
+    std::vector<double> frameSeconds;
+    for (int n = 0; n < o.frameCount(); ++n) frameSeconds.push_back(double(n) / o.fps);
+    std::vector<SheetMark> marks;
+    for (const SongSection& s : song->sections) marks.push_back({s.time - o.audioStart, s.label});
+    markFrames(grid, frameSeconds, marks);
+  }
   return grid.empty() ? evenFrames(o.frameCount(), 12, barBeatLabel(frameBeats.front())) : grid;
 }
 

@@ -38,6 +38,16 @@ std::vector<double> steady(int frames, double first, double perFrame) {
   return beats;
 }
 
+// A section's name goes on the first sheet frame from its start (within half a frame); a
+// section that started before the clip names the first frame, unless another starts on it.
+TEST(ContactSheet, FramesSayWhereSectionsStart) {
+  std::vector<SheetFrame> frames = {{0, "1.1"}, {10, "1.2"}, {20, "1.3"}, {30, "1.4"}};
+  std::vector<double> seconds;
+  for (int n = 0; n < 40; ++n) seconds.push_back(n / 10.0);
+  markFrames(frames, seconds, {{-5, "intro"}, {1.5, "build"}, {2.04, "drop"}, {9, "outro"}});
+  EXPECT_EQ(labels(frames), (std::vector<std::string>{"1.1 INTRO", "1.2", "1.3 DROP", "1.4"}));
+}
+
 // Sheet frames fall on the beat grid: the finest of half beats, beats, two beats, bars ... that
 // fits, each on the frame nearest its beat.
 TEST(ContactSheet, FramesFallOnTheBeatGrid) {
