@@ -36,7 +36,7 @@ TEST(SongClock, ReportsTheLocalTempoAndTheBarPhaseBetweenTheBeats) {
       {0, 20.0, 128, 0.0166667f, "after the last beat, extrapolated"},
   };
   for (const Case& c : cases) {
-    const SongClock clock{tempoChange(), c.start};
+    const SongClock clock{tempoChange(), c.start, {}};
     const BeatInfoStruct info = clock.report(c.seconds);
     EXPECT_FLOAT_EQ(info.bpm, c.bpm) << c.what;
     EXPECT_NEAR(info.barPhase, c.barPhase, 1e-5) << c.what;
@@ -45,7 +45,7 @@ TEST(SongClock, ReportsTheLocalTempoAndTheBarPhaseBetweenTheBeats) {
 
 TEST(SongClock, CountsBeatsAsTheHostsBarCounterDoes) {
   // The clip begins at 0.75 s, three and a half beats into a bar: the counter starts there.
-  const SongClock clock{tempoChange(), 0.75};
+  const SongClock clock{tempoChange(), 0.75, {}};
   EXPECT_DOUBLE_EQ(clock.countedBeats(0), 3.5);
   EXPECT_DOUBLE_EQ(clock.countedBeats(0.5), 4.5);
   EXPECT_DOUBLE_EQ(clock.countedBeats(4.453125), 12.5);  // across the tempo change
@@ -56,27 +56,27 @@ TEST(SongClock, CountsBeatsAsTheHostsBarCounterDoes) {
 
 TEST(SongClock, AGivenTempoKeepsTheBarStartNearestTheClip) {
   // Bars start at 1, 3, 4.96875 and 6.84375 s; the clip begins at 5.5 s.
-  const SongClock clock{withTempo(tempoChange(), 100, 5.5, 10), 5.5};
+  const SongClock clock{withTempo(tempoChange(), 100, 5.5, 10), 5.5, {}};
   const BeatInfoStruct barLine = clock.report(4.96875 - 5.5);
   EXPECT_FLOAT_EQ(barLine.bpm, 100);
   EXPECT_NEAR(barLine.barPhase, 0, 1e-6);
   EXPECT_NEAR(clock.report(0).barPhase, (0.53125 / 0.6) / 4, 1e-6);
   EXPECT_NEAR(clock.report(4.96875 + 0.6 * 6 - 5.5).barPhase, 0.5, 1e-6);  // beat 3 of the next bar
   // The grid reaches over the whole song, from its start.
-  EXPECT_FLOAT_EQ((SongClock{withTempo(tempoChange(), 100, 5.5, 10), 0}.report(0).bpm), 100);
+  EXPECT_FLOAT_EQ((SongClock{withTempo(tempoChange(), 100, 5.5, 10), 0, {}}.report(0).bpm), 100);
 }
 
 TEST(SongClock, DownbeatPicksTheBeatsThatStartTheBars) {
   BeatGrid grid = tempoChange();
   startBarsOn(grid, {parseBarMark("7")}, "song.wav");  // beat 7 is at 3.5 s
-  EXPECT_NEAR((SongClock{grid, 3.5}.report(0).barPhase), 0, 1e-6);
-  EXPECT_NEAR((SongClock{grid, 1.5}.report(0).barPhase), 0, 1e-6);  // beat 3, a bar before
+  EXPECT_NEAR((SongClock{grid, 3.5, {}}.report(0).barPhase), 0, 1e-6);
+  EXPECT_NEAR((SongClock{grid, 1.5, {}}.report(0).barPhase), 0, 1e-6);  // beat 3, a bar before
   // Again after a break: from beat 10 (4.96875 s, given as a time) the bars start anew; the
   // bar before it has three beats.
   startBarsOn(grid, {parseBarMark("3.4s"), parseBarMark("4.9")}, "song.wav");
   EXPECT_EQ(barStarts(grid), (std::vector<size_t>{2, 6, 9, 13}));
-  EXPECT_NEAR((SongClock{grid, 4.96875}.report(0).barPhase), 0, 1e-6);
-  EXPECT_NEAR((SongClock{grid, 4.5}.report(0).barPhase), 0.5, 1e-6);  // the third beat of the short bar
+  EXPECT_NEAR((SongClock{grid, 4.96875, {}}.report(0).barPhase), 0, 1e-6);
+  EXPECT_NEAR((SongClock{grid, 4.5, {}}.report(0).barPhase), 0.5, 1e-6);  // the third beat of the short bar
   try {
     startBarsOn(grid, {parseBarMark("17")}, "song.wav");
     ADD_FAILURE() << "a downbeat past the last beat was taken";
@@ -99,8 +99,8 @@ TEST(SongClock, AGivenOctaveTakesTheSongsOwnBeats) {
   ASSERT_EQ(twice.beats.size(), 2 * grid.beats.size() - 1);
   EXPECT_DOUBLE_EQ(twice.beats[1], 0.25);
   EXPECT_EQ(twice.downbeat, 2);
-  EXPECT_NEAR((SongClock{twice, 0.5}.report(0).barPhase), 0, 1e-9);
-  EXPECT_NEAR((SongClock{twice, 1.5}.report(0).barPhase), 0, 1e-9);  // bars of four of its beats
+  EXPECT_NEAR((SongClock{twice, 0.5, {}}.report(0).barPhase), 0, 1e-9);
+  EXPECT_NEAR((SongClock{twice, 1.5, {}}.report(0).barPhase), 0, 1e-9);  // bars of four of its beats
   // Any other tempo makes a steady grid from the bar start nearest the clip.
   EXPECT_EQ(atTempo(grid, 120, 100, 0, 16).beats.size(), withTempo(grid, 100, 0, 16).beats.size());
 }
