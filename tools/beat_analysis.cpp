@@ -46,28 +46,21 @@ std::vector<double> everyOther(const std::vector<double>& beats, size_t first) {
   return out;
 }
 
-std::vector<double> withHalfway(const std::vector<double>& beats) {
-  std::vector<double> out;
-  for (size_t i = 0; i < beats.size(); ++i) {
-    if (i > 0) out.push_back((beats[i - 1] + beats[i]) / 2);
-    out.push_back(beats[i]);
-  }
-  return out;
-}
-
 // The grid at the octave a listener hears: `beats` as they are, at twice their tempo, or every
 // other one of them, whichever carries the clearest backbeat within the tempo range of
 // `options` (see chooseOctave). Throws NoBeatError when no octave lies within the range.
 std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<double> beats,
                                      const BeatOptions& options) {
-  std::vector<std::vector<double>> grids = {beats, withHalfway(beats), everyOther(beats, 0), everyOther(beats, 1)};
-  grids.push_back(withHalfway(grids[1]));
+  std::vector<std::vector<double>> grids = {beats, withHalfBeats(beats), everyOther(beats, 0), everyOther(beats, 1)};
+  grids.push_back(withHalfBeats(grids[1]));
   grids.push_back(everyOther(grids[2], 0));
   grids.push_back(everyOther(grids[2], 1));
   std::vector<OctaveCandidate> candidates;
   for (const std::vector<double>& grid : grids) {
     const double bpm = gridTempo(grid);
-    candidates.push_back({bpm, bpm > 0 ? backbeatStrength(snareOnsets(evidence, grid, 60 / bpm), bassOnsets(evidence, grid, bpm)) : 0});
+    const double backbeat =
+        bpm > 0 ? backbeatStrength(snareOnsets(evidence, grid, 60 / bpm), bassOnsets(evidence, grid, bpm)) : 0;
+    candidates.push_back({bpm, backbeat});
   }
   const int chosen = chooseOctave(candidates, options.minBpm, options.maxBpm);
   if (chosen < 0) {
@@ -125,12 +118,6 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
   analysis.confidence = gridConfidence(beats, tracked);
   beats = atTheHeardOctave(evidence, std::move(beats), options);
   bpm = gridTempo(beats);
-  if (bpm < MIN_SONG_BPM || bpm > MAX_SONG_BPM) {
-    char message[96];
-    std::snprintf(message, sizeof message, "its tempo, %.1f bpm, is outside %g to %g bpm", bpm, MIN_SONG_BPM,
-                  MAX_SONG_BPM);
-    throw NoBeatError(message, evidence.duration);
-  }
 
   std::string partNote;
   BeatFeatures features = beatFeatures(evidence, beats);

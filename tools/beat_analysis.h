@@ -26,8 +26,9 @@ struct BeatAnalysis {
   std::string partNote;
 };
 
-// The song has no usable beat: it is silent, no steady beat was found, or its tempo lies
-// outside MIN_SONG_BPM..MAX_SONG_BPM. The message says which, for a user to read.
+// The song has no usable beat: it is silent, no steady beat was found (a held tone, noise,
+// speech), or no octave of its tempo lies within the range asked for. The message says which,
+// for a user to read.
 struct NoBeatError : std::runtime_error {
   NoBeatError(const std::string& message, double seconds) : std::runtime_error(message), duration(seconds) {}
   double duration;  // seconds of audio, for a caller that goes on without the beat
