@@ -206,6 +206,9 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
       {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
       {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},
+      {{"--audio", song, "--bpm-range", "130-150"}, 1, song + ": its tempo, "},
+      // From before bar 1 (0.45 s), "Beat Offset" already takes 4 beats off.
+      {{"--audio", song, "--beat-offset", "-1"}, 2, "--beat-offset -1 cannot go with a clip that begins before "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"render", "--size", "64x36", "--out", dir / "out/clip.mp4", PUNCH_ZOOM};

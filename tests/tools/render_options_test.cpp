@@ -245,6 +245,9 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--audio", "", "zoom"},
       {"--audio", dir / "song.wav", "--start", "-1", "zoom"},
       {"--audio", dir / "song.wav", "--downbeat", "0", "zoom"},
+      {"--bpm-range", "80-160", "zoom"},
+      {"--audio", dir / "song.wav", "--bpm-range", "160-80", "zoom"},
+      {"--audio", dir / "song.wav", "--downbeat", "1", "--downbeat", "x", "zoom"},
   };
   for (std::vector<std::string> args : bad) {
     std::string joined;
