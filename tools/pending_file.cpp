@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/cli.h"
+
 namespace knt {
 
 namespace {
@@ -63,13 +65,13 @@ bool makeDirectories(const std::string& directory, std::string& error) {
   struct stat info;
   if (stat(directory.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return true;
-    error = directory + " exists and is not a directory";
+    error = quotedName(directory) + " exists and is not a directory";
     return false;
   }
   std::string parent = directoryOf(directory);
   if (!parent.empty() && parent != directory && !makeDirectories(parent, error)) return false;
   if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot create " + directory + ": " + writeErrorText(directory, errno);
+    error = "cannot create " + quotedName(directory) + ": " + writeErrorText(directory, errno);
     return false;
   }
   return true;
@@ -82,7 +84,7 @@ std::string writeErrorText(const std::string& path, int code) {
       char cwd[PATH_MAX];
       dir = getcwd(cwd, sizeof cwd) ? cwd : "the current directory";
     }
-    return "no space left on " + dir;
+    return "no space left on " + quotedName(dir);
   }
   return reason(code);
 }
@@ -95,7 +97,7 @@ bool PendingFile::create(const std::string& path, std::string& error) {
   discard();
   named = path;
   if (!followLinks(path, target)) {
-    error = "cannot write " + path + ": " + reason(ELOOP);
+    error = "cannot write " + quotedName(path) + ": " + reason(ELOOP);
     return false;
   }
   const std::string dir = directoryOf(target);
@@ -113,11 +115,11 @@ bool PendingFile::create(const std::string& path, std::string& error) {
       return true;
     }
     if (errno != EEXIST) {
-      error = "cannot write " + path + ": " + writeErrorText(target, errno);
+      error = "cannot write " + quotedName(path) + ": " + writeErrorText(target, errno);
       return false;
     }
   }
-  error = "cannot find a free temporary name beside " + path;
+  error = "cannot find a free temporary name beside " + quotedName(path);
   return false;
 }
 
@@ -130,7 +132,7 @@ bool PendingFile::write(const void* data, size_t size, std::string& error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A write that takes nothing is a full file system, as one cut short by the test limit.
-      error = "cannot write " + named + ": " + writeErrorText(target, n < 0 ? errno : ENOSPC);
+      error = "cannot write " + quotedName(named) + ": " + writeErrorText(target, n < 0 ? errno : ENOSPC);
       return false;
     }
     if (budget >= 0) g_writeBudget -= n;
@@ -142,7 +144,7 @@ bool PendingFile::write(const void* data, size_t size, std::string& error) {
 
 bool PendingFile::commit(std::string& error) {
   if (temporary.empty()) {
-    error = "nothing to put in place at " + named;
+    error = "nothing to put in place at " + quotedName(named);
     return false;
   }
   struct stat old;
@@ -152,7 +154,7 @@ bool PendingFile::commit(std::string& error) {
     const int ignored = fchown(fd, old.st_uid, old.st_gid);
     (void)ignored;
     if (fchmod(fd, old.st_mode & 07777) != 0) {
-      error = "cannot write " + named + ": " + reason(errno);
+      error = "cannot write " + quotedName(named) + ": " + reason(errno);
       discard();
       return false;
     }
@@ -165,12 +167,12 @@ bool PendingFile::commit(std::string& error) {
   const int closeError = errno;
   fd = -1;
   if (!synced || !closed) {
-    error = "cannot write " + named + ": " + writeErrorText(target, !synced ? syncError : closeError);
+    error = "cannot write " + quotedName(named) + ": " + writeErrorText(target, !synced ? syncError : closeError);
     discard();
     return false;
   }
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = "cannot write " + named + ": " + writeErrorText(target, errno);
+    error = "cannot write " + quotedName(named) + ": " + writeErrorText(target, errno);
     discard();
     return false;
   }

@@ -36,6 +36,7 @@
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
 #include "tools/interrupt.h"
+#include "tools/media_path.h"
 #include "tools/pending_file.h"
 #include "tools/render_options.h"
 #include "tools/resample.h"
@@ -89,7 +90,7 @@ std::string renderHelp() {
     "  --preset N        preset 1.." + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
     parameterOptionsHelp() +
     "  --lang L          vi, en or plain: the language of the \"AI Read\" line printed at the\n"
-    "                    end (--language is the same) [en]\n"
+    "                    end (--language is the same) [" + langWord(defaultLanguage()) + "]\n" +
     "Other:\n"
     "  --module PATH     drive a built plug-in module (e.g. build/Kinetra.so) instead of the one\n"
     "                    inside the tool; it keeps its own clock, so beat-timed motion follows\n"
@@ -230,10 +231,7 @@ class InputSource {
       return;
     }
     path = o.inputPath;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw UsageError("cannot read input " + path + ": " + std::strerror(errno));
-    ::close(fd);
-    if (isDirectoryPath(path)) throw UsageError("cannot read input " + path + ": it is a directory");
+    checkMediaPath(path, "input ", Reads::Again, "the input is read again (a picture is tried first, a video loops)");
     Image picture;
     // A GIF may move, so it goes through the video decoder like any other video.
     if (lowerExtension(path) != ".gif" && loadImage(path, picture)) {
@@ -243,10 +241,10 @@ class InputSource {
     arguments = decoderArguments(o.ffmpeg, path, width, height, o.fps);
     std::string error;
     if (!reader.open(arguments, width, height, error))
-      throw UsageError("cannot read input " + path + ": not a picture, and ffmpeg is needed for video: " + error);
+      throw UsageError("cannot read input " + quotedName(path) + ": not a picture, and ffmpeg is needed for video: " + error);
     if (!reader.read(frame, error)) {
       throwIfInterrupted();
-      throw UsageError("cannot read input " + path + ": " +
+      throw UsageError("cannot read input " + quotedName(path) + ": " +
                        (error.empty() ? "no video frames in it"
                                       : "neither a picture nor a video that ffmpeg can decode (" + error + ")"));
     }
@@ -270,7 +268,7 @@ class InputSource {
     std::string error;
     if (reader.read(frame, error)) return frame;
     throwIfInterrupted();
-    if (!error.empty()) throw std::runtime_error("cannot read input " + path + " further: " + error);
+    if (!error.empty()) throw std::runtime_error("cannot read input " + quotedName(path) + " further: " + error);
     restart();  // the end of the video: loop
     firstPending = false;
     return frame;
@@ -282,7 +280,7 @@ class InputSource {
     std::string error;
     if (!reader.open(arguments, width, height, error) || !reader.read(frame, error)) {
       throwIfInterrupted();
-      throw std::runtime_error("cannot read input " + path + " again: " + error);
+      throw std::runtime_error("cannot read input " + quotedName(path) + " again: " + error);
     }
     firstPending = true;
   }
@@ -378,7 +376,7 @@ class VideoSink : public FrameSink {
                 << " cannot keep (they show black); .mov with --codec hap-alpha or prores-4444, .webm, or PNG "
                    "frames keep them\n";
   }
-  std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
+  std::string kept() const override { return passesLeft() == 0 ? quotedName(options.outPath) : ""; }
   // The codec the video has (or, before it is complete, is being written with).
   Codec writtenCodec() const { return codec; }
 
@@ -417,7 +415,7 @@ class VideoSink : public FrameSink {
   [[noreturn]] void failed(const std::string& message) {
     throwIfInterrupted();
     if (writer.ranOutOfSpace())
-      throw std::runtime_error("cannot write " + options.outPath + ": " +
+      throw std::runtime_error("cannot write " + quotedName(options.outPath) + ": " +
                                writeErrorText(file.temporaryPath(), ENOSPC));
     throw EncoderError(message);
   }
@@ -438,7 +436,7 @@ class VideoSink : public FrameSink {
 // `image` as the bytes of a PNG file; `path` names it in the error.
 std::vector<uint8_t> pngBytes(const Image& image, const std::string& path) {
   std::vector<uint8_t> png;
-  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + path + " as PNG");
+  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + quotedName(path) + " as PNG");
   return png;
 }
 
@@ -487,7 +485,7 @@ class FramesSink : public FrameSink {
   }
   std::string kept() const override {
     if (written.empty() || (!complete && onIncomplete == Incomplete::Remove)) return "";
-    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + directory + "/";
+    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + quotedName(directory + "/");
   }
 
  private:
@@ -545,7 +543,7 @@ class SheetSink : public FrameSink {
     commitPng(file, pngBytes(sheet.compose(), file.finalPath()));
     complete = true;
   }
-  std::string kept() const override { return complete ? file.finalPath() : ""; }
+  std::string kept() const override { return complete ? quotedName(file.finalPath()) : ""; }
 
  private:
   ContactSheet sheet;
@@ -711,7 +709,7 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
   } else {
     // A bare name would make dlopen search the library path instead of this directory.
     const std::string path = o.modulePath.find('/') == std::string::npos ? "./" + o.modulePath : o.modulePath;
-    if (!host.load(path, error)) throw std::runtime_error("cannot load " + o.modulePath + ": " + error);
+    if (!host.load(path, error)) throw std::runtime_error("cannot load " + quotedName(o.modulePath) + ": " + error);
   }
   if (!host.initialise(error) || !host.instantiate(o.width, o.height, error))
     throw std::runtime_error("the plug-in did not start: " + error);
@@ -792,6 +790,17 @@ std::string keptText(const Sinks& sinks) {
   return list.empty() ? "nothing was written" : "kept " + list;
 }
 
+// Says, once, that the song of --audio sets the beat of an output that cannot carry sound.
+void noteSilentOutput(const RenderOptions& o) {
+  const char* output = o.outKind == OutputKind::Gif     ? "a GIF"
+                       : o.outKind == OutputKind::Sheet  ? "a contact sheet"
+                       : o.outKind == OutputKind::Frames ? "PNG frames"
+                                                         : nullptr;
+  if (output)
+    std::cerr << "kinetra: note: " << output << " has no sound: the clip follows " << quotedName(o.audioPath)
+              << " but does not carry it (.mp4, .mov or .webm would)\n";
+}
+
 // Says what an interruption left; the exit code is the shell's for a death by `signal`.
 int reportInterruption(int signal, const Sinks& sinks) {
   std::cerr << "kinetra: interrupted; " << keptText(sinks) << "\n";
@@ -811,7 +820,10 @@ int render(RenderOptions o) {
   try {
     InputSource input;
     input.open(o);
-    if (!o.audioPath.empty()) song = followSong(o);
+    if (!o.audioPath.empty()) {
+      song = followSong(o);
+      noteSilentOutput(o);
+    }
     sinks = makeSinks(o, song);
     try {
       aiRead = renderOutputs(o, song, input, sinks);
@@ -835,25 +847,26 @@ int render(RenderOptions o) {
     if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
     std::cerr << "kinetra: ";
     if (!fallback.empty())
-      std::cerr << "could not write " << o.outPath << ": " << encoderFailure << "; keeping the frames as PNG failed too: ";
+      std::cerr << "could not write " << quotedName(o.outPath) << ": " << encoderFailure << "; keeping the frames as PNG failed too: ";
     // The tool's own allocations fail when the system or its limit has no memory left.
     std::cerr << (dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what()) << "; " << keptText(sinks)
               << "\n";
     return 1;
   }
 
-  std::string written = fallback.empty() ? o.outPath : fallback;
-  if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
+  std::string written = quotedName(fallback.empty() ? o.outPath : fallback);
+  if (!o.sheetPath.empty()) written += " and " + quotedName(o.sheetPath);
   std::string timing = lengthText(o) + " at " + numberText(std::round(o.bpm * 100) / 100) + " bpm";
   if (song)
-    timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
+    timing += ", following " + quotedName(o.audioPath) +
+              (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
   const auto* video = dynamic_cast<const VideoSink*>(sinks.front().get());
   const std::string codec = video && fallback.empty() ? std::string(codecInfo(video->writtenCodec()).name) + ", " : "";
   std::cout << "wrote " << written << " (" << codec << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
             << "): " << aiRead << std::endl;
   if (fallback.empty()) return 0;
-  std::cerr << "kinetra: could not write " << o.outPath << ": " << encoderFailure << "; the frames are kept as PNG in "
-            << fallback << "\n";
+  std::cerr << "kinetra: could not write " << quotedName(o.outPath) << ": " << encoderFailure
+            << "; the frames are kept as PNG in " << quotedName(fallback) << "\n";
   return 1;
 }
 

@@ -31,7 +31,7 @@ struct CodecInfo {
   const char* name;       // as a user reads it: "HAP Alpha"
   const char* extension;  // of the file that holds it: ".mov"
   bool alpha;             // keeps transparency
-  int sizeStep;           // width and height must be multiples of this
+  int widthStep, heightStep;  // the width and the height must be multiples of these
   // The decoder that keeps the alpha plane when ffmpeg's default one drops it; "" for none.
   const char* alphaDecoder;
 };
