@@ -1,6 +1,8 @@
 #include "tools/pending_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +53,63 @@ std::string temporaryName(const std::string& name, unsigned serial, long limit) 
   return "." + name.substr(0, keep) + suffix;
 }
 
+// Splits ".NAME.tmp-PID-N" into NAME and PID; false for any other name.
+bool splitTemporaryName(const std::string& entry, std::string& name, long& pid) {
+  const size_t tmp = entry.rfind(".tmp-");
+  if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos || tmp < 1) return false;
+  const std::string tail = entry.substr(tmp + 5);
+  const size_t dash = tail.find('-');
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.size() <= 10 && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (dash == std::string::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) return false;
+  name = entry.substr(1, tmp - 1);
+  pid = std::stol(tail.substr(0, dash));
+  return true;
+}
+
+// Whether process `pid` has ended. A process of another user, which may not be signalled,
+// runs; so does this one.
+bool processEnded(long pid) { return pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+// Removes the stale temporary files in `directory` whose NAME part `isOurs(NAME, cut)`
+// accepts; `cut` says that the temporary name reaches the length limit, so that NAME may
+// be a shortened one.
+template <typename Ours>
+void removeStale(const std::string& directory, Ours isOurs) {
+  const std::string dir = directory.empty() ? "." : directory;
+  const long nameLimit = pathconf(dir.c_str(), _PC_NAME_MAX);
+  const size_t limit = size_t(nameLimit > 0 ? nameLimit : NAME_MAX);
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  while (const dirent* e = readdir(listing)) {
+    const std::string entry = e->d_name;
+    std::string name;
+    long pid;
+    // create() cuts NAME back to a character boundary, up to three bytes short of the limit.
+    if (!splitTemporaryName(entry, name, pid) || !isOurs(name, entry.size() + 3 >= limit)) continue;
+    const std::string path = (dir == "/" ? "" : dir) + "/" + entry;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && processEnded(pid))
+      unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
 }  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+  std::string target;
+  if (!followLinks(path, target)) return;
+  const std::string finalName = target.substr(target.find_last_of('/') + 1);
+  removeStale(directoryOf(target), [&finalName](const std::string& name, bool cut) {
+    return name == finalName || (cut && !name.empty() && finalName.compare(0, name.size(), name) == 0);
+  });
+}
+
+void removeStaleTemporariesIn(const std::string& directory, bool (*isOurs)(const std::string& name)) {
+  removeStale(directory, [isOurs](const std::string& name, bool) { return isOurs(name); });
+}
 
 std::string directoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');

@@ -1,6 +1,8 @@
 #include "tools/render_command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,10 +331,12 @@ class VideoSink : public FrameSink {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
-    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
-    const std::string temporary = file.temporaryPath();
-    if (passes == 2 && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
-      throw std::runtime_error(error);
+    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written,
+    // under a name of its own.
+    const std::string palettePath = file.targetPath() + ".palette.png";
+    removeStaleTemporaries(o.outPath);
+    removeStaleTemporaries(palettePath);
+    if (passes == 2 && !palette.create(palettePath, error)) throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
 
@@ -461,17 +465,22 @@ class FramesSink : public FrameSink {
     createdDirectory = !isDirectoryPath(directory);
     std::string error;
     if (!makeDirectories(directory, error)) throw std::runtime_error(error);
+    lockDirectory();
+    removeStaleTemporariesIn(directory, isFrameName);
   }
   ~FramesSink() override {
     encoding.clear();  // waits for the encodings under way; their frames are not written
-    if (complete) return;
-    if (onIncomplete == Incomplete::Remove)
-      for (const std::string& path : written) std::remove(path.c_str());
-    if (createdDirectory && (onIncomplete == Incomplete::Remove || written.empty())) rmdir(directory.c_str());
+    if (!complete) {
+      if (onIncomplete == Incomplete::Remove)
+        for (const std::string& path : written) std::remove(path.c_str());
+      if (createdDirectory && (onIncomplete == Incomplete::Remove || written.empty())) rmdir(directory.c_str());
+    }
+    if (lock >= 0) close(lock);
   }
 
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
+    if (index == 0) removeEarlierFrames();
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", index);
     std::string path = directory + (directory == "/" ? "" : "/") + name;
@@ -497,6 +506,42 @@ class FramesSink : public FrameSink {
   // As many encodings at once as the machine has cores (2 to 8).
   static size_t encodersInFlight() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8); }
 
+  // "frame-00012.png".
+  static bool isFrameName(const std::string& name) {
+    const std::string PREFIX = "frame-", SUFFIX = ".png";
+    if (name.size() <= PREFIX.size() + SUFFIX.size() || name.compare(0, PREFIX.size(), PREFIX) != 0 ||
+        name.compare(name.size() - SUFFIX.size(), SUFFIX.size(), SUFFIX) != 0)
+      return false;
+    const std::string number = name.substr(PREFIX.size(), name.size() - PREFIX.size() - SUFFIX.size());
+    return number.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  // The directory holds the frames of one render at a time: a render into it while another
+  // writes there fails at once, before it writes anything. The lock goes with the process,
+  // however it ends.
+  void lockDirectory() {
+    lock = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0) throw std::runtime_error("cannot write frames into " + quotedName(directory + "/") + ": " +
+                                           std::strerror(errno));
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0)
+      throw std::runtime_error(errno == EWOULDBLOCK
+                                   ? "another render is writing frames into " + quotedName(directory + "/")
+                                   : "cannot lock " + quotedName(directory + "/") + ": " + std::strerror(errno));
+  }
+
+  // The frames of an earlier render go once this one has its first frame, so that the
+  // directory never mixes the frames of two clips; its other files stay.
+  void removeEarlierFrames() {
+    DIR* listing = opendir(directory.c_str());
+    if (!listing) return;
+    while (const dirent* e = readdir(listing)) {
+      const std::string path = directory + (directory == "/" ? "" : "/") + e->d_name;
+      struct stat info;
+      if (isFrameName(e->d_name) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    }
+    closedir(listing);
+  }
+
   void writeOldest() {
     Encoding oldest = std::move(encoding.front());
     encoding.pop_front();
@@ -511,6 +556,7 @@ class FramesSink : public FrameSink {
   int frames;
   Incomplete onIncomplete;
   bool createdDirectory = false, complete = false;
+  int lock = -1;  // the directory, locked while the sink lives
   std::deque<Encoding> encoding;   // frames being encoded, in order
   std::vector<std::string> written;  // the frames in place, in order
 };
@@ -534,6 +580,7 @@ class SheetSink : public FrameSink {
       : sheet(sheetFrames(o, song), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
+    removeStaleTemporaries(path);
   }
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
