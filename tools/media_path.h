@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/image.h"
+
 namespace knt {
 
 // How often a file is read.
@@ -17,5 +19,13 @@ enum class Reads {
 // directory or a socket, or a named pipe that `reads` would read more than once (`why`
 // says why it is read again). `what` is "input " or "".
 void checkMediaPath(const std::string& path, const std::string& what, Reads reads, const char* why = "");
+
+// checkMediaPath for an --input, which is read again: a picture is tried first, and a video
+// loops.
+void checkInputPath(const std::string& path);
+
+// Reads the --input file as a still picture; false for anything else, and for a GIF, which
+// may move and so is read as a video.
+bool loadStill(const std::string& path, Image& picture);
 
 }  // namespace knt

@@ -233,10 +233,9 @@ class InputSource {
       return;
     }
     path = o.inputPath;
-    checkMediaPath(path, "input ", Reads::Again, "the input is read again (a picture is tried first, a video loops)");
+    checkInputPath(path);
     Image picture;
-    // A GIF may move, so it goes through the video decoder like any other video.
-    if (lowerExtension(path) != ".gif" && loadImage(path, picture)) {
+    if (loadStill(path, picture)) {
       still = fillTo(picture, width, height);
       return;
     }
@@ -839,12 +838,12 @@ std::string keptText(const Sinks& sinks) {
 
 // Says, once, that the song of --audio sets the beat of an output that cannot carry sound.
 void noteSilentOutput(const RenderOptions& o) {
-  const char* output = o.outKind == OutputKind::Gif     ? "a GIF"
-                       : o.outKind == OutputKind::Sheet  ? "a contact sheet"
-                       : o.outKind == OutputKind::Frames ? "PNG frames"
+  const char* output = o.outKind == OutputKind::Gif     ? "a GIF has"
+                       : o.outKind == OutputKind::Sheet  ? "a contact sheet has"
+                       : o.outKind == OutputKind::Frames ? "PNG frames have"
                                                          : nullptr;
   if (output)
-    std::cerr << "kinetra: note: " << output << " has no sound: the clip follows " << quotedName(o.audioPath)
+    std::cerr << "kinetra: note: " << output << " no sound: the clip follows " << quotedName(o.audioPath)
               << " but does not carry it (.mp4, .mov or .webm would)\n";
 }
 

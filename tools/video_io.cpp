@@ -263,6 +263,18 @@ std::vector<std::string> decoderArguments(const std::string& program, const std:
   return a;
 }
 
+int countVideoFrames(const std::string& program, const std::string& path, int fps) {
+  // The count does not depend on the size, so the frames are decoded small.
+  constexpr int SIDE = 16;
+  VideoReader reader;
+  std::string error;
+  Image frame;
+  if (!reader.open(decoderArguments(program, path, SIDE, SIDE, fps), SIDE, SIDE, error)) return 0;
+  int frames = 0;
+  while (reader.read(frame, error)) ++frames;
+  return error.empty() ? frames : 0;
+}
+
 std::string ffmpegErrorLine(const std::string& stderrText) {
   std::vector<std::string> lines;
   size_t begin = 0;

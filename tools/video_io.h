@@ -78,6 +78,10 @@ std::vector<std::string> gifEncoderArguments(const std::string& program, const s
 std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width, int height,
                                           int fps);
 
+// The frames the decoder of decoderArguments gives for `path` at `fps`; 0 when it cannot
+// decode it.
+int countVideoFrames(const std::string& program, const std::string& path, int fps);
+
 // The line of ffmpeg's stderr that names what went wrong: the first that carries a system or
 // data error ("No space left on device", "Invalid data found when processing input", ...),
 // else the first that is not one of the generic lines ffmpeg adds after an error ("Conversion

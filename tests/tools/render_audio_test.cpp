@@ -39,6 +39,12 @@ void expectPunchesOn(const ScratchDir& dir, const std::string& sub, int frames, 
   EXPECT_GE(checked, 4);
 }
 
+// The line that says that an output without sound does not carry the song.
+std::string silentNote(const std::string& output, const std::string& song) {
+  return "kinetra: note: " + output + " no sound: the clip follows " + song +
+         " but does not carry it (.mp4, .mov or .webm would)\n";
+}
+
 // `beats` moved to the clock of a clip that begins `start` seconds into the song.
 std::vector<double> from(double start, const std::vector<double>& beats) {
   std::vector<double> moments;
@@ -111,7 +117,7 @@ TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
     args.insert(args.begin() + 1, c.options.begin(), c.options.end());
     const ToolRun r = runKinetra(args);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, silentNote("PNG frames have", song));
     EXPECT_NE(r.out.find("(" + std::to_string(c.frames) + " frames, 64x36, " + c.summary), std::string::npos) << r.out;
     EXPECT_EQ(dir.entries("frames").size(), size_t(c.frames));
     expectPunchesOn(dir, "frames", c.frames, c.beats);
@@ -138,11 +144,11 @@ TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
   }
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clicks.wav", "clip.mp4"}));
 
-  // A GIF has no sound and says nothing about it.
+  // A GIF has no sound, and says so once.
   const ToolRun gif =
       runKinetra({"render", "--audio", song, "--bars", "1", "--size", "64x36", "--out", dir / "a.gif", PUNCH_ZOOM});
   EXPECT_EQ(gif.code, 0) << gif.err;
-  EXPECT_EQ(gif.err, "");
+  EXPECT_EQ(gif.err, silentNote("a GIF has", song));
 }
 
 // The VJ formats carry the song as well: PCM in a QuickTime movie, Opus in WebM.
@@ -216,7 +222,8 @@ TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
   const ToolRun r =
       runKinetra({"render", "--audio", silence, "--bpm", "100", "--size", "64x36", "--out", out, PUNCH_ZOOM});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n");
+  EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n" +
+                       silentNote("PNG frames have", silence));
   EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
   expectPunchesOn(dir, "frames", 150, beatTimes(BPM, 0, 5));
 }
