@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,11 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
   ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
   ASSERT_TRUE(savePng(dir / "picture.png", makeTestCard(16, 16)));
   std::ofstream(dir / "corrupt.mp3") << "ID3 this is not an mp3 at all";
+  // Silence just over the longest clip, small: 8 kHz, 8 bits.
+  ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i anullsrc=r=8000:cl=mono -t 3601 -c:a pcm_u8 '" +
+                         dir / "long.wav" + "'")
+                            .c_str()),
+            0);
   struct Case {
     std::vector<std::string> options;
     int code;
@@ -189,6 +195,8 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
       {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
       {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},
+      // The rest of a song that lasts longer than a clip may is not rendered by default.
+      {{"--audio", dir / "long.wav"}, 2, dir / "long.wav" + " lasts 3601 s, longer than a clip may (3600 s); give --bars or --seconds"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"render", "--size", "64x36", "--out", dir / "out/clip.mp4", PUNCH_ZOOM};
@@ -198,7 +206,8 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
     EXPECT_EQ(r.out, "") << c.message;
     EXPECT_EQ(r.err.rfind("kinetra: " + c.message, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clicks.wav", "corrupt.mp3", "picture.png", "silence.wav"}))
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"clicks.wav", "corrupt.mp3", "long.wav", "picture.png", "silence.wav"}))
         << c.message;
   }
 }

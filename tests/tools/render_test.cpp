@@ -195,11 +195,18 @@ TEST(Render, ALoopedClipEndsWhereItBegins) {
        "loop: 2 repeats of 3 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
       {{"--bars", "1", "--sync", "manual", "--manual-bpm", "100", "zoom in for 1 beat then pan left for 2 beats"},
        "loop: 2 repeats of 3 beats in 36 frames at 10 fps, manual tempo 100 bpm"},
+      // A video input of 30 frames loops with the clip: 150 frames hold 8 turns and 5 inputs.
+      {{"--bars", "1", "--input", "@", "xoay 1 vòng mỗi 4 nhịp"},
+       "loop: 8 repeats of 4 beats in 150 frames at 10 fps, 128 bpm\nloop: the input's 30 frames play 5 times in it"},
   };
+  ScratchDir inputs;
+  const std::string input = inputs / "in.mp4";
+  ASSERT_EQ(runKinetra({"render", "--size", "64x36", "--fps", "10", "--seconds", "3", "--out", input, "pan left"}).code,
+            0);
   for (const auto& c : cases) {
     ScratchDir dir;
     std::vector<std::string> args = {"--loop", "--bpm", "128", "--fps", "10", "--size", "64x36", "--out", dir / "f/"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : c.args) args.push_back(withPath(a, input));
     RenderOptions o = parseRenderOptions(args);
     EXPECT_EQ(o.loopText, c.loop);
     const int frames = o.frameCount();
