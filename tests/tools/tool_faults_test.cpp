@@ -135,7 +135,7 @@ TEST(ToolFaults, AFramesDirectoryHoldsTheFramesOfOneClip) {
   EXPECT_EQ(dir.entries("f"), expected);
 
   // Another render holds the directory.
-  const int held = open((dir / "f").c_str(), O_RDONLY | O_DIRECTORY);
+  const int held = open((dir / "f").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   const ToolRun busy = render("2", "xoay");
   close(held);
@@ -163,7 +163,7 @@ class PipeWriter {
  private:
   void run() {
     int fd = -1;
-    while (!done && (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) usleep(1000);
+    while (!done && (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) usleep(1000);
     if (fd < 0) return;
     fcntl(fd, F_SETFL, 0);
     size_t sent = 0;
@@ -175,7 +175,7 @@ class PipeWriter {
     close(fd);
     whole = sent == bytes.size();
     while (!done) {
-      const int again = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      const int again = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (again >= 0) close(again);
       usleep(1000);
     }
