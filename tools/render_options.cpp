@@ -152,8 +152,8 @@ OutputKind outputKindFor(const std::string& path) {
   if (endsWith(lower, ".gif")) return OutputKind::Gif;
   if (endsWith(lower, ".png")) return OutputKind::Sheet;
   throw UsageError(
-      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
-      path + "\"");
+      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not " +
+      quotedName(path));
 }
 
 std::string lengthText(const RenderOptions& o) {
@@ -246,7 +246,7 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("sheet")) {
     o.sheetPath = cl.text("sheet", "");
     if (!endsWith(lowerCase(o.sheetPath), ".png") || isDirectory(o.sheetPath))
-      throw UsageError("--sheet must name a .png file, not \"" + o.sheetPath + "\"");
+      throw UsageError("--sheet must name a .png file, not " + quotedName(o.sheetPath));
     if (o.sheetPath == o.outPath) throw UsageError("--sheet and --out name the same file");
   }
   if (cl.has("input")) {
