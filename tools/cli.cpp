@@ -184,6 +184,8 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
   std::vector<std::string> known = valued;
   known.insert(known.end(), flags.begin(), flags.end());
   known.push_back("help");
+  for (const auto& alias : ALIASES)
+    if (listed(known, alias.name)) known.push_back(alias.alias);
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
