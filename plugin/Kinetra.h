@@ -60,7 +60,7 @@ class Kinetra : public CFFGLPlugin {
   FFResult SetFloatParameter(uint32_t index, float value) override;
   FFResult SetTextParameter(uint32_t index, const char* text) override;
   float GetFloatParameter(uint32_t index) override;
-  char* GetTextParameter(uint32_t index) override;
+  char* GetTextParameter(uint32_t index, ReturnedText kind) override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
   void SetBeatInfo(float bpm, float barPhase) override;
 
@@ -108,7 +108,8 @@ class Kinetra : public CFFGLPlugin {
   StageSet stagesWanted(double bpm);
 
   // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
-  // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread.
+  // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread
+  // and kind of text.
   std::string promptText;
   std::string aiReadText;
 
