@@ -114,6 +114,12 @@ char* Kinetra::GetTextParameter(uint32_t index, ReturnedText kind) {
   return buffer.assign(index == PARAM_PROMPT ? promptText : aiReadText);
 }
 
+FFResult Kinetra::SetTime(double seconds) {
+  const FFResult stored = CFFGLPlugin::SetTime(seconds);
+  if (stored == FF_SUCCESS) clock.setHostTime(seconds);
+  return stored;
+}
+
 void Kinetra::SetBeatInfo(float bpm, float barPhase) {
   CFFGLPlugin::SetBeatInfo(bpm, barPhase);
   clock.setBeatInfo(g_beat, bpm, barPhase);

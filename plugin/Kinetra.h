@@ -62,6 +62,8 @@ class Kinetra : public CFFGLPlugin {
   float GetFloatParameter(uint32_t index) override;
   char* GetTextParameter(uint32_t index, ReturnedText kind) override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+  // The host's own time: from the first one on, the instance's clock (see BeatClock).
+  FFResult SetTime(double seconds) override;
   void SetBeatInfo(float bpm, float barPhase) override;
 
   // Compiles `text` (its first 4000 bytes, cut back to a character boundary) outside the lock

@@ -1,5 +1,5 @@
 // The Kinetra plug-in drawing real frames in the headless host, driven through plugMain as a
-// host drives it, on a virtual clock.
+// host that sends its own time drives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,16 +16,12 @@
 #include "lang/presets.h"
 #include "motion/timeline.h"
 #include "plugin/Kinetra.h"
-#include "plugin/beat_clock.h"
 #include "plugin/effect_variants.h"
 #include "plugin/shader_registry.h"
 #include "shader_harness.h"
 
 namespace knt {
 namespace {
-
-double g_seconds = 0;
-double virtualSeconds() { return g_seconds; }
 
 constexpr int W = 96, H = 54;
 
@@ -77,9 +73,6 @@ class PluginRender : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_NE(sharedHarness(error), nullptr) << "no OpenGL 4.1 core context: " << error;
-    g_seconds = 0;
-    setVirtualClock(virtualSeconds);
-    g_beat.reset();
     HeadlessHost::takeLog();
     ASSERT_TRUE(host.attach(plugMain, SetLogCallback, error)) << error;
     ASSERT_TRUE(host.initialise(error)) << error;
@@ -88,7 +81,6 @@ class PluginRender : public ::testing::Test {
   void TearDown() override {
     host.deinstantiate();
     host.deinitialise();
-    setVirtualClock(nullptr);
     setEffectSourceForTesting(nullptr);
     setVariantPolicy(VariantPolicy::Driver);
     EXPECT_TRUE(sharedShaderSetRefs().empty());
@@ -101,9 +93,8 @@ class PluginRender : public ::testing::Test {
     ASSERT_NE(kinetra, nullptr);
   }
 
-  // One frame at `seconds` of virtual time; checks that the call left the GL state as found.
+  // One frame at `seconds` of the host's time; checks that the call left the GL state as found.
   Image frame(const Image& input, double seconds) {
-    g_seconds = seconds;
     Image out;
     EXPECT_TRUE(host.processFrame(input, seconds, &out));
     EXPECT_EQ(host.glStateIssues(), "");
@@ -272,7 +263,7 @@ TEST_F(PluginRender, CoarseBeatReportsStillMoveThePictureEveryFrame) {
     for (; nextReport <= t; nextReport += 0.023) {
       const double bars = nextReport * bpm / 240.0;
       BeatInfoStruct beat{float(bpm), float(std::floor((bars - std::floor(bars)) * 4.0) / 4.0)};
-      g_seconds = nextReport;
+      host.call(FF_SET_TIME, FFMixedFromPointer(&nextReport), host.instance());  // its time goes with its audio
       host.call(FF_SET_BEATINFO, FFMixedFromPointer(&beat), host.instance());
     }
     frame(card, t);
@@ -338,7 +329,6 @@ TEST_F(PluginRender, ShadersBuiltForTheProgramDrawTheGeneralShadersFrames) {
   const Image card = makeTestCard(64, 36);
   auto render = [&](VariantPolicy policy, uint64_t& variantFrames) {
     setVariantPolicy(policy);
-    g_beat.reset();
     start(64, 36);
     EXPECT_TRUE(host.setParameter(PARAM_INTENSITY, 150.0f));
     std::vector<Image> frames;
