@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ffgl/log.h"
@@ -246,6 +248,51 @@ TEST_F(PluginRender, RestartTakesARisingEdgeAndRestartsTheFade) {
   ASSERT_TRUE(host.setParameter(PARAM_RESTART, 0));
   ASSERT_TRUE(host.setParameter(PARAM_RESTART, 1));
   EXPECT_LT(alphaAfter(0.1), 0.01f);
+}
+
+TEST_F(PluginRender, TheSameHostTimesGiveTheSameFramesAtAnyPace) {
+  // A host that sends its own time (frame n at n/60 s) and its beat renders the same frames
+  // once as fast as it can and once with a pause before every frame: a step timed in seconds,
+  // the cross-fade to a new prompt and the cover's easing all run on the host's time.
+  const Image card = makeTestCard(64, 36);
+  auto render = [&](std::chrono::milliseconds pause) {
+    start(64, 36);
+    EXPECT_TRUE(host.setTextParameter(PARAM_PROMPT, "lia sang phải trong 1 giây > zoom đập theo nhịp"));
+    std::vector<Image> frames;
+    for (int f = 0; f < 48; ++f) {
+      if (f == 24) {
+        EXPECT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm, kính vạn hoa"));
+      }
+      std::this_thread::sleep_for(pause);
+      frames.push_back(frame(card, f / 60.0));
+    }
+    host.deinstantiate();
+    return frames;
+  };
+  const std::vector<Image> fast = render(std::chrono::milliseconds(0));
+  const std::vector<Image> slow = render(std::chrono::milliseconds(25));
+  ASSERT_EQ(fast.size(), slow.size());
+  for (size_t f = 0; f < fast.size(); ++f) ASSERT_EQ(fast[f].pixels, slow[f].pixels) << "frame " << f;
+}
+
+TEST_F(PluginRender, AHostsTimeAloneSetsTheBeat) {
+  // A host that sends only its time, frame n at n/60 s, on "Manual BPM" 120: a punch on every
+  // beat is a punch every 30 frames, however fast the frames are drawn.
+  start();
+  host.sendBeatInfo = false;
+  ASSERT_TRUE(host.setParameter(PARAM_PRESET, 1));  // Beat Zoom: zoom đập theo nhịp
+  const Image card = makeTestCard(W, H);
+  std::vector<float> zoom;
+  for (int f = 0; f < 121; ++f) {
+    frame(card, f / 60.0);
+    zoom.push_back(slotValue(kinetra->lastUniforms(), INVZ));
+  }
+  std::vector<int> punches;  // frames where the picture is scaled most: the smallest inverse scale
+  for (int f = 1; f + 1 < static_cast<int>(zoom.size()); ++f) {
+    if (zoom[f] < zoom[f - 1] && zoom[f] <= zoom[f + 1]) punches.push_back(f);
+  }
+  ASSERT_GE(punches.size(), 3u);
+  for (size_t i = 1; i < punches.size(); ++i) EXPECT_EQ(punches[i] - punches[i - 1], 30) << "punch " << i;
 }
 
 TEST_F(PluginRender, CoarseBeatReportsStillMoveThePictureEveryFrame) {
