@@ -145,7 +145,7 @@ class Rig {
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
   }
 
-  // One frame at the next tick of the virtual clock: seconds spent in the call, and in the
+  // One frame at the next tick of the host's clock: seconds spent in the call, and in the
   // call and the glFinish that follows it.
   struct Times {
     double call = 0, whole = 0;

@@ -8,6 +8,7 @@
 #include "ffgl/plugin_manager.h"
 #include "ffgl/returned_text.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -74,9 +75,9 @@ class CFFGLPlugin : public CFFGLPluginManager {
 
   // What the defaults stored.
   const FFGLViewportStruct& GetViewport() const { return viewport; }
-  double GetHostTime() const { return hostTime; }
-  float GetHostBeatBpm() const { return beatBpm; }
-  float GetHostBarPhase() const { return barPhase; }
+  double GetHostTime() const { return hostTime.load(); }
+  float GetHostBeatBpm() const { return beatBpm.load(); }
+  float GetHostBarPhase() const { return barPhase.load(); }
   const std::string& GetHostName() const { return hostName; }
   const std::string& GetHostVersion() const { return hostVersion; }
   uint32_t GetSampleRate() const { return sampleRate; }
@@ -102,9 +103,10 @@ class CFFGLPlugin : public CFFGLPluginManager {
   bool topLeftEnabled = false;
   bool connected = false;
   FFGLViewportStruct viewport{0, 0, 0, 0};
-  double hostTime = 0.0;
-  float beatBpm = 0.0f;
-  float barPhase = 0.0f;
+  // Time and tempo may come from a render thread and an audio thread at once.
+  std::atomic<double> hostTime{0.0};
+  std::atomic<float> beatBpm{0.0f};
+  std::atomic<float> barPhase{0.0f};
   std::string hostName;
   std::string hostVersion;
   uint32_t sampleRate = 0;
