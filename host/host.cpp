@@ -224,7 +224,7 @@ bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* rea
   if (!instanceId) return false;
   if (!input.upload(picture)) return false;
   // The time first: the beat report that follows is taken at it.
-  if (sendTime) call(FF_SET_TIME, FFMixedFromPointer(&seconds), instanceId);
+  call(FF_SET_TIME, FFMixedFromPointer(&seconds), instanceId);
   if (sendBeatInfo) {
     BeatInfoStruct beatInfo = beat(seconds);
     call(FF_SET_BEATINFO, FFMixedFromPointer(&beatInfo), instanceId);

@@ -69,10 +69,9 @@ class HeadlessHost {
   void unload();
 
   // One frame at `seconds` of virtual time: uploads `input` (premultiplied RGBA8), sends
-  // SET_TIME with `seconds` (unless sendTime is off) and SET_BEATINFO (unless sendBeatInfo is
-  // off), clears the output to transparent black, binds it and calls PROCESS_OPENGL. Reads the
-  // output into `output` when given. False when the plug-in fails the frame or there is no
-  // instance.
+  // SET_TIME with `seconds` and SET_BEATINFO (unless sendBeatInfo is off), clears the output to
+  // transparent black, binds it and calls PROCESS_OPENGL. Reads the output into `output` when
+  // given. False when the plug-in fails the frame or there is no instance.
   bool processFrame(const Image& input, double seconds, Image* output = nullptr);
 
   // SET_PARAMETER with a float value / with a text; a text goes only to text and file
@@ -119,8 +118,6 @@ class HeadlessHost {
   // (the tool follows a song's beat grid).
   BeatSource beat = BeatSimulation{};
   bool sendBeatInfo = true;
-  // Off: a host that keeps no time of its own, whose plug-in runs on the machine's clock.
-  bool sendTime = true;
 
  private:
   void checkGlState(const FFGLFramebufferBindings& before);
