@@ -1,13 +1,7 @@
 #include "tools/beat_analysis.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "tools/audio_decoder.h"
 #include "tools/bar_phase.h"
@@ -134,13 +128,9 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
   return analysis;
 }
 
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, const BeatOptions& options) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw UsageError("cannot read " + path + ": " + std::strerror(errno));
-  struct stat info;
-  const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-  ::close(fd);
-  if (directory) throw UsageError("cannot read " + path + ": it is a directory");
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads,
+                              const BeatOptions& options) {
+  checkMediaPath(path, "", reads, "the song is read twice (for its beat, then for the sound)");
 
   AudioReader reader;
   std::string error;
@@ -149,11 +139,11 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   BeatTracker tracker;
   std::vector<float> chunk(8192);
   while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) tracker.feed(chunk.data(), n);
-  if (!error.empty()) throw UsageError("cannot read " + path + ": " + error);
+  if (!error.empty()) throw UsageError("cannot read " + quotedName(path) + ": " + error);
   try {
     return analyzeBeats(tracker.finish(), options);
   } catch (const NoBeatError& e) {
-    throw NoBeatError(path + ": " + e.what(), e.duration);
+    throw NoBeatError(quotedName(path) + ": " + e.what(), e.duration);
   }
 }
 
@@ -184,7 +174,7 @@ void startBarsOn(BeatGrid& grid, const std::vector<BarMark>& marks, const std::s
   std::vector<size_t> beats;
   for (const BarMark& mark : marks) {
     if (mark.beat > long(grid.beats.size()))
-      throw UsageError("--downbeat " + std::to_string(mark.beat) + ": " + path + " has only " +
+      throw UsageError("--downbeat " + std::to_string(mark.beat) + ": " + quotedName(path) + " has only " +
                        std::to_string(grid.beats.size()) + " beats");
     if (mark.beat > 0) {
       beats.push_back(size_t(mark.beat - 1));

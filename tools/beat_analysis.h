@@ -9,6 +9,7 @@
 #include "tools/beat_features.h"
 #include "tools/beat_grid.h"
 #include "tools/beat_tracker.h"
+#include "tools/media_path.h"
 #include "tools/song_sections.h"
 
 namespace knt {
@@ -50,9 +51,11 @@ BeatOptions parseBpmRange(const std::string& text);
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& options = {});
 
 // Decodes `path` through `ffmpeg` and analyses it. Throws UsageError when the file cannot be
-// read as audio (missing, a directory, no audio stream, not decodable), NoBeatError when it
-// has no usable beat, and std::runtime_error when ffmpeg cannot be run.
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, const BeatOptions& options = {});
+// read as audio (missing, a directory, no audio stream, not decodable, or a named pipe when
+// the song is read again after this), NoBeatError when it has no usable beat, and
+// std::runtime_error when ffmpeg cannot be run.
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once,
+                              const BeatOptions& options = {});
 
 // A bar start the user gives (--downbeat): a beat of the grid counted from 1 ("7"), or a time
 // in seconds ("64.5", "64s"), which is the beat of the grid nearest it.

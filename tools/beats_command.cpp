@@ -87,7 +87,7 @@ void printText(const std::string& path, const BeatAnalysis& a) {
   char line[128];
   std::snprintf(line, sizeof line, ": %.2f bpm, confidence %.2f, %zu beats in %.1f s\n", a.bpm, a.confidence,
                 a.grid.beats.size(), a.duration);
-  std::cout << path << line;
+  std::cout << quotedName(path) << line;
   if (a.tempos.size() > 1)
     for (const TempoChange& t : a.tempos) {
       std::snprintf(line, sizeof line, "tempo %.2f bpm from %.3f s\n", t.bpm, t.time);
@@ -112,7 +112,7 @@ void printText(const std::string& path, const BeatAnalysis& a) {
 }  // namespace
 
 int beatsCommand(const std::vector<std::string>& args) {
-  const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"});
+  const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"}, "a file name");
   if (cl.words().size() != 1) throw UsageError(cl.words().empty() ? "missing audio file" : "beats takes one file");
   const std::string path = cl.words()[0];
   std::vector<BarMark> marks;
@@ -120,12 +120,12 @@ int beatsCommand(const std::vector<std::string>& args) {
   const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
   // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"), options);
+  BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
   if (!marks.empty()) {
     startBarsOn(analysis.grid, marks, path);
     findSongShape(analysis);
   }
-  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << path << ": " << analysis.partNote << "\n";
+  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << quotedName(path) << ": " << analysis.partNote << "\n";
 
   if (cl.flag("json"))
     printJson(analysis);
