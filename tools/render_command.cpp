@@ -713,16 +713,16 @@ class FrameWriter {
   std::thread thread;  // last: starts once everything it uses exists
 };
 
-// Plays a loop's pre-roll, unseen, and starts the input again. Frames come often enough for
-// the host's bar counter (a beat apart at most) and the plug-in's own clock (which counts at
-// most a quarter second a frame).
+// Plays the pre-roll (a loop's first cycle, a song's bars before --start), unseen: nothing is
+// read back. Then starts the input again. Frames come often enough for the host's bar counter
+// (a beat apart at most) and the plug-in's own clock (which counts at most a quarter second a
+// frame).
 void playPreroll(const RenderOptions& o, HeadlessHost& host, InputSource& input) {
   if (o.prerollSeconds <= 0) return;
-  Image unseen;
   const int steps = int(std::ceil(o.prerollSeconds / std::min(0.25, 60.0 / o.bpm)));
   for (int k = 0; k < steps; ++k) {
     throwIfInterrupted();
-    if (!host.processFrame(input.next(), o.prerollSeconds * k / steps, &unseen))
+    if (!host.processFrame(input.next(), o.prerollSeconds * k / steps))
       throw std::runtime_error("the plug-in failed before the clip");
   }
   input.rewind();
