@@ -164,7 +164,7 @@ BeatEvidence clickEvidence(double bpm, double seconds) {
   evidence.beats = beatTimes(bpm, 0, seconds);
   evidence.soundEnd = evidence.duration = seconds;
   evidence.stepSeconds = 0.005;
-  evidence.onsetFlux.assign(size_t(seconds / evidence.stepSeconds), 0.0f);
+  evidence.onsetFlux.assign(size_t(seconds / evidence.stepSeconds) + 1, 0.0f);
   for (double t : evidence.beats) evidence.onsetFlux[size_t(std::lround(t / evidence.stepSeconds))] = 1;
   return evidence;
 }
