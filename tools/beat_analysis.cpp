@@ -118,7 +118,9 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
   if (keepTheSteadyPart(beats, features, partNote)) features = beatFeatures(evidence, beats);
   const size_t firstSounding =
       size_t(std::lower_bound(beats.begin(), beats.end(), evidence.soundStart - 0.05) - beats.begin());
-  analysis.grid.downbeat = chooseBarPhase(features, firstSounding);
+  const BarPlacement bars = placeBars(features, firstSounding);
+  analysis.grid.downbeat = bars.downbeat;
+  analysis.grid.anchors = bars.anchors;
   analysis.grid.beats = std::move(beats);
   analysis.bpm = bpm;
   analysis.duration = evidence.duration;

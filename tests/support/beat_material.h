@@ -96,6 +96,7 @@ struct Part {
   bool hats = false;      // hats on the off-beat eighths (and on the beats too with halfTime)
   bool harmony = false;   // a bass note and a chord each bar, along a four-chord progression
   bool halfTime = false;  // kick on 1 and the "and" of 3, hats on every eighth
+  int beatsPerBar = 4;
 };
 
 struct MadeSong {
@@ -133,7 +134,7 @@ inline void addBar(std::vector<float>& s, int rate, const Part& part, double t, 
     addTone(s, rate, t, ROOTS[bar % 4], ROOTS[bar % 4], 1, 0.6, 0.35);
     for (double hz : CHORDS[bar % 4]) addTone(s, rate, t, hz, hz, 1, 0.5, 0.08);
   }
-  for (int b = 0; b < 4; ++b) {
+  for (int b = 0; b < part.beatsPerBar; ++b) {
     const double at = t + b * beat;
     if (part.kick && !part.halfTime) addKick(s, rate, at);
     if (part.kick && part.halfTime && (b == 0 || b == 2)) addKick(s, rate, at + (b == 2 ? beat / 2 : 0));
@@ -157,8 +158,8 @@ inline void makeSong(MadeSong& song, int rate, unsigned seed = 1) {
     song.partStart.push_back(t);
     for (int b = 0; b < part.bars; ++b, ++bar) {
       song.downbeats.push_back(t);
-      for (int k = 0; k < 4; ++k) song.beats.push_back(t + k * 60.0 / part.bpm);
-      t += 240.0 / part.bpm;
+      for (int k = 0; k < part.beatsPerBar; ++k) song.beats.push_back(t + k * 60.0 / part.bpm);
+      t += part.beatsPerBar * 60.0 / part.bpm;
     }
   }
   song.seconds = t + song.tail;
@@ -169,7 +170,7 @@ inline void makeSong(MadeSong& song, int rate, unsigned seed = 1) {
   for (const Part& part : song.parts)
     for (int b = 0; b < part.bars; ++b, ++bar) {
       addBar(song.samples, rate, part, t, bar, random);
-      t += 240.0 / part.bpm;
+      t += part.beatsPerBar * 60.0 / part.bpm;
     }
   for (float& v : song.samples) v = std::fmax(-1.0f, std::fmin(1.0f, v));
 }
@@ -189,6 +190,11 @@ inline std::vector<MadeSong> madeSongs() {
   Part at140 = at120;
   at140.bpm = 140;
   at140.bars = 12;
+  Part twoBeats = at120;  // a bar of two beats: the bar lines move by half a bar
+  twoBeats.bars = 1;
+  twoBeats.beatsPerBar = 2;
+  Part after = at120;
+  after.bars = 12;
   const auto song = [](const char* name, std::vector<Part> parts) {
     MadeSong made;
     made.name = name;
@@ -197,7 +203,7 @@ inline std::vector<MadeSong> madeSongs() {
   };
   return {song("house 124 with a breakdown", {intro, groove, breakdown, groove, outro}),
           song("half-time 87", {halfTime}), song("pop 100 after a pad intro", {pad, band}),
-          song("120 then 140", {at120, at140})};
+          song("120 then 140", {at120, at140}), song("a bar of two beats", {at120, twoBeats, after})};
 }
 
 // `seconds` of a held 440 Hz tone, or of white noise: sounds without a beat.
