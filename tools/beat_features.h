@@ -1,5 +1,5 @@
 // What sounds on each beat of a song's grid, as plain numbers: the onsets on the beat (of the
-// bass, of the middle, of any kind), the notes over the beat (chords and bass line), and how
+// bass, of snares and claps, of any kind), the notes over the beat (chords and bass line), and how
 // loud and bright the beat is. The bar, tempo octave and section choices read these.
 #pragma once
 
