@@ -1,6 +1,6 @@
 // What sounds on each beat of a song's grid, as plain numbers: the onsets on the beat (of the
-// bass, of snares and claps, of any kind), the notes over the beat (chords and bass line), and how
-// loud and bright the beat is. The bar, tempo octave and section choices read these.
+// bass, of snares and claps, of any kind), the notes over the beat (chords and bass line),
+// and how loud and bright the beat is. The bar, tempo octave and section choices read these.
 #pragma once
 
 #include <vector>
