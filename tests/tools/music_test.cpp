@@ -134,5 +134,46 @@ TEST(Music, TheTempoRangeChoosesTheOctave) {
   EXPECT_NEAR(analyse(song.samples, {60, 100}).bpm, 87, 0.5);
 }
 
+// Sections from what sounds bar by bar, for the shapes a song takes: a build rising into a
+// drop, a quiet break between loud parts, a quieter end.
+TEST(Music, SectionLabels) {
+  struct Stretch {
+    int bars;
+    double loudness, kick;  // loudness at its start
+    double rise = 1;        // loudness at its end over that at its start
+  };
+  struct Case {
+    std::vector<Stretch> song;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {{{8, 0.3, 0}, {8, 0.5, 1, 2}, {16, 1, 1}, {8, 0.3, 0}, {16, 1, 1}, {8, 0.4, 1}},
+       {"intro", "build", "drop", "breakdown", "drop", "outro"}},
+      {{{16, 1, 1}}, {"section"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BarSound> bars;
+    for (const Stretch& s : c.song)
+      for (int b = 0; b < s.bars; ++b) {
+        BarSound bar;
+        bar.time = 2.0 * double(bars.size());
+        bar.loudness = s.loudness * (1 + (s.rise - 1) * b / (s.bars - 1));
+        bar.onsets = bar.loudness;
+        bar.kick = s.kick;
+        bar.chroma.fill(1);
+        bars.push_back(bar);
+      }
+    std::vector<std::string> labels;
+    std::vector<int> starts, expected = {1};
+    for (const SongSection& s : songSections(bars)) {
+      labels.push_back(s.label);
+      starts.push_back(s.bar);
+    }
+    for (size_t i = 0; i + 1 < c.song.size(); ++i) expected.push_back(expected.back() + c.song[i].bars);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(starts, expected);
+  }
+}
+
 }  // namespace
 }  // namespace knt
