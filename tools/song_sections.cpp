@@ -65,14 +65,19 @@ double change(const Span& a, const Span& b) {
          NOTES_WEIGHT * cosineDistance(a.chroma, b.chroma);
 }
 
-// The bars where sections start: 0, then the strongest changes, each at least SPAN bars from
-// the others.
+// The bars where sections start: 0, then the strongest changes that peak within SPAN - 1 bars
+// either side, each at least SPAN bars from the others.
 std::vector<size_t> sectionStarts(const std::vector<BarSound>& bars, double kickFloor) {
   std::vector<double> novelty(bars.size(), 0);
+  for (size_t j = SPAN; j + SPAN <= bars.size(); ++j)
+    novelty[j] = change(spanOf(bars, j - SPAN, j, kickFloor), spanOf(bars, j, j + SPAN, kickFloor));
+  // A change counts where it peaks: inside a build that rises bar by bar, the bars near its
+  // start and end see more change than its middle.
   std::vector<size_t> order;
   for (size_t j = SPAN; j + SPAN <= bars.size(); ++j) {
-    novelty[j] = change(spanOf(bars, j - SPAN, j, kickFloor), spanOf(bars, j, j + SPAN, kickFloor));
-    if (novelty[j] >= NEW_SECTION) order.push_back(j);
+    const size_t from = j - std::min(j, size_t(SPAN - 1)), to = std::min(bars.size(), j + SPAN);
+    const double peak = *std::max_element(novelty.begin() + long(from), novelty.begin() + long(to));
+    if (novelty[j] >= NEW_SECTION && novelty[j] == peak) order.push_back(j);
   }
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return novelty[a] > novelty[b]; });
   std::vector<size_t> starts = {0};

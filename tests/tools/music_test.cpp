@@ -134,8 +134,8 @@ TEST(Music, TheTempoRangeChoosesTheOctave) {
   EXPECT_NEAR(analyse(song.samples, {60, 100}).bpm, 87, 0.5);
 }
 
-// Sections from what sounds bar by bar, for the shapes a song takes: a build rising into a
-// drop, a quiet break between loud parts, a quieter end.
+// Sections from what sounds bar by bar, for the shapes a song takes: a build without kick
+// rising into a drop, a quiet break between loud parts, a quieter end.
 TEST(Music, SectionLabels) {
   struct Stretch {
     int bars;
@@ -147,7 +147,7 @@ TEST(Music, SectionLabels) {
     std::vector<std::string> labels;
   };
   const Case cases[] = {
-      {{{8, 0.3, 0}, {8, 0.5, 1, 2}, {16, 1, 1}, {8, 0.3, 0}, {16, 1, 1}, {8, 0.4, 1}},
+      {{{8, 0.3, 0}, {8, 0.5, 0, 2}, {16, 1, 1}, {8, 0.3, 0}, {16, 1, 1}, {8, 0.4, 1}},
        {"intro", "build", "drop", "breakdown", "drop", "outro"}},
       {{{16, 1, 1}}, {"section"}},
   };
