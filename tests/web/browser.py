@@ -114,7 +114,8 @@ class Browser:
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True, "awaitPromise": True},
                            session=self.session, timeout=timeout)
         if "exceptionDetails" in result:
-            raise BrowserError("evaluating failed: " + result["exceptionDetails"].get("text", ""))
+            details = result["exceptionDetails"]
+            raise BrowserError("evaluating failed: " + details.get("exception", {}).get("description", details["text"]))
         return result["result"].get("value")
 
     def open(self, url, ready, timeout=60):
@@ -125,9 +126,16 @@ class Browser:
 
     def wait_for(self, expression, timeout=60):
         deadline = time.monotonic() + timeout
-        while not self.evaluate("Boolean(" + expression + ")"):
+        while True:
+            try:
+                if self.evaluate("Boolean(" + expression + ")"):
+                    return
+            except BrowserError as error:  # a page still loading may refuse to evaluate
+                last = str(error)
+            else:
+                last = "still false"
             if time.monotonic() > deadline:
-                raise BrowserError("timed out waiting for " + expression)
+                raise BrowserError("timed out waiting for " + expression + " (" + last + ")")
             time.sleep(0.05)
 
     def take_problems(self):

@@ -156,7 +156,9 @@ class AiRead(unittest.TestCase):
 
     def test_a_prompt_not_understood_says_so(self):
         browser.open(page_url(prompt="qwertyuiop asdf", lang="en"), READY)
-        self.assertIn("not understood", browser.evaluate("document.getElementById('ai-read').textContent"))
+        read = browser.evaluate("document.getElementById('ai-read').textContent")
+        self.assertEqual(read, kinetra("read", "--lang", "en", "--", "qwertyuiop asdf").rstrip("\n"))
+        self.assertIn("not understood", read.lower())
 
 
 class Address(unittest.TestCase):
@@ -233,4 +235,6 @@ class Frames(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, KINETRA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if not os.path.isfile(os.path.join(SITE, "kinetra.wasm")):
+        sys.exit("no playground in %s: build it with `make web` (make test does)" % SITE)
     unittest.main(argv=sys.argv[:1], verbosity=2)
