@@ -1,6 +1,6 @@
 """The playground in a real browser (headless Chromium, WebGL 2 on the CPU).
 
-Usage: playground_test.py SITE_DIR KINETRA_TOOL
+Usage: playground_test.py SITE_DIR KINETRA_TOOL [unittest options, e.g. -k Frames]
 
 The page must load without a console error, read prompts exactly as `kinetra read` does,
 draw the frames the native headless render draws for the same prompt and time, keep a still
@@ -126,6 +126,23 @@ class PageLoad(unittest.TestCase):
         self.assertTrue(browser.evaluate("document.getElementById('message').hidden"))
 
 
+    def test_without_webgl2_it_says_so_and_still_reads(self):
+        hidden = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            const getContext = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+              return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+            };"""}, session=browser.session)["identifier"]
+        try:
+            browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
+        finally:
+            browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hidden}, session=browser.session)
+        self.assertEqual(browser.evaluate(READY), "no-webgl2")
+        self.assertIn("WebGL 2", browser.evaluate("document.getElementById('message').textContent"))
+        self.assertEqual(browser.evaluate("document.getElementById('ai-read').textContent"),
+                         kinetra("read", "--lang", "en", "--", "xoay chậm").rstrip("\n"))
+        self.assertEqual(browser.take_problems(), [])
+
+
 class AiRead(unittest.TestCase):
     CASES = [
         ("zoom đập theo nhịp, xoay nhẹ", "vi"),
@@ -188,10 +205,22 @@ class Address(unittest.TestCase):
         self.assertEqual(params["prompt"], ["xoay chậm"])
         self.assertEqual(params["lang"], ["plain"])
         self.assertEqual(params["bpm"], ["128"])
+        self.assertEqual(browser.evaluate("document.getElementById('param-3').value"), "150")  # Intensity %
         browser.open(page_url(preset=1), READY)
-        preset_prompt = browser.evaluate("document.getElementById('prompt').value")
-        self.assertEqual(preset_prompt.strip() != "", True)
-        self.assertIn(preset_prompt, kinetra("presets"))
+        first = browser.evaluate("document.getElementById('prompt').value")
+        chosen = browser.evaluate("""(() => {
+          const presets = document.getElementById('param-2');
+          presets.value = '2'; presets.dispatchEvent(new Event('input'));
+          return {prompt: document.getElementById('prompt').value, selector: presets.value,
+                  read: document.getElementById('ai-read').textContent};
+        })()""")
+        listed = kinetra("presets")
+        self.assertIn(first, listed)
+        self.assertIn(chosen["prompt"], listed)
+        self.assertNotEqual(chosen["prompt"], first)
+        self.assertEqual(chosen["selector"], "0")  # back to "- use Prompt -", as in a host
+        self.assertEqual(chosen["read"], kinetra("read", "--", chosen["prompt"]).rstrip("\n"))
+        browser.wait_for("location.hash.includes('preset=2')", timeout=5)
 
     def test_bad_addresses_give_a_message_and_a_working_page(self):
         cases = {
@@ -210,6 +239,36 @@ class Address(unittest.TestCase):
                 self.assertNotEqual(state["message"], "")
                 self.assertNotEqual(state["read"], "")
         self.assertEqual(browser.take_problems(), [])
+
+
+class Inputs(unittest.TestCase):
+    def choose(self, path):
+        node = browser.call("DOM.getDocument", session=browser.session)["root"]["nodeId"]
+        node = browser.call("DOM.querySelector", {"nodeId": node, "selector": "#input-file"},
+                            session=browser.session)["nodeId"]
+        browser.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node}, session=browser.session)
+
+    def test_an_image_becomes_the_input_and_broken_files_are_refused(self):
+        browser.open(page_url(prompt="đứng yên", size="%dx%d" % SIZE), READY)
+        with tempfile.TemporaryDirectory() as folder:
+            red = os.path.join(folder, "red.png")
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", red],
+                           check=True)
+            self.choose(red)
+            browser.wait_for("document.getElementById('input-name').textContent === 'Input: red.png'", 20)
+            browser.wait_for("""(() => { const c = document.getElementById('view'), gl = c.getContext('webgl2');
+              const px = new Uint8Array(4); gl.readPixels(160, 90, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+              return px[0] > 240 && px[1] < 16 && px[2] < 16; })()""", 20)
+            for name, refusal in (("broken.png", "could not be read"), ("broken.mp4", "could not be played")):
+                with self.subTest(name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as f:
+                        f.write(b"\x89PNG not really" * 64)
+                    self.choose(path)
+                    browser.wait_for("document.getElementById('message').textContent.includes(%s)"
+                                     % js_string(refusal), 20)
+                    self.assertEqual(browser.evaluate(READY), "ready")
+        browser.take_problems()  # the browser logs the failed video decode itself
 
 
 class Frames(unittest.TestCase):
@@ -237,4 +296,4 @@ if __name__ == "__main__":
     SITE, KINETRA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if not os.path.isfile(os.path.join(SITE, "kinetra.wasm")):
         sys.exit("no playground in %s: build it with `make web` (make test does)" % SITE)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)  # then unittest options, e.g. -k Frames
