@@ -40,7 +40,7 @@ WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve
+.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench
 
 all: build
 
@@ -71,6 +71,16 @@ web: deps
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON \
 	  -DKNT_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The playground's figures (docs/performance.md): WebAssembly against native, the page's frame
+# time on software WebGL 2 against the native headless host, and the page's download size.
+web-bench: web
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_core_speed bench_plugin
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target knt_web_core_speed
+	python3 bench/web_bench.py $(BENCH_BUILD)/bench/bench_core_speed $(WEB_BUILD)/bench/core_speed.js \
+	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin
 
 web-serve: web
 	@echo "The playground: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"

@@ -12,6 +12,7 @@ import base64
 import functools
 import http.server
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -221,6 +222,17 @@ class Address(unittest.TestCase):
         self.assertEqual(chosen["selector"], "0")  # back to "- use Prompt -", as in a host
         self.assertEqual(chosen["read"], kinetra("read", "--", chosen["prompt"]).rstrip("\n"))
         browser.wait_for("location.hash.includes('preset=2')", timeout=5)
+
+    def test_the_guide_links_open_their_prompts(self):
+        guide = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                                  "prompt-language.md"), encoding="utf-8").read()
+        links = re.findall(r"\[([^\]]+)\]\(http://127\.0\.0\.1:8000/#([^)]+)\)", guide)
+        self.assertGreater(len(links), 0)
+        browser.open(page_url(), READY)
+        for text, address in links:
+            with self.subTest(text):
+                opened = browser.evaluate("new URLSearchParams(%s).get('prompt')" % js_string(address))
+                self.assertEqual(opened, text)
 
     def test_bad_addresses_give_a_message_and_a_working_page(self):
         cases = {
