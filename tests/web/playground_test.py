@@ -51,6 +51,7 @@ def setUpModule():
 def tearDownModule():
     browser.stop()
     server.shutdown()
+    server.server_close()
 
 
 def page_url(**settings):
@@ -251,6 +252,24 @@ class Address(unittest.TestCase):
                 self.assertNotEqual(state["message"], "")
                 self.assertNotEqual(state["read"], "")
         self.assertEqual(browser.take_problems(), [])
+
+
+class TapTempo(unittest.TestCase):
+    def test_taps_half_a_second_apart_set_about_120_bpm(self):
+        # Drawn small, so that the frames leave the page's timers on time.
+        browser.open(page_url(prompt="zoom theo nhịp", bpm=90, size="32x18"), READY)
+        bpm = browser.evaluate("""new Promise((done) => {
+          let taps = 0;
+          const timer = setInterval(() => {
+            document.getElementById('tap').click();
+            if (++taps < 4) return;
+            clearInterval(timer);
+            done(Number(document.getElementById('param-6').value));  // Manual BPM
+          }, 500);
+        })""")
+        self.assertGreater(bpm, 110)
+        self.assertLess(bpm, 125)
+        browser.wait_for("location.hash.includes('bpm=1')", timeout=5)
 
 
 class Inputs(unittest.TestCase):
