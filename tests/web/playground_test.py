@@ -267,8 +267,8 @@ class TapTempo(unittest.TestCase):
             done(Number(document.getElementById('param-6').value));  // Manual BPM
           }, 500);
         })""")
-        self.assertGreater(bpm, 110)
-        self.assertLess(bpm, 125)
+        self.assertGreater(bpm, 100)  # timers fire late, never early: up to 0.3 s late in all
+        self.assertLess(bpm, 121)
         browser.wait_for("location.hash.includes('bpm=1')", timeout=5)
 
 
