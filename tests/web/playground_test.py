@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.parse
 
@@ -202,12 +203,15 @@ class Address(unittest.TestCase):
 
     def test_settings_round_trip_through_the_address(self):
         browser.open(page_url(prompt="xoay chậm", lang="plain", bpm=128, intensity=150), READY)
-        browser.wait_for("location.hash.includes('intensity=150')", timeout=5)
+        self.assertEqual(browser.evaluate("document.getElementById('param-3').value"), "150")  # Intensity %
+        browser.evaluate("""(() => { const box = document.getElementById('prompt');
+          box.value = 'xoay chậm, <b>&amp;'; box.dispatchEvent(new Event('input')); })()""")
+        browser.wait_for("location.hash.includes('amp')", timeout=5)
         params = urllib.parse.parse_qs(browser.evaluate("location.hash")[1:])
-        self.assertEqual(params["prompt"], ["xoay chậm"])
+        self.assertEqual(params["prompt"], ["xoay chậm, <b>&amp;"])
         self.assertEqual(params["lang"], ["plain"])
         self.assertEqual(params["bpm"], ["128"])
-        self.assertEqual(browser.evaluate("document.getElementById('param-3').value"), "150")  # Intensity %
+        self.assertEqual(params["intensity"], ["150"])
         browser.open(page_url(preset=1), READY)
         first = browser.evaluate("document.getElementById('prompt').value")
         chosen = browser.evaluate("""(() => {
@@ -255,21 +259,22 @@ class Address(unittest.TestCase):
 
 
 class TapTempo(unittest.TestCase):
-    def test_taps_half_a_second_apart_set_about_120_bpm(self):
-        # Drawn small, so that the frames leave the page's timers on time.
+    def test_taps_set_the_tempo_of_their_intervals(self):
         browser.open(page_url(prompt="zoom theo nhịp", bpm=90, size="32x18"), READY)
-        bpm = browser.evaluate("""new Promise((done) => {
-          let taps = 0;
+        # Each click is taken at once, so the clock read beside it is the tap's time.
+        taps = browser.evaluate("""new Promise((done) => {
+          const times = [];
           const timer = setInterval(() => {
+            times.push(performance.now());
             document.getElementById('tap').click();
-            if (++taps < 4) return;
+            if (times.length < 4) return;
             clearInterval(timer);
-            done(Number(document.getElementById('param-6').value));  // Manual BPM
-          }, 500);
+            done(times);
+          }, 400);
         })""")
-        self.assertGreater(bpm, 100)  # timers fire late, never early: up to 0.3 s late in all
-        self.assertLess(bpm, 121)
-        browser.wait_for("location.hash.includes('bpm=1')", timeout=5)
+        time.sleep(0.5)  # the address is written a quarter second after the last change
+        written = urllib.parse.parse_qs(browser.evaluate("location.hash")[1:])["bpm"][0]
+        self.assertAlmostEqual(float(written), 60000 * 3 / (taps[3] - taps[0]), delta=0.1)
 
 
 class Inputs(unittest.TestCase):
