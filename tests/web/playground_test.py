@@ -274,7 +274,8 @@ class TapTempo(unittest.TestCase):
         })""")
         time.sleep(0.5)  # the address is written a quarter second after the last change
         written = urllib.parse.parse_qs(browser.evaluate("location.hash")[1:])["bpm"][0]
-        self.assertAlmostEqual(float(written), 60000 * 3 / (taps[3] - taps[0]), delta=0.1)
+        expected = 60000 * 3 / (taps[3] - taps[0])
+        self.assertAlmostEqual(float(written), expected, delta=expected / 100)  # a click takes a moment
 
 
 class Inputs(unittest.TestCase):
