@@ -1,8 +1,8 @@
 // The playground's host: the page plays a VJ host's part for one Kinetra instance, the same
 // plug-in code the module is built from, reached through plugMain. It owns the WebGL 2
-// context of the page's canvas and the input texture, and hands the plug-in the time of each
-// frame. It sends no tempo of its own, so the plug-in plays at its "Manual BPM", which the
-// page sets (slider, tap tempo, address).
+// context of the page's canvas and the input texture, and sends the time of each frame
+// (SET_TIME), which the plug-in's clock runs on. It sends no tempo of its own, so the plug-in
+// plays at its "Manual BPM", which the page sets (slider, tap tempo, address).
 //
 // A browser without WebGL 2 still reads prompts: the page then talks to a Kinetra object made
 // without GL, which compiles and describes exactly as a live instance does.
@@ -25,7 +25,6 @@
 #include "host/test_card.h"
 #include "lang/presets.h"
 #include "plugin/Kinetra.h"
-#include "plugin/beat_clock.h"
 #include "plugin/params.h"
 
 namespace knt {
@@ -51,10 +50,6 @@ EM_JS(int, uploadPageSource, (GLuint texture), {
   GLctx.bindTexture(GLctx.TEXTURE_2D, null);
   return done;
 });
-
-// The time the page gives the frame being drawn, in seconds.
-double g_frameSeconds = 0;
-double frameClock() { return g_frameSeconds; }
 
 struct WebHost {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -154,7 +149,6 @@ extern "C" {
 // `canvas`. 1 when it draws; 0 when there is no WebGL 2 (or the effect cannot be made), after
 // which prompts are still read.
 EMSCRIPTEN_KEEPALIVE int kntWebStart(const char* canvas, int width, int height) {
-  setVirtualClock(frameClock);
   if (makeContext(canvas) && instantiate(width, height)) return 1;
   g_host.instance = nullptr;
   g_host.withoutGl = std::make_unique<Kinetra>();
@@ -232,7 +226,6 @@ EMSCRIPTEN_KEEPALIVE int kntWebUploadSource() {
 // 1 when the plug-in drew it.
 EMSCRIPTEN_KEEPALIVE int kntWebDraw(double seconds, int width, int height) {
   if (!g_host.instance || !g_host.input.IsReady()) return 0;
-  g_frameSeconds = seconds;
   call(FF_SET_TIME, FFMixedFromPointer(&seconds));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
