@@ -175,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE float kntWebValue(uint32_t index) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kntWebText(uint32_t index) {
-  if (g_host.withoutGl) return g_host.withoutGl->GetTextParameter(index);
+  if (g_host.withoutGl) return g_host.withoutGl->GetTextParameter(index, CFFGLPlugin::ReturnedText::Parameter);
   const FFMixed text = call(FF_GET_PARAMETER, FFMixedFromUInt(index));
   return text.UIntValue == FF_FAIL || text.PointerValue == nullptr ? "" : static_cast<const char*>(text.PointerValue);
 }
