@@ -129,6 +129,12 @@ class PageLoad(unittest.TestCase):
         self.assertTrue(browser.evaluate("document.getElementById('message').hidden"))
 
 
+    def test_plays_on_its_own_clock(self):
+        browser.open(page_url(size="%dx%d" % SIZE), READY)
+        first = canvas_pixels()
+        browser.wait_for("new Promise((done) => setTimeout(() => done(true), 500))")
+        self.assertNotEqual(canvas_pixels(), first)
+
     def test_without_webgl2_it_says_so_and_still_reads(self):
         hidden = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": """
             const getContext = HTMLCanvasElement.prototype.getContext;
