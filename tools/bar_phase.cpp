@@ -15,11 +15,11 @@ constexpr double HARMONY_WEIGHT = 1, BASS_WEIGHT = 1, ENERGY_WEIGHT = 0.5, KICK_
 constexpr double START_WEIGHT = 0.2;
 // The notes this many beats before a beat are compared with those as many beats from it.
 constexpr size_t NOTE_SPAN = 2;
-// The bars move only where the evidence favours each place over at least six bars, by at
+// The bars move only where the evidence favours each place over at least eight bars, by at
 // least this share of the margin the whole song gives its own place; a cue counts at most
 // MOST_RELATIVE times its mean there.
-constexpr size_t MIN_CHANGE_BEATS = 24;
-constexpr double FIRM_SHARE = 0.5, MOST_RELATIVE = 4;
+constexpr size_t MIN_CHANGE_BEATS = 32;
+constexpr double FIRM_SHARE = 1, MOST_RELATIVE = 4;
 
 PitchClasses sumOver(const std::vector<PitchClasses>& notes, size_t from, size_t to) {
   PitchClasses sum{};
@@ -200,7 +200,7 @@ BarPlacement placeBars(const BeatFeatures& f, size_t firstSounding) {
   placement.downbeat = chooseBarPhase(f, firstSounding);
   if (f.size() < 2 * MIN_CHANGE_BEATS) return placement;
   const PhaseSums sums(barStartEvidence(f));
-  // Firm: half the margin by which the song as a whole favours its phase over the next best.
+  // Firm: the margin by which the song as a whole favours its phase over the next best.
   double second = -HUGE_VAL;
   for (int p = 0; p < 4; ++p)
     if (p != placement.downbeat) second = std::max(second, sums.score(0, f.size(), p));

@@ -24,7 +24,7 @@ BarCues barCues(const BeatFeatures& f);
 // Where the bars start: the bar phase (0..3, the index of the first beat that starts a bar),
 // and the beats from which the bars start anew where the music moved its bar lines (a bar of
 // two beats, a beat lost in a break) and the evidence for each place holds firmly over at
-// least six bars either side. `firstSounding` is the index of the first beat where the music
+// least eight bars either side. `firstSounding` is the index of the first beat where the music
 // sounds. Phase 0 and no new starts for fewer than eight beats.
 struct BarPlacement {
   int downbeat = 0;

@@ -101,6 +101,22 @@ TEST(Music, BarsStartWhereTheMusicSaysNotWhereTheSongStarts) {
   }
 }
 
+// Loops whose bars never move keep them: no bar starts anew on cues that only vary.
+TEST(Music, SteadyLoopsKeepTheirBars) {
+  struct Case {
+    Groove groove;
+    double bpm, start;
+  };
+  for (const Case& c : {Case{Groove::Clicks, 128, 1.3}, Case{Groove::DrumLoop, 174, 0.5}, Case{Groove::DrumLoop, 70, 0.5}}) {
+    const std::vector<double> beats = beatTimes(c.bpm, c.start, 30);
+    std::vector<double> bars;
+    for (size_t i = 0; i < beats.size(); i += 4) bars.push_back(beats[i]);
+    const BeatAnalysis a = analyse(synthesize(c.groove, beats, RATE, 30));
+    EXPECT_TRUE(a.grid.anchors.empty()) << c.bpm;
+    EXPECT_GE(fMeasure(downbeatsOf(a.grid), bars), 0.95) << c.bpm;
+  }
+}
+
 TEST(Music, SoundsWithoutABeat) {
   const std::vector<std::vector<float>> sounds = {heldTone(RATE, 20), whiteNoise(RATE, 20)};
   for (const std::vector<float>& sound : sounds) {
