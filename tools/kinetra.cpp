@@ -42,7 +42,7 @@ const char* const TOOL_HELP =
     "  parameters  list the plug-in's parameters\n"
     "  words       print the vocabulary of the prompt language\n"
     "  render      play the plug-in over a clip and write a video, GIF, contact sheet or frames\n"
-    "  beats       print the tempo and the beat times of a song\n"
+    "  beats       print the tempo, bars, sections and beat times of a song\n"
     "\n"
     "Several prompt words are joined with single spaces; a prompt that starts with \"-\" goes\n"
     "after --. Every command takes its options the same way. 'kinetra COMMAND --help' for details.\n";
