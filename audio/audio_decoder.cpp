@@ -1,6 +1,6 @@
-#include "tools/audio_decoder.h"
+#include "audio/audio_decoder.h"
 
-#include "tools/video_io.h"
+#include "media/video_io.h"
 
 namespace knt {
 

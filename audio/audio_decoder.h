@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/subprocess.h"
+#include "media/subprocess.h"
 
 namespace knt {
 

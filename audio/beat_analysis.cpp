@@ -1,4 +1,4 @@
-#include "tools/beat_analysis.h"
+#include "audio/beat_analysis.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/audio_decoder.h"
-#include "tools/cli.h"
+#include "audio/audio_decoder.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -68,11 +68,11 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
 
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw UsageError("cannot read " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw AudioFileError("cannot read " + path + ": " + std::strerror(errno));
   struct stat info;
   const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
   ::close(fd);
-  if (directory) throw UsageError("cannot read " + path + ": it is a directory");
+  if (directory) throw AudioFileError("cannot read " + path + ": it is a directory");
 
   AudioReader reader;
   std::string error;
@@ -81,7 +81,7 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   BeatTracker tracker;
   std::vector<float> chunk(8192);
   while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) tracker.feed(chunk.data(), n);
-  if (!error.empty()) throw UsageError("cannot read " + path + ": " + error);
+  if (!error.empty()) throw AudioFileError("cannot read " + path + ": " + error);
   try {
     return analyzeBeats(tracker.finish());
   } catch (const NoBeatError& e) {
@@ -89,11 +89,10 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   }
 }
 
-void startBarsOn(BeatGrid& grid, long number, const std::string& path) {
-  if (number > long(grid.beats.size()))
-    throw UsageError("--downbeat " + std::to_string(number) + ": " + path + " has only " +
-                     std::to_string(grid.beats.size()) + " beats");
-  grid.downbeat = int((number - 1) % 4);
+bool startBarsOn(BeatGrid& grid, long number) {
+  if (number < 1 || number > long(grid.beats.size())) return false;
+  grid.downbeat = int((number - 1) % BEATS_PER_BAR);
+  return true;
 }
 
 }  // namespace knt

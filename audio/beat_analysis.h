@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/beat_grid.h"
-#include "tools/beat_tracker.h"
+#include "audio/beat_grid.h"
+#include "audio/beat_tracker.h"
 
 namespace knt {
 
@@ -29,13 +29,19 @@ struct NoBeatError : std::runtime_error {
 // NoBeatError.
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence);
 
-// Decodes `path` through `ffmpeg` and analyses it. Throws UsageError when the file cannot be
-// read as audio (missing, a directory, no audio stream, not decodable), NoBeatError when it
-// has no usable beat, and std::runtime_error when ffmpeg cannot be run.
+// The file cannot be read as audio: it is missing, a directory, has no audio stream or cannot
+// be decoded. The message ("cannot read PATH: ...") is for a user to read.
+struct AudioFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Decodes `path` through `ffmpeg` and analyses it. Throws AudioFileError when the file cannot
+// be read as audio, NoBeatError when it has no usable beat, and std::runtime_error when ffmpeg
+// cannot be run.
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg);
 
-// Makes beat `number` of the grid (1 for its first beat) start a bar, as --downbeat asks.
-// Throws UsageError, naming the song at `path`, when the grid has fewer beats.
-void startBarsOn(BeatGrid& grid, long number, const std::string& path);
+// Makes beat `number` of the grid (1 for its first beat) start a bar. False, leaving the grid
+// as it was, when the grid has fewer beats.
+bool startBarsOn(BeatGrid& grid, long number);
 
 }  // namespace knt

@@ -1,7 +1,9 @@
-#include "tools/beat_grid.h"
+#include "audio/beat_grid.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -335,9 +337,9 @@ bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>
 int chooseDownbeat(const std::vector<float>& strengths) {
   int best = 0;
   double bestStrength = -HUGE_VAL;
-  for (int phase = 0; phase < 4; ++phase) {
+  for (int phase = 0; phase < BEATS_PER_BAR; ++phase) {
     std::vector<double> bar;
-    for (size_t i = size_t(phase); i < strengths.size(); i += 4) bar.push_back(strengths[i]);
+    for (size_t i = size_t(phase); i < strengths.size(); i += BEATS_PER_BAR) bar.push_back(strengths[i]);
     if (bar.empty()) continue;
     const double strength = median(bar);
     if (strength > bestStrength) {
@@ -377,8 +379,8 @@ GridPosition gridPosition(const BeatGrid& grid, double seconds) {
   const double spacing = b[i + 1] - b[i];
   p.beat = double(i) + (seconds - b[i]) / spacing;
   p.bpm = 60.0 / spacing;
-  p.barPhase = std::fmod(p.beat - grid.downbeat, 4.0);
-  if (p.barPhase < 0) p.barPhase += 4.0;
+  p.barPhase = std::fmod(p.beat - grid.downbeat, double(BEATS_PER_BAR));
+  if (p.barPhase < 0) p.barPhase += BEATS_PER_BAR;
   return p;
 }
 

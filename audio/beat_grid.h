@@ -13,14 +13,14 @@ constexpr double MIN_SONG_BPM = 40, MAX_SONG_BPM = 240;
 
 struct BeatGrid {
   std::vector<double> beats;  // ascending; empty when no beat was found
-  int downbeat = 0;           // index of the first beat that starts a bar (0..3); a bar is four beats
+  int downbeat = 0;           // index of the first beat that starts a bar (below BEATS_PER_BAR)
 };
 
 // Where a moment of the song falls on the grid.
 struct GridPosition {
   double beat = 0;      // beats since the grid's first beat, fractional; negative before it
   double bpm = 0;       // the tempo there, from the spacing of the two grid beats around it
-  double barPhase = 0;  // beats since the last bar start, in [0, 4)
+  double barPhase = 0;  // beats since the last bar start, in [0, BEATS_PER_BAR)
 };
 
 // The strength of the strongest onset within `halfWidth` seconds of `seconds` (of any onset,
@@ -50,7 +50,7 @@ std::vector<double> withHalfBeats(const std::vector<double>& tracked);
 // halfway point, e.g. of the low-frequency onsets there).
 bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>& halfway);
 
-// The bar phase, 0..3: the index of the first beat that starts a bar, chosen so that beat 1
+// The bar phase, 0 to BEATS_PER_BAR - 1: the index of the first beat that starts a bar, chosen so that beat 1
 // of the bars carries the strongest onsets. `strengths` holds one onset strength per beat of
 // the grid; a phase is judged by the median of its beats, so that one loud accident does not
 // move the bar. Ties go to the earliest phase; 0 when there are no strengths.

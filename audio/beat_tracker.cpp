@@ -1,4 +1,4 @@
-#include "tools/beat_tracker.h"
+#include "audio/beat_tracker.h"
 
 #include <aubio/aubio.h>
 

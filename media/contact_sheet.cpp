@@ -1,11 +1,12 @@
-#include "tools/contact_sheet.h"
+#include "media/contact_sheet.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <utility>
 
-#include "tools/resample.h"
+#include "media/resample.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -96,8 +97,9 @@ void drawText(Image& image, int x, int y, const std::string& text, int scale, co
 std::string barBeatLabel(double beat) {
   const double halves = std::round(beat * 2);
   const long long whole = static_cast<long long>(std::floor(halves / 2));
-  const long long bar = (whole >= 0 ? whole / 4 : (whole - 3) / 4);
-  return std::to_string(bar + 1) + "." + std::to_string(whole - bar * 4 + 1) + (halves - 2.0 * whole > 0.5 ? "+" : "");
+  const long long bar = (whole >= 0 ? whole : whole - (BEATS_PER_BAR - 1)) / BEATS_PER_BAR;
+  return std::to_string(bar + 1) + "." + std::to_string(whole - bar * BEATS_PER_BAR + 1) +
+         (halves - 2.0 * whole > 0.5 ? "+" : "");
 }
 
 std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, int most) {

@@ -26,7 +26,7 @@ std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, in
 // `count` frames (all of them when the clip is shorter), the first at frame 0, the others
 // evenly spaced, each labelled `label`.
 std::vector<SheetFrame> evenFrames(int clipFrames, int count, const std::string& label);
-// "2.3" or "2.3+": the label of `beat` on the grid (four beats to a bar).
+// "2.3" or "2.3+": the label of `beat` on the grid (BEATS_PER_BAR beats to a bar).
 std::string barBeatLabel(double beat);
 
 class ContactSheet {

@@ -1,4 +1,4 @@
-#include "tools/interrupt.h"
+#include "media/interrupt.h"
 
 #include <fcntl.h>
 #include <signal.h>

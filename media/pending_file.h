@@ -62,4 +62,11 @@ bool makeDirectories(const std::string& directory, std::string& error);
 // The directory part of `path` ("" when it has none), without a trailing "/".
 std::string directoryOf(const std::string& path);
 
+// Whether `path` names a directory (through any symlinks).
+bool isDirectory(const std::string& path);
+
+// The extension of the file `path` names, with its dot and in lower case (".mp4"); "" when it
+// has none.
+std::string lowerExtension(const std::string& path);
+
 }  // namespace knt

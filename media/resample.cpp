@@ -1,4 +1,4 @@
-#include "tools/resample.h"
+#include "media/resample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/subprocess.h"
+#include "media/subprocess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "tools/interrupt.h"
+#include "media/interrupt.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "tools/video_io.h"
+#include "media/video_io.h"
 
 #include <sys/stat.h>
 

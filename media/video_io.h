@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/image.h"
-#include "tools/subprocess.h"
+#include "media/subprocess.h"
 
 namespace knt {
 

@@ -1,26 +1,18 @@
 #include "tools/render_options.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "lang/parser.h"
 #include "lang/presets.h"
-#include "motion/timeline.h"
-#include "plugin/beat_clock.h"
+#include "media/pending_file.h"
 #include "tools/cli.h"
-#include "tools/loop_length.h"
 
 namespace knt {
 
 namespace {
 
 constexpr int MIN_SIDE = 16, MAX_SIDE = 8192;
-// The host's bar counter follows the bar phase only when a frame comes at least every half
-// bar; three frames a bar keeps every step clearly below that.
-constexpr double MIN_FRAMES_PER_BAR = 3.0;
 
 // The options that set plug-in parameters, in the order of the host's table. What each
 // parameter accepts and its default come from the parameter table; the tool adds the option's
@@ -57,11 +49,6 @@ std::string lowerCase(std::string text) {
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::vector<std::string> valuedOptions() {
@@ -155,21 +142,8 @@ OutputKind outputKindFor(const std::string& path) {
       path + "\"");
 }
 
-std::string lengthText(const RenderOptions& o) {
-  if (o.lengthInBars) return numberText(o.bars) + (o.bars == 1 ? " bar" : " bars");
-  return numberText(o.lengthSeconds) + " s";
-}
 
-void checkFramesPerBar(const RenderOptions& o) {
-  const bool hostSync = o.parameterValues()[PARAM_SYNC] == 0;
-  if (hostSync && o.fps * 240.0 / o.bpm < MIN_FRAMES_PER_BAR)
-    throw UsageError("--fps " + std::to_string(o.fps) + " gives fewer than 3 frames a bar at " + numberText(o.bpm) +
-                     " bpm; the host's bar counter needs more");
-}
-
-int RenderOptions::frameCount() const { return std::max(1, static_cast<int>(std::lround(lengthSeconds * fps))); }
-
-ParameterValues RenderOptions::parameterValues() const {
+ParameterValues parameterValues(const std::vector<PluginSetting>& settings) {
   ParameterValues values;
   for (uint32_t i = 0; i < PARAM_COUNT; ++i) values[i] = PARAMS[i].defaultValue;
   for (const PluginSetting& s : settings) values[s.param] = s.value;
@@ -283,119 +257,27 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
   o.bpm = cl.number("bpm", o.bpm, 20, 999);
   if (cl.has("bars") && cl.has("seconds")) throw UsageError("give --bars or --seconds, not both");
   if (!o.audioPath.empty() && !cl.has("bars") && !cl.has("seconds")) {
-    o.lengthInBars = false;
-    o.lengthOfSong = true;
+    o.length = RenderOptions::Length::RestOfSong;
   } else if (cl.has("seconds")) {
-    o.lengthInBars = false;
-    o.lengthSeconds = cl.number("seconds", 0);
-    if (!(o.lengthSeconds > 0) || o.lengthSeconds > 3600)
+    o.length = RenderOptions::Length::Seconds;
+    o.seconds = cl.number("seconds", 0);
+    if (!(o.seconds > 0) || o.seconds > 3600)
       throw UsageError("--seconds must be above 0 and at most 3600, not " + cl.text("seconds", ""));
   } else {
     o.bars = cl.number("bars", o.bars);
     if (!(o.bars > 0) || o.bars > 1000)
       throw UsageError("--bars must be above 0 and at most 1000, not " + cl.text("bars", ""));
-    o.lengthSeconds = o.bars * 240.0 / o.bpm;  // four beats to a bar
   }
+  o.loop = cl.flag("loop");
+  if (o.loop && !o.audioPath.empty())
+    throw UsageError("--loop cannot follow a song: the song sets the tempo and the length");
 }
 
 // The options that set plug-in parameters (in the order of the host's table), and --lang.
-// A host-synced clip needs frames often enough for the bar counter to follow the bar phase.
 void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
   for (const ParameterOption& p : parameterOptions())
     if (cl.has(p.option)) o.settings.push_back({p.param, optionValue(cl, p)});
   if (cl.has("lang")) o.language = parseLang(cl.text("lang", ""));
-  // A song's tempo is known once it is heard.
-  if (o.audioPath.empty() || o.bpmGiven) checkFramesPerBar(o);
-}
-
-// The program the clip plays: the preset's prompt replaces the prompt words.
-Program clipProgram(const RenderOptions& o) {
-  return parsePrompt(o.preset > 0 ? presets()[size_t(o.preset - 1)].prompt : o.prompt);
-}
-
-// Whether the program's last step is fade-outs alone, which play once and hold: nothing comes
-// round.
-bool endsInOutro(const Program& program) {
-  if (program.steps.size() < 2 || program.steps.back().ops.empty()) return false;
-  const std::vector<Op>& ops = program.steps.back().ops;
-  return std::all_of(ops.begin(), ops.end(), [](const Op& op) { return op.kind == Kind::FadeOut; });
-}
-
-// Sets the tempo the plug-in's clock counts at: "Manual BPM" when it plays at its own tempo,
-// else the host's. Settings stay in the order of the host's table.
-void setClockTempo(RenderOptions& o, bool manual, double tempo) {
-  if (!manual) {
-    o.bpm = tempo;
-    return;
-  }
-  auto at = std::find_if(o.settings.begin(), o.settings.end(),
-                         [](const PluginSetting& s) { return s.param >= PARAM_MANUAL_BPM; });
-  if (at == o.settings.end() || at->param != PARAM_MANUAL_BPM) at = o.settings.insert(at, {PARAM_MANUAL_BPM, 0});
-  at->value = float(tempo);
-}
-
-// --loop. The plug-in plays Speed x the beats its clock counts, at the host's tempo or at
-// "Manual BPM"; Beat Offset shifts where the clip starts, not how long a cycle lasts. A cycle
-// measured in beats is fitted by nudging that tempo; one that lasts seconds (steps timed in
-// seconds) is fitted by taking as many cycles as make a whole number of frames.
-void fitLoop(const CommandLine& cl, RenderOptions& o) {
-  o.loop = cl.flag("loop");
-  if (!o.loop) return;
-  if (!o.audioPath.empty()) throw UsageError("--loop cannot follow a song: the song sets the tempo and the length");
-  const ClockSettings clock = clockSettingsOf(o.parameterValues());
-  if (clock.freeze > 0.5f) {
-    o.loopText = "loop: frozen, every frame is the same";
-    return;
-  }
-  const Program program = clipProgram(o);
-  if (endsInOutro(program)) {
-    o.loopText = "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop";
-    return;
-  }
-  const bool manual = clock.syncMode > 0.5f;
-  const double tempo = clockTempo(clock, o.bpm);
-  const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
-  const bool inBeats = program.cycleBeats(60) == program.cycleBeats(240);
-  const RepeatLength repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
-  const double beats = inBeats ? repeat.beats : program.cycleBeats(tempo);
-  const double cycleSeconds = beats * 60 / (speed * tempo);
-  int cycles = std::max(1, int(std::ceil(o.lengthSeconds / cycleSeconds - 1e-9)));
-  double exact = cycles * cycleSeconds * o.fps;
-  if (!inBeats)
-    for (int k = cycles; k <= 16 * cycles; ++k)
-      if (std::fabs(k * cycleSeconds * o.fps - std::round(k * cycleSeconds * o.fps)) < 1e-4) {
-        cycles = k;
-        exact = k * cycleSeconds * o.fps;
-        break;
-      }
-  // The cycle length comes in single precision: within 1e-4 frame is whole.
-  const long frames = std::max(1L, std::lround(exact));
-  std::string chosen = numberText(o.fps) + " fps";
-  if (inBeats) {
-    // The tempo at which `frames` frames last `cycles` cycles exactly.
-    const double fitted = tempo * exact / double(frames);
-    const Range manualRange = acceptedRange(PARAMS[PARAM_MANUAL_BPM]);
-    if (manual && (fitted < manualRange.lo || fitted > manualRange.hi))
-      throw UsageError("--loop needs a manual tempo of " + numberText(fitted, "%.3f") + " bpm, beyond " +
-                       numberText(manualRange.lo) + " to " + numberText(manualRange.hi));
-    setClockTempo(o, manual, fitted);
-    chosen += ", " + std::string(manual ? "manual tempo " : "") + numberText(fitted, "%.6g") + " bpm";
-    if (fitted != tempo) chosen += " (asked " + numberText(tempo) + ")";
-  } else if (std::fabs(double(frames) - exact) > 1e-4) {
-    chosen += "; no whole number of frames holds it, so the loop is " +
-              numberText(std::fabs(double(frames) - exact) / o.fps * 1000, "%.1f") + " ms off";
-  }
-  o.lengthSeconds = double(frames) / o.fps;
-  o.prerollSeconds = inBeats ? o.lengthSeconds / cycles : cycleSeconds;
-  o.bars = o.lengthSeconds * o.bpm / 240;
-  o.lengthInBars = true;
-  const std::string cycle = inBeats ? numberText(beats, "%.4g") + " beats" : numberText(cycleSeconds, "%.4g") + " s";
-  o.loopText = "loop: " + std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + " of " + cycle + " in " +
-               std::to_string(frames) + " frames at " + chosen;
-  if (!repeat.exact)
-    o.loopText += "\nloop: some motion never repeats (random drift, shake or glitch): the loop point may jump";
-  if (repeat.timedInSeconds)
-    o.loopText += "\nloop: snow, rain, sparkles, grain and VHS run on seconds and do not follow the loop";
 }
 
 // --module and --ffmpeg.
@@ -420,7 +302,6 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   readSong(cl, o);
   readClip(cl, o);
   readPluginSettings(cl, o);
-  fitLoop(cl, o);
   readPrograms(cl, o);
   return o;
 }

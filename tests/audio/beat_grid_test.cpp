@@ -1,6 +1,6 @@
 // The beat grid as pure functions: refining a tracker's beats, the tempo octave, the bar
 // phase, and the position a host would report.
-#include "tools/beat_grid.h"
+#include "audio/beat_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 // What the simulated host reports while it plays a song's beat grid: the local tempo and the
 // bar phase between the beats, from where the clip begins in the song, and the same grid at a
 // tempo given on the command line.
-#include "tools/audio_timing.h"
+#include "audio/song_clock.h"
 
 #include <gtest/gtest.h>
 
+#include "audio/beat_analysis.h"
 #include "tests/support/beat_material.h"
-#include "tools/beat_analysis.h"
-#include "tools/cli.h"
 
 namespace knt {
 namespace {
@@ -37,7 +36,7 @@ TEST(SongClock, ReportsTheLocalTempoAndTheBarPhaseBetweenTheBeats) {
   };
   for (const Case& c : cases) {
     const SongClock clock{tempoChange(), c.start};
-    const BeatInfoStruct info = clock.report(c.seconds);
+    const BeatReport info = clock.report(c.seconds);
     EXPECT_FLOAT_EQ(info.bpm, c.bpm) << c.what;
     EXPECT_NEAR(info.barPhase, c.barPhase, 1e-5) << c.what;
   }
@@ -57,7 +56,7 @@ TEST(SongClock, CountsBeatsAsTheHostsBarCounterDoes) {
 TEST(SongClock, AGivenTempoKeepsTheBarStartNearestTheClip) {
   // Bars start at 1, 3, 4.96875 and 6.84375 s; the clip begins at 5.5 s.
   const SongClock clock{withTempo(tempoChange(), 100, 5.5, 10), 5.5};
-  const BeatInfoStruct barLine = clock.report(4.96875 - 5.5);
+  const BeatReport barLine = clock.report(4.96875 - 5.5);
   EXPECT_FLOAT_EQ(barLine.bpm, 100);
   EXPECT_NEAR(barLine.barPhase, 0, 1e-6);
   EXPECT_NEAR(clock.report(0).barPhase, (0.53125 / 0.6) / 4, 1e-6);
@@ -68,15 +67,12 @@ TEST(SongClock, AGivenTempoKeepsTheBarStartNearestTheClip) {
 
 TEST(SongClock, DownbeatPicksTheBeatThatStartsTheBars) {
   BeatGrid grid = tempoChange();
-  startBarsOn(grid, 7, "song.wav");  // beat 7 is at 3.5 s
+  ASSERT_TRUE(startBarsOn(grid, 7));  // beat 7 is at 3.5 s
   EXPECT_NEAR((SongClock{grid, 3.5}.report(0).barPhase), 0, 1e-6);
   EXPECT_NEAR((SongClock{grid, 1.5}.report(0).barPhase), 0, 1e-6);  // beat 3, a bar before
-  try {
-    startBarsOn(grid, 17, "song.wav");
-    ADD_FAILURE() << "a downbeat past the last beat was taken";
-  } catch (const UsageError& e) {
-    EXPECT_STREQ(e.what(), "--downbeat 17: song.wav has only 16 beats");
-  }
+  // A downbeat past the last beat leaves the grid as it was.
+  EXPECT_FALSE(startBarsOn(grid, 17));
+  EXPECT_EQ(grid.downbeat, 2);
 }
 
 }  // namespace

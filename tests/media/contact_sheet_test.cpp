@@ -1,9 +1,9 @@
 // Contact sheets and the picture scaling under them.
-#include "tools/contact_sheet.h"
+#include "media/contact_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/resample.h"
+#include "media/resample.h"
 
 namespace knt {
 namespace {

@@ -1,5 +1,5 @@
 // Outputs appear under their name only when complete, and replacing a file keeps what it is.
-#include "tools/pending_file.h"
+#include "media/pending_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "tests/tools/tool_run.h"
+#include "tests/support/scratch_files.h"
 
 namespace knt {
 namespace {

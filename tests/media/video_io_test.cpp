@@ -1,6 +1,6 @@
 // ffmpeg as the tool runs it: argument vectors that no file name can subvert, and child
 // processes that fail without taking the tool down.
-#include "tools/video_io.h"
+#include "media/video_io.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tools/tool_run.h"
-#include "tools/interrupt.h"
-#include "tools/subprocess.h"
+#include "tests/support/scratch_files.h"
+#include "media/interrupt.h"
+#include "media/subprocess.h"
 
 namespace knt {
 namespace {
