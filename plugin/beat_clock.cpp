@@ -161,7 +161,7 @@ TimeCtx BeatClock::step(const SharedBeat& shared, const ClockSettings& settings,
   t.localBeats = localBeats;
   t.seconds = runSeconds;
   t.bpm = bpm;
-  t.intensity = settings.intensityPercent / 100.0f;
+  t.intensity = intensityFactor(settings.intensityPercent);
   return t;
 }
 

@@ -123,7 +123,7 @@ int cmdEval(const std::vector<std::string>& args) {
   t.seconds = cl.number("seconds", 0.0);
   t.bpm = cl.number("bpm", defaultTempo(), 20, 999);
   const Range intensity = acceptedRange(PARAMS[PARAM_INTENSITY]);
-  t.intensity = static_cast<float>(cl.percent("intensity", 100, intensity.lo, intensity.hi) / 100);
+  t.intensity = intensityFactor(static_cast<float>(cl.percent("intensity", 100, intensity.lo, intensity.hi)));
   const std::string prompt = cl.prompt();
   const Program program = parsePrompt(prompt);
   State state;

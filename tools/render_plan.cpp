@@ -113,7 +113,7 @@ struct LoopCycle {
 LoopCycle loopCycle(const Program& program, const ClockSettings& clock, double tempo) {
   LoopCycle cycle;
   cycle.inBeats = program.cycleBeats(60) == program.cycleBeats(240);
-  cycle.repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
+  cycle.repeat = repeatLength(program, tempo, intensityFactor(clock.intensityPercent));
   cycle.beats = cycle.inBeats ? cycle.repeat.beats : program.cycleBeats(tempo);
   const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
   cycle.seconds = cycle.beats * 60 / (speed * tempo);
