@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "motion/meter.h"
 #include "motion/timeline.h"
 #include "plugin/params.h"
 
@@ -23,18 +24,18 @@ void setVirtualClock(double (*clock)());
 // Where the bar counter stood after the last report that moved it, and what is known of its
 // motion from there.
 struct BeatAnchor {
-  double beats = 0;      // (bars + phase) * 4
+  double beats = 0;      // (bars + phase) * BEATS_PER_BAR
   double wall = -1;      // wallSeconds() of that report; -1 when there was none
   double stepBeats = 0;  // how far that report moved the counter forward; 0 after a re-seed
 };
 
 // Bar counter shared by all instances, so several instances fed the same reports count a bar
-// once. A bar has four beats.
+// once. A bar has BEATS_PER_BAR beats.
 class SharedBeat {
  public:
   // Accepts a bar phase report (clamped to 0..1) taken at wall time `now`.
   void report(float barPhase, double now);
-  // (bars + phase) * 4.
+  // (bars + phase) * BEATS_PER_BAR.
   double beats() const;
   // The counter with the report that moved it last: a host that repeats the same phase until
   // the next step tells nothing new, so its repeats leave the anchor where it is.
@@ -43,7 +44,7 @@ class SharedBeat {
   void reset();
 
  private:
-  double position() const { return (static_cast<double>(bars_) + phase_) * 4.0; }  // mutex held
+  double position() const { return (static_cast<double>(bars_) + phase_) * BEATS_PER_BAR; }  // mutex held
 
   mutable std::mutex mutex_;
   bool valid_ = false;
@@ -82,6 +83,10 @@ ClockSettings clockSettingsOf(const Values& values) {
 // Speed factors of the "Speed" option: x1/4, x1/2, x1, x2, x4.
 extern const float SPEEDS[5];
 static_assert(elementCount(PARAMS[PARAM_SPEED]) == 5, "one speed factor for each \"Speed\" element");
+
+// The factor musical time runs at: the "Speed" element the settings choose (the nearest end
+// for an index beyond them).
+float speedFactor(const ClockSettings& settings);
 
 // Whether the clock follows the host, given the host's last tempo (0 when it sent none): when
 // "Sync" says so and the host sent a tempo.

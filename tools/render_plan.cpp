@@ -115,8 +115,7 @@ LoopCycle loopCycle(const Program& program, const ClockSettings& clock, double t
   cycle.inBeats = program.cycleBeats(60) == program.cycleBeats(240);
   cycle.repeat = repeatLength(program, tempo, intensityFactor(clock.intensityPercent));
   cycle.beats = cycle.inBeats ? cycle.repeat.beats : program.cycleBeats(tempo);
-  const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
-  cycle.seconds = cycle.beats * 60 / (speed * tempo);
+  cycle.seconds = cycle.beats * 60 / (speedFactor(clock) * tempo);
   return cycle;
 }
 
