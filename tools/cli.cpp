@@ -54,10 +54,30 @@ bool looksLikeOption(const std::string& arg) {
 }  // namespace
 
 Lang parseLang(const std::string& name) {
-  if (name == "vi") return Lang::Vietnamese;
-  if (name == "en") return Lang::English;
-  if (name == "plain") return Lang::VietnamesePlain;
-  throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
+  const std::vector<std::string> words = optionWords(PARAM_LANGUAGE);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i] == name) return AI_READ_LANGUAGES[i];
+  throw UsageError("--lang must be " + wordList(words) + ", not \"" + name + "\"");
+}
+
+std::vector<std::string> optionWords(Param p) {
+  const ParamDef& def = PARAMS[p];
+  std::vector<std::string> words;
+  for (uint32_t e = 0; e < MAX_ELEMENTS && def.option.words[e]; ++e) words.push_back(def.option.words[e]);
+  if (words.empty())
+    for (uint32_t e = 0; e < elementCount(def); ++e) words.push_back(lowerCase(def.elements[e]));
+  return words;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string wordList(const std::vector<std::string>& words) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return list;
 }
 
 double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "plugin/params.h"
 
 namespace knt {
 
@@ -50,6 +51,16 @@ class CommandLine {
 
 // The language a --lang value names: vi, en or plain. Throws UsageError for anything else.
 Lang parseLang(const std::string& name);
+
+// The words the option of parameter `p` takes, value by value (the words of its row, else its
+// elements in lower case); empty for a number.
+std::vector<std::string> optionWords(Param p);
+
+// `text` in lower case (ASCII letters only).
+std::string lowerCase(std::string text);
+
+// The words as a sentence lists them: "a, b or c".
+std::string wordList(const std::vector<std::string>& words);
 
 // The tempo every command plays at unless told otherwise: the plug-in's own "Manual BPM".
 double defaultTempo();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "lang/presets.h"
 #include "media/pending_file.h"
@@ -14,65 +13,21 @@ namespace {
 
 constexpr int MIN_SIDE = 16, MAX_SIDE = 8192;
 
-// The options that set plug-in parameters, in the order of the host's table. What each
-// parameter accepts and its default come from the parameter table; the tool adds the option's
-// name, the letter its value goes by in the help, a note for the help and, for a boolean or an
-// option parameter, the word for each value (none given: the element names in lower case).
-struct ParameterOption {
-  Param param;
-  const char* option;  // without "--"
-  const char* placeholder;
-  const char* note;
-  std::vector<const char*> words;
-};
-
-const std::vector<ParameterOption>& parameterOptions() {
-  static const std::vector<ParameterOption> OPTIONS = {
-      {PARAM_INTENSITY, "intensity", "P", "percent", {}},
-      {PARAM_SPEED, "speed", "S", "", {}},
-      {PARAM_SYNC, "sync", "M", "tempo source", {"host", "manual"}},
-      {PARAM_MANUAL_BPM, "manual-bpm", "B", "tempo with --sync manual", {}},
-      {PARAM_BEAT_OFFSET, "beat-offset", "B", "beats", {}},
-      {PARAM_SMOOTH, "smooth", "S", "", {}},
-      {PARAM_EDGES, "edges", "E", "", {}},
-      {PARAM_MIX, "mix", "M", "", {}},
-      {PARAM_FREEZE, "freeze", "F", "", {"off", "on"}},
-      {PARAM_QUALITY, "quality", "Q", "", {}},
-  };
-  return OPTIONS;
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+// Whether an option sets parameter `p` for the render: every parameter with an option but
+// "Preset", which replaces the prompt, and "AI Read Language", which chooses the language of
+// the "AI Read" line printed at the end.
+bool setsParameter(Param p) { return PARAMS[p].option.name && p != PARAM_PRESET && p != PARAM_LANGUAGE; }
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::vector<std::string> valuedOptions() {
-  std::vector<std::string> names = {"out",     "sheet", "input", "size",   "fps",    "bars",   "seconds",
-                                    "bpm",     "preset", "lang", "module", "ffmpeg", "codec",  "audio",
-                                    "start",   "downbeat"};
-  for (const ParameterOption& p : parameterOptions()) names.push_back(p.option);
+  std::vector<std::string> names = {"out",  "sheet",  "input",  "size",  "fps",   "bars",  "seconds",
+                                    "bpm",  "module", "ffmpeg", "codec", "audio", "start", "downbeat"};
+  for (const ParamDef& p : PARAMS)
+    if (p.option.name) names.push_back(p.option.name);
   return names;
-}
-
-// The words an option takes, value by value; empty for a number.
-std::vector<std::string> wordsOf(const ParameterOption& p) {
-  std::vector<std::string> words(p.words.begin(), p.words.end());
-  const ParamDef& def = PARAMS[p.param];
-  if (words.empty())
-    for (uint32_t e = 0; e < elementCount(def); ++e) words.push_back(lowerCase(def.elements[e]));
-  return words;
-}
-
-// "a, b or c".
-std::string listed(const std::vector<std::string>& words) {
-  std::string list;
-  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-  return list;
 }
 
 // The position of the word `text` stands for: the word itself, or for words that are speed
@@ -90,16 +45,17 @@ int wordIndex(const std::vector<std::string>& words, const std::string& text) {
 // The value an option's text stands for: a number within the accepted range (a percentage for
 // a parameter counted in percent), or a word's position. Throws UsageError for anything
 // else.
-float optionValue(const CommandLine& cl, const ParameterOption& p) {
-  const std::vector<std::string> words = wordsOf(p);
-  const std::string text = cl.text(p.option, "");
+float optionValue(const CommandLine& cl, Param p) {
+  const std::vector<std::string> words = optionWords(p);
+  const char* option = PARAMS[p].option.name;
+  const std::string text = cl.text(option, "");
   if (words.empty()) {
-    const Range r = acceptedRange(PARAMS[p.param]);
-    const bool percent = endsWith(PARAMS[p.param].name, "%");
-    return static_cast<float>(percent ? cl.percent(p.option, 0, r.lo, r.hi) : cl.number(p.option, 0, r.lo, r.hi));
+    const Range r = acceptedRange(PARAMS[p]);
+    const bool percent = endsWith(PARAMS[p].name, "%");
+    return static_cast<float>(percent ? cl.percent(option, 0, r.lo, r.hi) : cl.number(option, 0, r.lo, r.hi));
   }
   const int index = wordIndex(words, text);
-  if (index < 0) throw UsageError(std::string("--") + p.option + " must be " + listed(words) + ", not \"" + text + "\"");
+  if (index < 0) throw UsageError(std::string("--") + option + " must be " + wordList(words) + ", not \"" + text + "\"");
   return static_cast<float>(index);
 }
 
@@ -151,27 +107,21 @@ ParameterValues parameterValues(const std::vector<PluginSetting>& settings) {
 }
 
 std::string optionFor(Param p) {
-  switch (p) {
-    case PARAM_PROMPT: return "the prompt words";
-    case PARAM_PRESET: return "--preset";
-    case PARAM_LANGUAGE: return "--lang";  // of the "AI Read" line printed at the end
-    default: break;
-  }
-  for (const ParameterOption& o : parameterOptions())
-    if (o.param == p) return std::string("--") + o.option;
-  return "";
+  if (p == PARAM_PROMPT) return "the prompt words";
+  return PARAMS[p].option.name ? std::string("--") + PARAMS[p].option.name : "";
 }
 
 std::string parameterOptionsHelp() {
   std::string help;
-  for (const ParameterOption& p : parameterOptions()) {
-    const ParamDef& def = PARAMS[p.param];
-    const std::vector<std::string> words = wordsOf(p);
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i) {
+    if (!setsParameter(Param(i))) continue;
+    const ParamDef& def = PARAMS[i];
+    const std::vector<std::string> words = optionWords(Param(i));
     const Range r = acceptedRange(def);
-    std::string line = std::string("  --") + p.option + " " + p.placeholder;
+    std::string line = std::string("  --") + def.option.name + " " + def.option.placeholder;
     line.resize(std::max<size_t>(line.size() + 2, 20), ' ');
-    if (*p.note) line += std::string(p.note) + ", ";
-    line += words.empty() ? numberText(r.lo) + ".." + numberText(r.hi) : listed(words);
+    if (*def.option.note) line += std::string(def.option.note) + ", ";
+    line += words.empty() ? numberText(r.lo) + ".." + numberText(r.hi) : wordList(words);
     line += " [" + (words.empty() ? numberText(def.defaultValue) : words[static_cast<size_t>(def.defaultValue)]) + "]";
     help += line + "\n";
   }
@@ -275,8 +225,9 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
 
 // The options that set plug-in parameters (in the order of the host's table), and --lang.
 void readPluginSettings(const CommandLine& cl, RenderOptions& o) {
-  for (const ParameterOption& p : parameterOptions())
-    if (cl.has(p.option)) o.settings.push_back({p.param, optionValue(cl, p)});
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i)
+    if (setsParameter(Param(i)) && cl.has(PARAMS[i].option.name))
+      o.settings.push_back({Param(i), optionValue(cl, Param(i))});
   if (cl.has("lang")) o.language = parseLang(cl.text("lang", ""));
 }
 

@@ -39,7 +39,9 @@ class VirtualClock {
   bool used;
 };
 
-uint32_t parameterNamed(HeadlessHost& host, const std::string& name) {
+// The index the plug-in gives parameter `p`, found by its name as a host finds it.
+uint32_t parameterNamed(HeadlessHost& host, Param p) {
+  const std::string name = PARAMS[p].name;
   const int index = host.parameterIndex(name);
   if (index < 0) throw std::runtime_error("the plug-in has no parameter \"" + name + "\"");
   return uint32_t(index);
@@ -97,12 +99,12 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
 
   // Parameters as a host sets them, by the names the plug-in declares; the preset after the
   // prompt, which it replaces.
-  if (!o.prompt.empty() && !host.setTextParameter(parameterNamed(host, "Prompt"), o.prompt.c_str()))
+  if (!o.prompt.empty() && !host.setTextParameter(parameterNamed(host, PARAM_PROMPT), o.prompt.c_str()))
     throw std::runtime_error("the plug-in refused the prompt");
-  if (o.preset > 0 && !host.setParameter(parameterNamed(host, "Preset"), float(o.preset)))
+  if (o.preset > 0 && !host.setParameter(parameterNamed(host, PARAM_PRESET), float(o.preset)))
     throw std::runtime_error("the plug-in refused preset " + std::to_string(o.preset));
   for (const PluginSetting& s : plan.settings)
-    if (!host.setParameter(parameterNamed(host, PARAMS[s.param].name), s.value))
+    if (!host.setParameter(parameterNamed(host, s.param), s.value))
       throw std::runtime_error(std::string("the plug-in refused ") + PARAMS[s.param].name);
   host.collectEvents();
 
@@ -123,10 +125,9 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
     writer.finish();
   }
 
-  // The parameter's options are the languages in their own order.
-  host.setParameter(parameterNamed(host, "AI Read Language"), float(int(o.language)));
+  host.setParameter(parameterNamed(host, PARAM_LANGUAGE), aiReadLanguageValue(o.language));
   host.collectEvents();
-  const std::string aiRead = host.textParameter(parameterNamed(host, "AI Read"));
+  const std::string aiRead = host.textParameter(parameterNamed(host, PARAM_AI_READ));
   host.deinstantiate();
   host.deinitialise();
   for (const std::string& line : HeadlessHost::takeLog()) std::cerr << line << "\n";
