@@ -82,6 +82,49 @@ long oomKillCount() {
   return -1;
 }
 
+// Starts argv[0] with `in`, `out` and `err` (each -1 for none) as its standard streams, with
+// SIGPIPE, SIGINT and SIGTERM at their defaults and no signal blocked, and with our environment
+// and each "NAME=value" of `environment` set on top. Returns posix_spawnp's result, 0 when the
+// child runs.
+int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int in, int out, int err,
+          pid_t& child) {
+  // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor of ours, including
+  // the pipes of other children, stays closed in the child.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
+  if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> variables;
+  std::vector<char*> envp;
+  if (!environment.empty()) {
+    variables = childEnvironment(environment);
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+  }
+  const int rc =
+      posix_spawnp(&child, args[0], &actions, &attributes, args.data(), envp.empty() ? environ : envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return rc;
+}
+
 }  // namespace
 
 Subprocess::~Subprocess() {
@@ -121,41 +164,8 @@ bool Subprocess::start(const std::vector<std::string>& argv, Pipe pipe, std::str
 #endif
   }
 
-  // dup2 onto 0, 1 and 2 clears close-on-exec there; every other descriptor of ours, including
-  // the pipes of other children, stays closed in the child.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (childIn >= 0) posix_spawn_file_actions_adddup2(&actions, childIn, 0);
-  if (childOut >= 0) posix_spawn_file_actions_adddup2(&actions, childOut, 1);
-  if (logFd >= 0) posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> variables;
-  std::vector<char*> envp;
-  if (!environment.empty()) {
-    variables = childEnvironment(environment);
-    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
-    envp.push_back(nullptr);
-  }
   pid_t child = -1;
-  const int rc =
-      posix_spawnp(&child, args[0], &actions, &attributes, args.data(), envp.empty() ? environ : envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int rc = spawn(argv, environment, childIn, childOut, logFd, child);
   for (int fd : {toChild[0], fromChild[1], nullFd})
     if (fd >= 0) close(fd);
   if (rc != 0) {
