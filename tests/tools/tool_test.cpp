@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "lang/lexicon_tables.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/timeline.h"
@@ -206,6 +207,23 @@ TEST(Tool, WordsComeFromTheLexicon) {
   const ToolRun macros = run({"words", "macros"});
   EXPECT_NE(macros.out.find("hat phim vien toi nhat mau rung rat nhe"), std::string::npos);
   EXPECT_EQ(macros.out.find("Actions"), std::string::npos);
+}
+
+// Every row of the everyday-wording table has its own line, as typed (marks, numbers without
+// their "#"), in `kinetra words` and so in the guide.
+TEST(Tool, WordsListEveryEverydayRow) {
+  std::string text;
+  ASSERT_TRUE(vocabularyText("everyday", true, text));
+  size_t lines = 0;
+  for (size_t at = text.find("\n| "); at != std::string::npos; at = text.find("\n| ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, EXTENSION_COUNT + 1);  // and the header
+  for (size_t r = 0; r < EXTENSION_COUNT; ++r) {
+    std::string typed = EXTENSION[r].accented ? EXTENSION[r].accented : EXTENSION[r].phrase;
+    for (size_t hash = typed.find('#'); hash != std::string::npos; hash = typed.find('#'))
+      typed.erase(hash, 1);
+    EXPECT_NE(text.find("\n| " + typed + " | "), std::string::npos) << typed;
+  }
 }
 
 // The text between "<!-- name: begin -->" and "<!-- name: end -->" in docs/<file>.
