@@ -7,6 +7,7 @@
 
 #include "audio/beat_grid.h"
 #include "audio/beat_tracker.h"
+#include "media/media_path.h"
 
 namespace knt {
 
@@ -29,16 +30,17 @@ struct NoBeatError : std::runtime_error {
 // NoBeatError.
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence);
 
-// The file cannot be read as audio: it is missing, a directory, has no audio stream or cannot
-// be decoded. The message ("cannot read PATH: ...") is for a user to read.
-struct AudioFileError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// The file cannot be read as audio: it is missing, unreadable, a directory or a socket, a
+// named pipe that would be read twice, has no audio stream or cannot be decoded.
+struct AudioFileError : UnreadableFile {
+  using UnreadableFile::UnreadableFile;
 };
 
-// Decodes `path` through `ffmpeg` and analyses it. Throws AudioFileError when the file cannot
-// be read as audio, NoBeatError when it has no usable beat, and std::runtime_error when ffmpeg
-// cannot be run.
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg);
+// Decodes `path` through `ffmpeg` and analyses it; `reads` says whether the song is read again
+// after this (as the sound of a video), which a named pipe cannot give. Throws UnreadableFile
+// (an AudioFileError once the file is open) when it cannot be read as audio, NoBeatError when
+// it has no usable beat, and std::runtime_error when ffmpeg cannot be run.
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once);
 
 // Makes beat `number` of the grid (1 for its first beat) start a bar. False, leaving the grid
 // as it was, when the grid has fewer beats.

@@ -28,6 +28,17 @@ std::string keptText(const Sinks& sinks) {
   return list.empty() ? "nothing was written" : "kept " + list;
 }
 
+// Says, once, that the song of --audio sets the beat of an output that cannot carry sound.
+void noteSilentOutput(const RenderOptions& o) {
+  const char* output = o.outKind == OutputKind::Gif     ? "a GIF has"
+                       : o.outKind == OutputKind::Sheet  ? "a contact sheet has"
+                       : o.outKind == OutputKind::Frames ? "PNG frames have"
+                                                         : nullptr;
+  if (output)
+    std::cerr << "kinetra: note: " << output << " no sound: the clip follows " << quotedName(o.audioPath)
+              << " but does not carry it (.mp4, .mov or .webm would)\n";
+}
+
 // Says what an interruption left; the exit code is the shell's for a death by `signal`.
 int reportInterruption(int signal, const Sinks& sinks) {
   std::cerr << "kinetra: interrupted; " << keptText(sinks) << "\n";
@@ -56,7 +67,7 @@ int reportFailure(const RenderOptions& o, const Sinks& sinks, const Fallback& fa
     if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
     std::cerr << "kinetra: ";
     if (!fallback.directory.empty())
-      std::cerr << "could not write " << o.outPath << ": " << fallback.encoderFailure
+      std::cerr << "could not write " << quotedName(o.outPath) << ": " << fallback.encoderFailure
                 << "; keeping the frames as PNG failed too: ";
     // The tool's own allocations fail when the system or its limit has no memory left.
     std::cerr << (dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what()) << "; " << keptText(sinks)
@@ -68,17 +79,18 @@ int reportFailure(const RenderOptions& o, const Sinks& sinks, const Fallback& fa
 // Says what was written and returns the exit code: 1 when the frames stand in for the video.
 int reportWritten(const RenderOptions& o, const RenderPlan& plan, const Sinks& sinks, const Fallback& fallback,
                   const std::string& aiRead) {
-  std::string written = fallback.directory.empty() ? o.outPath : fallback.directory;
-  if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
+  std::string written = quotedName(fallback.directory.empty() ? o.outPath : fallback.directory);
+  if (!o.sheetPath.empty()) written += " and " + quotedName(o.sheetPath);
   std::string timing = lengthText(plan) + " at " + numberText(std::round(plan.bpm * 100) / 100) + " bpm";
   if (plan.song)
-    timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
+    timing += ", following " + quotedName(o.audioPath) +
+              (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
   const std::string codec = sinks.front()->codecName();
   std::cout << "wrote " << written << " (" << (codec.empty() ? "" : codec + ", ") << plan.frames << " frames, "
             << sizeText(o) << ", " << timing << "): " << aiRead << std::endl;
   if (fallback.directory.empty()) return 0;
-  std::cerr << "kinetra: could not write " << o.outPath << ": " << fallback.encoderFailure
-            << "; the frames are kept as PNG in " << fallback.directory << "\n";
+  std::cerr << "kinetra: could not write " << quotedName(o.outPath) << ": " << fallback.encoderFailure
+            << "; the frames are kept as PNG in " << quotedName(fallback.directory) << "\n";
   return 1;
 }
 
@@ -91,6 +103,7 @@ int render(const RenderOptions& o) {
   RenderPlan plan;
   try {
     plan = planRender(o);
+    if (plan.song) noteSilentOutput(o);
   } catch (...) {
     return reportFailure(o, Sinks(), Fallback());
   }

@@ -1,15 +1,10 @@
 #include "tools/render_input.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "host/test_card.h"
 #include "media/interrupt.h"
-#include "media/pending_file.h"
+#include "media/media_path.h"
 #include "media/resample.h"
 #include "tools/cli.h"
 
@@ -23,23 +18,24 @@ void InputSource::open(const RenderOptions& o) {
     return;
   }
   path = o.inputPath;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw UsageError("cannot read input " + path + ": " + std::strerror(errno));
-  ::close(fd);
-  if (isDirectory(path)) throw UsageError("cannot read input " + path + ": it is a directory");
+  try {
+    checkInputPath(path);
+  } catch (const UnreadableFile& e) {
+    throw UsageError(e.what());
+  }
   Image picture;
-  // A GIF may move, so it goes through the video decoder like any other video.
-  if (lowerExtension(path) != ".gif" && loadImage(path, picture)) {
+  if (loadStill(path, picture)) {
     still = fillTo(picture, width, height);
     return;
   }
   arguments = decoderArguments(o.ffmpeg, path, width, height, o.fps);
   std::string error;
   if (!reader.open(arguments, width, height, error))
-    throw UsageError("cannot read input " + path + ": not a picture, and ffmpeg is needed for video: " + error);
+    throw UsageError("cannot read input " + quotedName(path) + ": not a picture, and ffmpeg is needed for video: " +
+                     error);
   if (!reader.read(frame, error)) {
     throwIfInterrupted();
-    throw UsageError("cannot read input " + path + ": " +
+    throw UsageError("cannot read input " + quotedName(path) + ": " +
                      (error.empty() ? "no video frames in it"
                                     : "neither a picture nor a video that ffmpeg can decode (" + error + ")"));
   }
@@ -55,7 +51,7 @@ const Image& InputSource::next() {
   std::string error;
   if (reader.read(frame, error)) return frame;
   throwIfInterrupted();
-  if (!error.empty()) throw std::runtime_error("cannot read input " + path + " further: " + error);
+  if (!error.empty()) throw std::runtime_error("cannot read input " + quotedName(path) + " further: " + error);
   restart();  // the end of the video: loop
   firstPending = false;
   return frame;
@@ -66,7 +62,7 @@ void InputSource::restart() {
   std::string error;
   if (!reader.open(arguments, width, height, error) || !reader.read(frame, error)) {
     throwIfInterrupted();
-    throw std::runtime_error("cannot read input " + path + " again: " + error);
+    throw std::runtime_error("cannot read input " + quotedName(path) + " again: " + error);
   }
   firstPending = true;
 }

@@ -94,10 +94,9 @@ OutputKind outputKindFor(const std::string& path) {
   if (endsWith(lower, ".gif")) return OutputKind::Gif;
   if (endsWith(lower, ".png")) return OutputKind::Sheet;
   throw UsageError(
-      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
-      path + "\"");
+      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not " +
+      quotedName(path));
 }
-
 
 ParameterValues parameterValues(const std::vector<PluginSetting>& settings) {
   ParameterValues values;
@@ -168,7 +167,7 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("sheet")) {
     o.sheetPath = cl.text("sheet", "");
     if (!endsWith(lowerCase(o.sheetPath), ".png") || isDirectory(o.sheetPath))
-      throw UsageError("--sheet must name a .png file, not \"" + o.sheetPath + "\"");
+      throw UsageError("--sheet must name a .png file, not " + quotedName(o.sheetPath));
     if (o.sheetPath == o.outPath) throw UsageError("--sheet and --out name the same file");
   }
   if (cl.has("input")) {
@@ -190,18 +189,40 @@ void readSong(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("downbeat")) o.downbeat = cl.integer("downbeat", 1, 1, 1000000);
 }
 
+// "an even width", "a width and height that are multiples of 4".
+std::string sizeRule(const CodecInfo& codec) {
+  auto rule = [](const std::string& sides, int step, bool both) {
+    if (step == 2) return "an even " + sides;
+    return "a " + sides + (both ? " that are multiples of " : " that is a multiple of ") + std::to_string(step);
+  };
+  if (codec.widthStep == codec.heightStep) return rule("width and height", codec.widthStep, true);
+  std::string text;
+  if (codec.widthStep > 1) text = rule("width", codec.widthStep, false);
+  if (codec.heightStep > 1) text += (text.empty() ? "" : " and ") + rule("height", codec.heightStep, false);
+  return text;
+}
+
+// Throws UsageError when the codec cannot hold frames of the size, naming the nearest sizes
+// that it can.
+void checkCodecSize(const RenderOptions& o) {
+  const CodecInfo& codec = codecInfo(o.codec);
+  if (o.width % codec.widthStep == 0 && o.height % codec.heightStep == 0) return;
+  auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+  auto down = [](int v, int step) { return std::max(MIN_SIDE, v / step * step); };
+  auto up = [](int v, int step) { return std::min(MAX_SIDE, (v + step - 1) / step * step); };
+  throw UsageError(std::string(codec.name) + " needs " + sizeRule(codec) + ", not " + size(o.width, o.height) + " (" +
+                   size(down(o.width, codec.widthStep), down(o.height, codec.heightStep)) + " or " +
+                   size(up(o.width, codec.widthStep), up(o.height, codec.heightStep)) + " would do)");
+}
+
 // --size, --fps, --bpm, and the length: --bars or --seconds, or with a song the rest of it.
 void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
                      std::to_string(MAX_SIDE) + ", 720p, 1080p, 4k, square or vertical, not \"" +
                      cl.text("size", "") + "\"");
-  const CodecInfo& codec = codecInfo(o.codec);
   const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
-  if (video && (o.width % codec.sizeStep || o.height % codec.sizeStep))
-    throw UsageError(std::string(codec.name) + " needs a width and height that are multiples of " +
-                     std::to_string(codec.sizeStep) + ", not " + std::to_string(o.width) + "x" +
-                     std::to_string(o.height));
+  if (video) checkCodecSize(o);
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
   o.bpmGiven = cl.has("bpm");
   o.bpm = cl.number("bpm", o.bpm, 20, 999);
@@ -211,8 +232,9 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
   } else if (cl.has("seconds")) {
     o.length = RenderOptions::Length::Seconds;
     o.seconds = cl.number("seconds", 0);
-    if (!(o.seconds > 0) || o.seconds > 3600)
-      throw UsageError("--seconds must be above 0 and at most 3600, not " + cl.text("seconds", ""));
+    if (!(o.seconds > 0) || o.seconds > MAX_CLIP_SECONDS)
+      throw UsageError("--seconds must be above 0 and at most " + numberText(MAX_CLIP_SECONDS) + ", not " +
+                       cl.text("seconds", ""));
   } else {
     o.bars = cl.number("bars", o.bars);
     if (!(o.bars > 0) || o.bars > 1000)

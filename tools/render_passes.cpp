@@ -10,6 +10,7 @@
 #include "host/gl_context.h"
 #include "host/host.h"
 #include "media/interrupt.h"
+#include "media/media_path.h"
 #include "plugin/beat_clock.h"
 #include "plugin/effect_variants.h"
 #include "tools/render_progress.h"
@@ -18,26 +19,6 @@
 namespace knt {
 
 namespace {
-
-// The virtual time the statically linked plug-in reads as its wall clock.
-double g_renderSeconds = 0;
-double renderClock() { return g_renderSeconds; }
-
-class VirtualClock {
- public:
-  explicit VirtualClock(bool use) : used(use) {
-    if (!used) return;
-    g_renderSeconds = 0;
-    setVirtualClock(renderClock);
-    g_beat.reset();  // a fresh host: no bars counted yet
-  }
-  ~VirtualClock() {
-    if (used) setVirtualClock(nullptr);
-  }
-
- private:
-  bool used;
-};
 
 // The index the plug-in gives parameter `p`, found by its name as a host finds it.
 uint32_t parameterNamed(HeadlessHost& host, Param p) {
@@ -56,8 +37,7 @@ void playPreroll(const RenderPlan& plan, HeadlessHost& host, InputSource& input)
   const int steps = int(std::ceil(plan.prerollSeconds / std::min(0.25, 60.0 / plan.bpm)));
   for (int k = 0; k < steps; ++k) {
     throwIfInterrupted();
-    g_renderSeconds = plan.prerollSeconds * k / steps;
-    if (!host.processFrame(input.next(), g_renderSeconds, &unseen))
+    if (!host.processFrame(input.next(), plan.prerollSeconds * k / steps, &unseen))
       throw std::runtime_error("the plug-in failed before the clip");
   }
   input.rewind();
@@ -73,7 +53,6 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
   GlContext gl;
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
   const bool linked = o.modulePath.empty();
-  VirtualClock clock(linked);
   // Offline, a frame may wait: the plug-in builds its effect shader for the program up front.
   setVariantPolicy(linked ? VariantPolicy::Blocking : VariantPolicy::Driver);
   HeadlessHost host;
@@ -83,7 +62,7 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
   } else {
     // A bare name would make dlopen search the library path instead of this directory.
     const std::string path = o.modulePath.find('/') == std::string::npos ? "./" + o.modulePath : o.modulePath;
-    if (!host.load(path, error)) throw std::runtime_error("cannot load " + o.modulePath + ": " + error);
+    if (!host.load(path, error)) throw std::runtime_error("cannot load " + quotedName(o.modulePath) + ": " + error);
   }
   if (!host.initialise(error) || !host.instantiate(o.width, o.height, error))
     throw std::runtime_error("the plug-in did not start: " + error);
@@ -116,7 +95,6 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
     for (int n = 0; n < frames; ++n) {
       throwIfInterrupted();
       const double seconds = plan.prerollSeconds + double(n) / o.fps;
-      g_renderSeconds = seconds;
       if (!host.processFrame(input.next(), seconds, &writer.buffer()))
         throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
       writer.submit(n);

@@ -1,15 +1,22 @@
 // The outputs made of PNG files: numbered frames and the contact sheet.
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <thread>
 
 #include "media/contact_sheet.h"
+#include "media/media_path.h"
 #include "media/pending_file.h"
 #include "motion/meter.h"
 #include "tools/render_sinks.h"
@@ -21,7 +28,7 @@ namespace {
 // `image` as the bytes of a PNG file; `path` names it in the error.
 std::vector<uint8_t> pngBytes(const Image& image, const std::string& path) {
   std::vector<uint8_t> png;
-  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + path + " as PNG");
+  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + quotedName(path) + " as PNG");
   return png;
 }
 
@@ -39,17 +46,22 @@ class FramesSink : public FrameSink {
     createdDirectory = !isDirectory(directory);
     std::string error;
     if (!makeDirectories(directory, error)) throw std::runtime_error(error);
+    lockDirectory();
+    removeStaleTemporariesIn(directory, isFrameName);
   }
   ~FramesSink() override {
     encoding.clear();  // waits for the encodings under way; their frames are not written
-    if (complete) return;
-    if (onIncomplete == IncompleteFrames::Remove)
-      for (const std::string& path : written) std::remove(path.c_str());
-    if (createdDirectory && (onIncomplete == IncompleteFrames::Remove || written.empty())) rmdir(directory.c_str());
+    if (!complete) {
+      if (onIncomplete == IncompleteFrames::Remove)
+        for (const std::string& path : written) std::remove(path.c_str());
+      if (createdDirectory && (onIncomplete == IncompleteFrames::Remove || written.empty())) rmdir(directory.c_str());
+    }
+    if (lock >= 0) close(lock);
   }
 
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
+    if (index == 0) removeEarlierFrames();
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", index);
     std::string path = directory + (directory == "/" ? "" : "/") + name;
@@ -63,7 +75,7 @@ class FramesSink : public FrameSink {
   }
   std::string kept() const override {
     if (written.empty() || (!complete && onIncomplete == IncompleteFrames::Remove)) return "";
-    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + directory + "/";
+    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + quotedName(directory + "/");
   }
 
  private:
@@ -74,6 +86,42 @@ class FramesSink : public FrameSink {
 
   // As many encodings at once as the machine has cores (2 to 8).
   static size_t encodersInFlight() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8); }
+
+  // "frame-00012.png".
+  static bool isFrameName(const std::string& name) {
+    const std::string PREFIX = "frame-", SUFFIX = ".png";
+    if (name.size() <= PREFIX.size() + SUFFIX.size() || name.compare(0, PREFIX.size(), PREFIX) != 0 ||
+        name.compare(name.size() - SUFFIX.size(), SUFFIX.size(), SUFFIX) != 0)
+      return false;
+    const std::string number = name.substr(PREFIX.size(), name.size() - PREFIX.size() - SUFFIX.size());
+    return number.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  // The directory holds the frames of one render at a time: a render into it while another
+  // writes there fails at once, before it writes anything. The lock goes with the process,
+  // however it ends.
+  void lockDirectory() {
+    lock = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0) throw std::runtime_error("cannot write frames into " + quotedName(directory + "/") + ": " +
+                                           std::strerror(errno));
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0)
+      throw std::runtime_error(errno == EWOULDBLOCK
+                                   ? "another render is writing frames into " + quotedName(directory + "/")
+                                   : "cannot lock " + quotedName(directory + "/") + ": " + std::strerror(errno));
+  }
+
+  // The frames of an earlier render go once this one has its first frame, so that the
+  // directory never mixes the frames of two clips; its other files stay.
+  void removeEarlierFrames() {
+    DIR* listing = opendir(directory.c_str());
+    if (!listing) return;
+    while (const dirent* e = readdir(listing)) {
+      const std::string path = directory + (directory == "/" ? "" : "/") + e->d_name;
+      struct stat info;
+      if (isFrameName(e->d_name) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    }
+    closedir(listing);
+  }
 
   void writeOldest() {
     Encoding oldest = std::move(encoding.front());
@@ -89,6 +137,7 @@ class FramesSink : public FrameSink {
   int frames;
   IncompleteFrames onIncomplete;
   bool createdDirectory = false, complete = false;
+  int lock = -1;  // the directory, locked while the sink lives
   std::deque<Encoding> encoding;   // frames being encoded, in order
   std::vector<std::string> written;  // the frames in place, in order
 };
@@ -112,6 +161,7 @@ class SheetSink : public FrameSink {
       : sheet(sheetFrames(plan, o.fps), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
+    removeStaleTemporaries(path);
   }
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
@@ -121,7 +171,7 @@ class SheetSink : public FrameSink {
     commitPng(file, pngBytes(sheet.compose(), file.finalPath()));
     complete = true;
   }
-  std::string kept() const override { return complete ? file.finalPath() : ""; }
+  std::string kept() const override { return complete ? quotedName(file.finalPath()) : ""; }
 
  private:
   ContactSheet sheet;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "media/interrupt.h"
+#include "media/media_path.h"
 #include "media/pending_file.h"
 #include "media/subprocess.h"
 #include "media/video_io.h"
@@ -24,10 +25,12 @@ class VideoSink : public FrameSink {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
-    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
-    const std::string temporary = file.temporaryPath();
-    if (passes == 2 && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
-      throw std::runtime_error(error);
+    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written,
+    // under a name of its own.
+    const std::string palettePath = file.targetPath() + ".palette.png";
+    removeStaleTemporaries(o.outPath);
+    removeStaleTemporaries(palettePath);
+    if (passes == 2 && !palette.create(palettePath, error)) throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
 
@@ -71,7 +74,7 @@ class VideoSink : public FrameSink {
                 << " cannot keep (they show black); .mov with --codec hap-alpha or prores-4444, .webm, or PNG "
                    "frames keep them\n";
   }
-  std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
+  std::string kept() const override { return passesLeft() == 0 ? quotedName(options.outPath) : ""; }
   std::string codecName() const override { return codecInfo(codec).name; }
 
  private:
@@ -109,7 +112,7 @@ class VideoSink : public FrameSink {
   [[noreturn]] void failed(const std::string& message) {
     throwIfInterrupted();
     if (writer.ranOutOfSpace())
-      throw std::runtime_error("cannot write " + options.outPath + ": " +
+      throw std::runtime_error("cannot write " + quotedName(options.outPath) + ": " +
                                writeErrorText(file.temporaryPath(), ENOSPC));
     throw EncoderError(message);
   }

@@ -14,6 +14,7 @@
 #include "motion/timeline.h"
 #include "tests/tools/json_reader.h"
 #include "tests/tools/tool_run.h"
+#include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/parameters.h"
 #include "tools/vocabulary.h"
@@ -106,6 +107,37 @@ TEST(Tool, EveryCommandTakesOptionsTheSameWay) {
   EXPECT_EQ(run({"eval", "--intensity", "150%", "--json", "zoom"}).out,
             run({"eval", "--intensity", "150", "--bpm", "120", "--json", "zoom"}).out);
   EXPECT_NE(run({"eval", "--json", "zoom"}).out.find("\"bpm\": 120,"), std::string::npos);
+}
+
+// A file name in a message reads back in a shell as the same name, and never breaks the line.
+TEST(Tool, NamesAreQuotedTheShellWay) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"out/song-1.wav", "out/song-1.wav"},
+      {"bài hát.mp3", "'bài hát.mp3'"},
+      {"it's.wav", "'it'\\''s.wav'"},
+      {"a\nb", "$'a\\nb'"},
+      {"a'\tb\x1b", "$'a\\'\\tb\\x1b'"},
+      {"", "''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedName(c.name), c.shown) << c.name;
+}
+
+// An unknown option names the one it is a slip from; a known flag given a value says so.
+TEST(Tool, AnUnknownOptionNamesTheOneMeant) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"beats", "--jsno", "a.wav"}, "kinetra: unknown option --jsno (did you mean --json?)\n"},
+      {{"read", "--langauge=en", "zoom"}, "kinetra: unknown option --langauge=en (did you mean --language?)\n"},
+      {{"render", "--seconsd", "2", "zoom"}, "kinetra: unknown option --seconsd (did you mean --seconds?)\n"},
+      {{"read", "--bogus", "zoom"}, "kinetra: unknown option --bogus (a prompt that starts with \"-\" goes after --)\n"},
+      {{"read", "--json=yes", "zoom"}, "kinetra: option --json takes no value\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.args).err, c.err) << c.args[1];
 }
 
 TEST(Tool, HelpForTheToolAndEveryCommand) {
