@@ -48,7 +48,8 @@ struct RenderPlan {
 // start. A song without a usable beat is followed at --bpm from the clip's first frame, with a
 // note on stderr; without --bpm that is an error (NoBeatError). Throws UsageError for a song
 // it cannot read, a --start past its end, too few frames a bar for the host's bar counter, or
-// a --loop it cannot fit.
+// a --loop it cannot fit. With --loop and a video input it counts the input's frames through
+// ffmpeg, so that the clip can hold a whole number of them.
 RenderPlan planRender(const RenderOptions& options);
 
 // The length as a user reads it: "4 bars" or "7.5 s".
