@@ -25,7 +25,7 @@ DEB_PACKAGES = cmake make g++ pkg-config \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
                libstb-dev zlib1g-dev ffmpeg libaubio-dev \
                clang-14 libclang-rt-14-dev \
-               $(WINDOWS_PACKAGES)
+               $(WINDOWS_PACKAGES) $(DIST_PACKAGES)
 
 # The Windows plug-in: the mingw-w64 cross compiler, and Wine with a headless X server to load
 # the DLL in a small Windows host. Part of DEB_PACKAGES because `make test` cross-compiles
@@ -33,7 +33,11 @@ DEB_PACKAGES = cmake make g++ pkg-config \
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
-.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz
+# The release packages: dpkg-shlibdeps (the .deb's library dependencies) and zip, and what
+# their tests read them with (man, bash's completion).
+DIST_PACKAGES = dpkg-dev zip unzip man-db bash-completion
+
+.PHONY: all deps configure build test demo bench docs windows dist clean sanitize tsan fuzz
 
 all: build
 
@@ -139,5 +143,12 @@ docs: build
 windows: deps
 	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
 
+# The release: Kinetra-VERSION-linux-x86_64.tar.gz, kinetra_VERSION_amd64.deb and
+# Kinetra-VERSION-windows-x64.zip in dist/, from the commit checked out (a tree with uncommitted
+# changes is refused), byte for byte the same each time; a version already in dist/ with other
+# contents is refused too. Built in build-dist/ and build-dist-windows/.
+dist: deps
+	KNT_DIST_JOBS=$(JOBS) bash packaging/dist.sh .
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) build-dist build-dist-windows

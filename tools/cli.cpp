@@ -53,11 +53,25 @@ bool looksLikeOption(const std::string& arg) {
 
 }  // namespace
 
+namespace {
+
+const struct {
+  const char* word;
+  Lang lang;
+} LANG_WORDS[] = {{"vi", Lang::Vietnamese}, {"en", Lang::English}, {"plain", Lang::VietnamesePlain}};
+
+}  // namespace
+
 Lang parseLang(const std::string& name) {
-  if (name == "vi") return Lang::Vietnamese;
-  if (name == "en") return Lang::English;
-  if (name == "plain") return Lang::VietnamesePlain;
+  for (const auto& l : LANG_WORDS)
+    if (name == l.word) return l.lang;
   throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
+}
+
+std::vector<std::string> langWords() {
+  std::vector<std::string> words;
+  for (const auto& l : LANG_WORDS) words.push_back(l.word);
+  return words;
 }
 
 double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }
