@@ -63,12 +63,13 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
-# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches.
+# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches,
+# nor the packages' check, which needs that DLL and packages no sanitized build.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
 	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^windows_dll_check$$'
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_dll_check|packaging_packages)$$'
 
 # The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
 tsan: deps
