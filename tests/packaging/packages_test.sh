@@ -103,13 +103,14 @@ commands=$(bash -c 'source "$1"; COMP_WORDS=(kinetra ""); COMP_CWORD=1; _kinetra
   _ "$root/usr/share/bash-completion/completions/kinetra" | grep -v '^-' | sort)
 same "commands the installed completion lists" $'beats\neval\nparameters\npresets\nread\nrender\nwords' "$commands"
 
-# The Windows zip: the DLL with its install note and the documents, exporting the two entry
-# points.
+# The Windows zip: the DLL with its install note, the documents and the notices of what is
+# linked into it, exporting the two entry points.
 listing=$(zipinfo "$zip" | sed -n 's/^\([-d][rwx-]*\) .* \(Kinetra-.*\)$/\1 \2/p')
 top=Kinetra-$version-windows-x64/
 expected=$({
-  printf 'drwxr-xr-x %s\n' "$top" "${top}docs/"
-  printf -- '-rw-r--r-- %s\n' "${top}INSTALL.txt" "${top}Kinetra.dll" "${top}README.md" "${top}copyright"
+  printf 'drwxr-xr-x %s\n' "$top" "${top}docs/" "${top}licences/"
+  printf -- '-rw-r--r-- %s\n' "${top}INSTALL.txt" "${top}Kinetra.dll" "${top}README.md" "${top}copyright" \
+    "${top}licences/mingw-w64.txt"
   for g in $guides; do printf -- '-rw-r--r-- %s\n' "${top}docs/$g"; done
 } | LC_ALL=C sort -k2)
 same "zip files and modes" "$expected" "$listing"
