@@ -34,8 +34,8 @@ WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
 # The release packages: dpkg-shlibdeps (the .deb's library dependencies) and zip, and what
-# their tests read them with (man, bash's completion).
-DIST_PACKAGES = dpkg-dev zip unzip man-db bash-completion
+# their tests read them with (zipinfo, man).
+DIST_PACKAGES = dpkg-dev zip unzip man-db
 
 .PHONY: all deps configure build test demo bench docs windows dist clean sanitize tsan fuzz
 
