@@ -218,7 +218,7 @@ std::vector<CommandHelp> commandHelps() {
 }
 
 // The words of the options that take words, for the completion.
-std::vector<OptionWords> optionWords() {
+std::vector<OptionWords> completionWords() {
   std::vector<std::string> presetNumbers;
   for (size_t i = 1; i <= presets().size(); ++i) presetNumbers.push_back(std::to_string(i));
   std::vector<OptionWords> words = {{"lang", langWords()},   {"language", langWords()}, {"size", sizeNames()},
@@ -247,7 +247,7 @@ bool runToolOption(const std::vector<std::string>& argv) {
   else if (option == "--manual-page")
     std::cout << manualPage(TOOL_HELP, commandHelps(), KNT_VERSION);
   else if (option == "--bash-completion")
-    std::cout << bashCompletion(TOOL_HELP, commandHelps(), optionWords());
+    std::cout << bashCompletion(TOOL_HELP, commandHelps(), completionWords());
   return true;
 }
 
