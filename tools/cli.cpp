@@ -115,6 +115,8 @@ std::string wordList(const std::vector<std::string>& words) {
   return list;
 }
 
+std::vector<std::string> langWords() { return optionWords(PARAM_LANGUAGE); }
+
 double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }
 
 Lang defaultLanguage() { return aiReadLanguage(PARAMS[PARAM_LANGUAGE].defaultValue); }

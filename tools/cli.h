@@ -55,6 +55,8 @@ class CommandLine {
 
 // The language a --lang value names: vi, en or plain. Throws UsageError for anything else.
 Lang parseLang(const std::string& name);
+// The --lang words: vi, en, plain.
+std::vector<std::string> langWords();
 
 // The words the option of parameter `p` takes, value by value (the words of its row, else its
 // elements in lower case); empty for a number.

@@ -61,13 +61,24 @@ float optionValue(const CommandLine& cl, Param p) {
 
 }  // namespace
 
+namespace {
+
+const struct {
+  const char* name;
+  int width, height;
+} NAMED_SIZES[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4k", 3840, 2160},
+                   {"square", 1080, 1080}, {"vertical", 1080, 1920}};
+
+}  // namespace
+
+std::vector<std::string> sizeNames() {
+  std::vector<std::string> names;
+  for (const auto& n : NAMED_SIZES) names.push_back(n.name);
+  return names;
+}
+
 bool parseSize(const std::string& text, int& width, int& height) {
-  static const struct {
-    const char* name;
-    int width, height;
-  } NAMED[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4k", 3840, 2160},
-               {"square", 1080, 1080}, {"vertical", 1080, 1920}};
-  for (const auto& n : NAMED)
+  for (const auto& n : NAMED_SIZES)
     if (lowerCase(text) == n.name) {
       width = n.width;
       height = n.height;
@@ -108,6 +119,14 @@ ParameterValues parameterValues(const std::vector<PluginSetting>& settings) {
 std::string optionFor(Param p) {
   if (p == PARAM_PROMPT) return "the prompt words";
   return PARAMS[p].option.name ? std::string("--") + PARAMS[p].option.name : "";
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> parameterOptionWords() {
+  std::vector<std::pair<std::string, std::vector<std::string>>> options;
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i)
+    if (setsParameter(Param(i)) && !optionWords(Param(i)).empty())
+      options.push_back({PARAMS[i].option.name, optionWords(Param(i))});
+  return options;
 }
 
 std::string parameterOptionsHelp() {
