@@ -1,11 +1,12 @@
 #include "tools/beats_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
-#include "tools/beat_analysis.h"
+#include "motion/meter.h"
 #include "tools/cli.h"
 #include "tools/json_writer.h"
 
@@ -103,13 +104,55 @@ void printText(const std::string& path, const BeatAnalysis& a) {
   size_t bar = 0;
   for (size_t i = 0; i < a.grid.beats.size(); ++i) {
     while (bar < starts.size() && starts[bar] <= i) ++bar;
-    const long beat = bar > 0 ? long(i - starts[bar - 1]) + 1 : long(i) - a.grid.downbeat + 5;
+    const long beat = bar > 0 ? long(i - starts[bar - 1]) + 1 : long(i) - a.grid.downbeat + BEATS_PER_BAR + 1;
     std::snprintf(line, sizeof line, "%4zu  %4ld  %8.3f\n", bar, beat, a.grid.beats[i]);
     std::cout << line;
   }
 }
 
 }  // namespace
+
+BeatOptions parseBpmRange(const std::string& text) {
+  const size_t dash = text.find('-');
+  BeatOptions options;
+  if (dash == std::string::npos || !parseNumber(text.substr(0, dash), options.minBpm) ||
+      !parseNumber(text.substr(dash + 1), options.maxBpm) ||
+      !(options.minBpm >= MIN_SONG_BPM && options.maxBpm <= MAX_SONG_BPM && options.minBpm < options.maxBpm))
+    throw UsageError("--bpm-range needs LO-HI within " + numberText(MIN_SONG_BPM) + " to " +
+                     numberText(MAX_SONG_BPM) + " bpm (e.g. 80-160), not \"" + text + "\"");
+  return options;
+}
+
+BarMark parseBarMark(const std::string& text) {
+  const bool timeGiven = text.find_first_of(".s") != std::string::npos;
+  const std::string number = !text.empty() && text.back() == 's' ? text.substr(0, text.size() - 1) : text;
+  double value;
+  if (!number.empty() && number.find_first_not_of("0123456789.") == std::string::npos && parseNumber(number, value)) {
+    if (timeGiven) return {0, value};
+    if (value >= 1 && value <= 1e6) return {long(value), 0};
+  }
+  throw UsageError("--downbeat needs a beat number (1, 2, ...) or a time in seconds (64.5, 64s), not \"" + text +
+                   "\"");
+}
+
+BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads, const BeatOptions& options) {
+  BeatAnalysis analysis;
+  try {
+    analysis = analyzeAudioFile(path, ffmpeg, reads, options);
+  } catch (const UnreadableFile& e) {
+    throw UsageError(e.what());
+  }
+  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << quotedName(path) << ": " << analysis.partNote << "\n";
+  return analysis;
+}
+
+void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path) {
+  if (startBarsOn(grid, marks)) return;
+  long last = 0;
+  for (const BarMark& mark : marks) last = std::max(last, mark.beat);
+  throw UsageError("--downbeat " + std::to_string(last) + ": " + quotedName(path) + " has only " +
+                   std::to_string(grid.beats.size()) + " beats");
+}
 
 int beatsCommand(const std::vector<std::string>& args) {
   const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"}, "a file name");
@@ -120,12 +163,11 @@ int beatsCommand(const std::vector<std::string>& args) {
   const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
   // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+  BeatAnalysis analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
   if (!marks.empty()) {
-    startBarsOn(analysis.grid, marks, path);
+    applyDownbeats(analysis.grid, marks, path);
     findSongShape(analysis);
   }
-  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << quotedName(path) << ": " << analysis.partNote << "\n";
 
   if (cl.flag("json"))
     printJson(analysis);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/beat_analysis.h"
+
 namespace knt {
 
 // Runs `kinetra beats` on its arguments (without the command name); returns the exit code:
@@ -13,5 +15,25 @@ int beatsCommand(const std::vector<std::string>& args);
 
 // The text of `kinetra beats --help`.
 extern const char* const BEATS_HELP;
+
+// Reads a --bpm-range value, "LO-HI" within MIN_SONG_BPM..MAX_SONG_BPM; throws UsageError for
+// anything else.
+BeatOptions parseBpmRange(const std::string& text);
+
+// Reads a --downbeat value: a beat number from 1 ("7") or a time of 0 seconds or more ("64.5",
+// "64s"); throws UsageError for anything else.
+BarMark parseBarMark(const std::string& text);
+
+// Listens to the song at `path` through `ffmpeg` within the tempos of `options`, as `kinetra
+// beats` and `kinetra render --audio` do; `reads` says whether it is read again afterwards.
+// When only part of the song has a steady beat, says which on stderr. Throws UsageError when
+// the file cannot be read as audio, NoBeatError when it has no usable beat, and
+// std::runtime_error when ffmpeg cannot be run.
+BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once,
+                      const BeatOptions& options = {});
+
+// Makes the beats `marks` name start a bar, as --downbeat asks (see startBarsOn). Throws
+// UsageError, naming the song at `path`, when a mark names a beat past the grid's last.
+void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path);
 
 }  // namespace knt

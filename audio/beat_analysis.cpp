@@ -1,0 +1,180 @@
+#include "audio/beat_analysis.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/audio_decoder.h"
+#include "audio/bar_phase.h"
+#include "audio/beat_features.h"
+#include "audio/tempo_choice.h"
+#include "motion/meter.h"
+
+namespace knt {
+
+namespace {
+
+// A stretch without a steady beat this long before or after the part with one is not music
+// with a beat; whether a beat is steady is judged over this many beats around it.
+constexpr double PART_SECONDS = 15;
+constexpr size_t PULSE_WINDOW = 16;
+
+// The strongest bass onset within a quarter of a beat of each time: windows around beats
+// and around the points halfway between them never overlap.
+std::vector<float> bassOnsets(const BeatEvidence& evidence, const std::vector<double>& times, double bpm) {
+  const double quarterBeat = 15.0 / bpm;
+  std::vector<float> strengths;
+  for (double t : times) strengths.push_back(evidence.bassOnsetNear(t, quarterBeat));
+  return strengths;
+}
+
+std::vector<double> halfwayPoints(const std::vector<double>& beats) {
+  std::vector<double> points;
+  for (size_t i = 1; i < beats.size(); ++i) points.push_back((beats[i - 1] + beats[i]) / 2);
+  return points;
+}
+
+// Every other beat of `beats`, from beat `first` (0 or 1).
+std::vector<double> everyOther(const std::vector<double>& beats, size_t first) {
+  std::vector<double> out;
+  for (size_t i = first; i < beats.size(); i += 2) out.push_back(beats[i]);
+  return out;
+}
+
+// The grid at the octave a listener hears: `beats` as they are, at twice their tempo, or every
+// other one of them, whichever carries the clearest backbeat within the tempo range of
+// `options` (see chooseOctave). Throws NoBeatError when no octave lies within the range.
+std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<double> beats,
+                                     const BeatOptions& options) {
+  std::vector<std::vector<double>> grids = {beats, withHalfBeats(beats), everyOther(beats, 0), everyOther(beats, 1)};
+  grids.push_back(withHalfBeats(grids[1]));
+  grids.push_back(everyOther(grids[2], 0));
+  grids.push_back(everyOther(grids[2], 1));
+  std::vector<OctaveCandidate> candidates;
+  for (const std::vector<double>& grid : grids) {
+    const double bpm = gridTempo(grid);
+    const double backbeat =
+        bpm > 0 ? backbeatStrength(snareOnsets(evidence, grid, 60 / bpm), bassOnsets(evidence, grid, bpm)) : 0;
+    candidates.push_back({bpm, backbeat});
+  }
+  const int chosen = chooseOctave(candidates, options.minBpm, options.maxBpm);
+  if (chosen < 0) {
+    char message[128];
+    std::snprintf(message, sizeof message, "its tempo, %.1f bpm, has no octave within %g to %g bpm", candidates[0].bpm,
+                  options.minBpm, options.maxBpm);
+    throw NoBeatError(message, evidence.duration);
+  }
+  return std::move(grids[size_t(chosen)]);
+}
+
+// Keeps the part of `beats` that has a steady beat when what lies before or after it without
+// one lasts PART_SECONDS or more (speech, noise); a shorter stretch is an intro, an outro or a
+// break, which the grid goes through. Says so in `note`; true when beats were dropped.
+bool keepTheSteadyPart(std::vector<double>& beats, const BeatFeatures& heard, std::string& note) {
+  const BeatSpan span = steadySpan(heard.onset, heard.between, PULSE_WINDOW);
+  if (span.first > span.last) return false;
+  const bool before = beats[span.first] - beats.front() >= PART_SECONDS;
+  const bool after = beats.back() - beats[span.last] >= PART_SECONDS;
+  if (!before && !after) return false;
+  const size_t first = before ? span.first : 0, last = after ? span.last : beats.size() - 1;
+  char text[96];
+  std::snprintf(text, sizeof text, "a steady beat only from %.1f s to %.1f s", beats[first], beats[last]);
+  note = text;
+  beats = std::vector<double>(beats.begin() + long(first), beats.begin() + long(last) + 1);
+  return true;
+}
+
+}  // namespace
+
+BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& options) {
+  if (evidence.silent()) throw NoBeatError("it is silent, so it has no beat", evidence.duration);
+  const Onsets onsets = [&evidence](double seconds, double width) { return evidence.onsetNear(seconds, width); };
+  const Onsets bass = [&evidence](double seconds, double width) { return evidence.bassOnsetNear(seconds, width); };
+  std::vector<double> tracked = ontoTheBass(evidence.beats, bass);
+  std::vector<double> beats = fitBeatGrid(tracked, evidence.soundStart, evidence.soundEnd, onsets);
+  if (beats.empty()) throw NoBeatError("no steady beat found", evidence.duration);
+
+  double bpm = gridTempo(beats);
+  if (halfwayAsStrong(bassOnsets(evidence, beats, bpm), bassOnsets(evidence, halfwayPoints(beats), bpm))) {
+    std::vector<double> doubledTracked = withHalfBeats(tracked);
+    std::vector<double> doubled = fitBeatGrid(doubledTracked, evidence.soundStart, evidence.soundEnd, onsets);
+    if (!doubled.empty() && gridTempo(doubled) <= MAX_SONG_BPM) {
+      tracked = std::move(doubledTracked);
+      beats = std::move(doubled);
+      bpm = gridTempo(beats);
+    }
+  }
+  const BeatFeatures heard = beatFeatures(evidence, beats);
+  if (!onsetsFallOnTheBeats(heard.onset, heard.between))
+    throw NoBeatError("no steady beat found: its onsets do not fall on a beat (a held tone, noise or speech?)",
+                      evidence.duration);
+
+  BeatAnalysis analysis;
+  analysis.confidence = gridConfidence(beats, tracked);
+  beats = atTheHeardOctave(evidence, std::move(beats), options);
+  bpm = gridTempo(beats);
+
+  std::string partNote;
+  BeatFeatures features = beatFeatures(evidence, beats);
+  if (keepTheSteadyPart(beats, features, partNote)) features = beatFeatures(evidence, beats);
+  const size_t firstSounding =
+      size_t(std::lower_bound(beats.begin(), beats.end(), evidence.soundStart - 0.05) - beats.begin());
+  const BarPlacement bars = placeBars(features, firstSounding);
+  analysis.grid.downbeat = bars.downbeat;
+  analysis.grid.anchors = bars.anchors;
+  analysis.grid.beats = std::move(beats);
+  analysis.bpm = bpm;
+  analysis.duration = evidence.duration;
+  analysis.heard = std::move(features);
+  analysis.partNote = std::move(partNote);
+  findSongShape(analysis);
+  return analysis;
+}
+
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads,
+                              const BeatOptions& options) {
+  checkMediaPath(path, "", reads, "the song is read twice (for its beat, then for the sound)");
+
+  AudioReader reader;
+  std::string error;
+  if (!reader.open(audioDecoderArguments(ffmpeg, path, BeatTracker::SAMPLE_RATE), error))
+    throw std::runtime_error(error + " (ffmpeg decodes the audio; on Debian: apt-get install ffmpeg)");
+  BeatTracker tracker;
+  std::vector<float> chunk(8192);
+  while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) tracker.feed(chunk.data(), n);
+  if (!error.empty()) throw AudioFileError("cannot read " + quotedName(path) + ": " + error);
+  try {
+    return analyzeBeats(tracker.finish(), options);
+  } catch (const NoBeatError& e) {
+    throw NoBeatError(quotedName(path) + ": " + e.what(), e.duration);
+  }
+}
+
+bool startBarsOn(BeatGrid& grid, const std::vector<BarMark>& marks) {
+  for (const BarMark& mark : marks)
+    if (mark.beat > long(grid.beats.size())) return false;
+  std::vector<size_t> beats;
+  for (const BarMark& mark : marks) {
+    if (mark.beat > 0) {
+      beats.push_back(size_t(mark.beat - 1));
+    } else if (!grid.beats.empty()) {
+      const auto after = std::lower_bound(grid.beats.begin(), grid.beats.end(), mark.seconds);
+      size_t i = size_t(after - grid.beats.begin());
+      if (i == grid.beats.size() || (i > 0 && mark.seconds - grid.beats[i - 1] < grid.beats[i] - mark.seconds)) --i;
+      beats.push_back(i);
+    }
+  }
+  if (beats.empty()) return true;
+  std::sort(beats.begin(), beats.end());
+  grid.downbeat = int(beats[0] % BEATS_PER_BAR);
+  grid.anchors.clear();
+  for (size_t i = 1; i < beats.size(); ++i)
+    if ((beats[i] - barAnchorAt(grid, double(beats[i]))) % BEATS_PER_BAR != 0) grid.anchors.push_back(beats[i]);
+  return true;
+}
+
+void findSongShape(BeatAnalysis& analysis) {
+  analysis.tempos = tempoMap(analysis.grid);
+  analysis.sections = songSections(barSounds(analysis.grid, analysis.heard));
+}
+
+}  // namespace knt
