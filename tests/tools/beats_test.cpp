@@ -13,7 +13,8 @@
 #include "tests/support/beat_material.h"
 #include "tests/tools/json_reader.h"
 #include "tests/tools/tool_run.h"
-#include "audio/beat_analysis.h"
+#include "tools/beats_command.h"
+#include "tools/cli.h"
 
 namespace knt {
 namespace {
@@ -120,6 +121,29 @@ TEST_F(BeatsCommand, HelpAndUsageErrors) {
     EXPECT_EQ(r.out, "") << args[1];
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST(BarMarks, ReadABeatNumberOrATime) {
+  struct Case {
+    const char* text;
+    long beat;
+    double seconds;
+  };
+  for (const Case& c : {Case{"7", 7, 0}, Case{"64.5", 0, 64.5}, Case{"64s", 0, 64}, Case{"0s", 0, 0}}) {
+    const BarMark mark = parseBarMark(c.text);
+    EXPECT_EQ(mark.beat, c.beat) << c.text;
+    EXPECT_DOUBLE_EQ(mark.seconds, c.seconds) << c.text;
+  }
+  for (const char* bad : {"0", "-1", "x", "1e3", "s", ""}) EXPECT_THROW(parseBarMark(bad), UsageError) << bad;
+  BeatGrid grid;
+  grid.beats = {0.5, 1, 1.5};
+  try {
+    applyDownbeats(grid, {{2, 0}, {17, 0}}, "song.wav");
+    ADD_FAILURE() << "a downbeat past the last beat was taken";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "--downbeat 17: song.wav has only 3 beats");
+  }
+  EXPECT_EQ(grid.downbeat, 0);
 }
 
 TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
