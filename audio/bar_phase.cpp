@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "motion/meter.h"
+
 namespace knt {
 
 namespace {
@@ -53,14 +55,14 @@ double meanOf(const std::vector<double>& v, size_t from, size_t to) {
   return to > from ? sum / double(to - from) : 0;
 }
 
-// The mean of `v` over the beats i = phase (mod 4), over the mean of all, less 1: how much
-// more than usual those beats carry.
+// The mean of `v` over the beats i = phase (mod BEATS_PER_BAR), over the mean of all, less 1:
+// how much more than usual those beats carry.
 double contrast(const std::vector<double>& v, int phase) {
   const double all = meanOf(v, 0, v.size());
   if (!(all > 0)) return 0;
   double sum = 0;
   size_t count = 0;
-  for (size_t i = size_t(phase); i < v.size(); i += 4, ++count) sum += v[i];
+  for (size_t i = size_t(phase); i < v.size(); i += BEATS_PER_BAR, ++count) sum += v[i];
   return count > 0 ? sum / double(count) / all - 1 : 0;
 }
 
@@ -118,27 +120,27 @@ class PhaseSums {
   explicit PhaseSums(const std::vector<double>& evidence) : sums(evidence.size() + 1) {
     for (size_t i = 0; i < evidence.size(); ++i) {
       sums[i + 1] = sums[i];
-      sums[i + 1][i % 4] += evidence[i];
+      sums[i + 1][i % BEATS_PER_BAR] += evidence[i];
     }
   }
   // How much more than the mean of [from, to) its beats of `phase` carry.
   double score(size_t from, size_t to, int phase) const {
     double all = 0;
-    for (size_t r = 0; r < 4; ++r) all += sums[to][r] - sums[from][r];
-    const auto below = [phase](size_t i) { return (i + 3 - size_t(phase)) / 4; };  // beats of phase before i
+    for (size_t r = 0; r < BEATS_PER_BAR; ++r) all += sums[to][r] - sums[from][r];
+    const auto below = [phase](size_t i) { return (i + BEATS_PER_BAR - 1 - size_t(phase)) / BEATS_PER_BAR; };  // beats of phase before i
     const size_t count = below(to) - below(from);
     const double own = sums[to][size_t(phase)] - sums[from][size_t(phase)];
     return count > 0 ? own / double(count) - all / double(to - from) : 0;
   }
   int best(size_t from, size_t to) const {
     int best = 0;
-    for (int p = 1; p < 4; ++p)
+    for (int p = 1; p < BEATS_PER_BAR; ++p)
       if (score(from, to, p) > score(from, to, best)) best = p;
     return best;
   }
 
  private:
-  std::vector<std::array<double, 4>> sums;
+  std::vector<std::array<double, BEATS_PER_BAR>> sums;
 };
 
 // Where from `from` to `to` the bars move: the bar start k, at least MIN_CHANGE_BEATS from
@@ -153,7 +155,7 @@ void findChanges(const PhaseSums& sums, size_t from, size_t to, int& phase, doub
   int before = phase;
   double bestGain = 0;
   for (size_t k = from + MIN_CHANGE_BEATS; k + MIN_CHANGE_BEATS <= to; ++k) {
-    const int p = from == 0 ? sums.best(from, k) : phase, q = int(k % 4);
+    const int p = from == 0 ? sums.best(from, k) : phase, q = int(k % BEATS_PER_BAR);
     if (q == p || sums.best(k, to) != q || sums.best(from, k) != p) continue;
     const double favourAfter = sums.score(k, to, q) - sums.score(k, to, p);
     const double favourBefore = sums.score(from, k, p) - sums.score(from, k, q);
@@ -167,7 +169,7 @@ void findChanges(const PhaseSums& sums, size_t from, size_t to, int& phase, doub
   if (bestGain <= 0) return;
   phase = before;
   anchors.push_back(change);
-  int after = int(change % 4);
+  int after = int(change % BEATS_PER_BAR);
   findChanges(sums, change, to, after, firm, anchors);
 }
 
@@ -178,13 +180,13 @@ int chooseBarPhase(const BeatFeatures& f, size_t firstSounding) {
   const std::vector<double> kick(f.kick.begin(), f.kick.end()), snare(f.snare.begin(), f.snare.end());
   int best = 0;
   double bestScore = -HUGE_VAL;
-  for (int phase = 0; phase < 4; ++phase) {
+  for (int phase = 0; phase < BEATS_PER_BAR; ++phase) {
     const double backbeat = (contrast(snare, (phase + 1) % 4) + contrast(snare, (phase + 3) % 4) -
                              contrast(snare, phase) - contrast(snare, (phase + 2) % 4)) / 2;
     double score = HARMONY_WEIGHT * contrast(cues.harmony, phase) + BASS_WEIGHT * contrast(cues.bass, phase) +
                    ENERGY_WEIGHT * contrast(cues.energy, phase) + KICK_WEIGHT * contrast(kick, phase) +
                    SNARE_WEIGHT * backbeat;
-    if (size_t(phase) == firstSounding % 4) score += START_WEIGHT;
+    if (size_t(phase) == firstSounding % BEATS_PER_BAR) score += START_WEIGHT;
     if (score > bestScore) {
       bestScore = score;
       best = phase;
@@ -202,11 +204,11 @@ BarPlacement placeBars(const BeatFeatures& f, size_t firstSounding) {
   const PhaseSums sums(barStartEvidence(f));
   // Firm: the margin by which the song as a whole favours its phase over the next best.
   double second = -HUGE_VAL;
-  for (int p = 0; p < 4; ++p)
+  for (int p = 0; p < BEATS_PER_BAR; ++p)
     if (p != placement.downbeat) second = std::max(second, sums.score(0, f.size(), p));
   const double firm = FIRM_SHARE * (sums.score(0, f.size(), placement.downbeat) - second);
   if (firm > 0) findChanges(sums, 0, f.size(), placement.downbeat, firm, placement.anchors);
-  placement.downbeat %= 4;
+  placement.downbeat %= BEATS_PER_BAR;
   return placement;
 }
 

@@ -412,12 +412,12 @@ BeatGrid gridAtOctave(const BeatGrid& grid, int octave) {
   BeatGrid out;
   if (octave > 0) {
     out.beats = withHalfBeats(grid.beats);
-    out.downbeat = (2 * grid.downbeat) % 4;
+    out.downbeat = (2 * grid.downbeat) % BEATS_PER_BAR;
     for (size_t a : grid.anchors) out.anchors.push_back(2 * a);
   } else {
     const size_t parity = size_t(grid.downbeat) % 2;
     for (size_t i = parity; i < grid.beats.size(); i += 2) out.beats.push_back(grid.beats[i]);
-    out.downbeat = int((size_t(grid.downbeat) - parity) / 2 % 4);
+    out.downbeat = int((size_t(grid.downbeat) - parity) / 2 % BEATS_PER_BAR);
     for (size_t a : grid.anchors)
       if (a % 2 == parity) out.anchors.push_back((a - parity) / 2);
   }
@@ -453,7 +453,7 @@ size_t barAnchorAt(const BeatGrid& grid, double beat) {
 std::vector<size_t> barStarts(const BeatGrid& grid) {
   std::vector<size_t> starts;
   for (size_t i = size_t(grid.downbeat); i < grid.beats.size(); ++i)
-    if ((i - barAnchorAt(grid, double(i))) % 4 == 0) starts.push_back(i);
+    if ((i - barAnchorAt(grid, double(i))) % BEATS_PER_BAR == 0) starts.push_back(i);
   return starts;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "motion/meter.h"
+
 namespace knt {
 
 namespace {
@@ -122,14 +124,14 @@ std::vector<TempoChange> tempoMap(const BeatGrid& grid) {
   std::vector<TempoChange> map;
   if (b.size() < 2) return map;
   const auto barTempo = [&](size_t i) {
-    const size_t end = std::min(i + 4, b.size() - 1);
+    const size_t end = std::min(i + BEATS_PER_BAR, b.size() - 1);
     return 60.0 * double(end - i) / (b[end] - b[i]);
   };
   map.push_back({b[0], barTempo(0)});
   const auto differ = [](double a, double b) { return std::fabs(a / b - 1) > TEMPO_STEP; };
   for (size_t i = 0; i + 8 < b.size(); ++i) {
     const double bpm = barTempo(i);
-    if (differ(bpm, map.back().bpm) && !differ(barTempo(i + 4), bpm)) map.push_back({b[i], bpm});
+    if (differ(bpm, map.back().bpm) && !differ(barTempo(i + BEATS_PER_BAR), bpm)) map.push_back({b[i], bpm});
   }
   return map;
 }
@@ -139,7 +141,7 @@ std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard)
   const std::vector<size_t> starts = barStarts(grid);
   const size_t beats = std::min(grid.beats.size(), heard.size());
   for (size_t s = 0; s < starts.size(); ++s) {
-    const size_t first = starts[s], end = s + 1 < starts.size() ? starts[s + 1] : first + 4;
+    const size_t first = starts[s], end = s + 1 < starts.size() ? starts[s + 1] : first + BEATS_PER_BAR;
     if (end > beats) break;
     BarSound bar;
     bar.time = grid.beats[first];
