@@ -38,7 +38,7 @@ groups=$("$tool" words --help | sed -n 's/.*Groups: \(.*\)\./\1/p' | tr ' ' '\n'
 check "commands" $'beats\neval\nparameters\npresets\nread\nrender\nwords\n--help\n--version' kinetra ""
 check "a command by its start" $'parameters\npresets' kinetra p
 check "options of read" $'--help\n--json\n--lang' kinetra read --
-check "options by their start" $'--bars\n--beat-offset\n--bpm' kinetra render --b
+check "options by their start" $'--bars\n--beat-offset\n--bpm\n--bpm-range' kinetra render --b
 check "sizes" $'1080p\n4k\n720p\nsquare\nvertical' kinetra render --size ""
 check "sizes after =" $'1080p\n4k\n720p\nsquare\nvertical' kinetra render --size = ""
 check "codecs by their start" $'h264\nhap\nhap-alpha\nhap-q' kinetra render --out x.mov --codec h
