@@ -474,8 +474,11 @@ bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, 
 }
 
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
-  const std::vector<Tok> tokens =
-      tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt);
+  return expandMacros(
+      tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt), lex);
+}
+
+std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex) {
   std::vector<Tok> out;
   out.reserve(std::min(tokens.size(), EXPANSION_STOP_TOKENS));
   const size_t count = tokens.size();
@@ -510,6 +513,8 @@ std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
       for (const Tok& e : fit->expansion) {
         out.push_back(e);
         out.back().raw = t.raw;
+        out.back().begin = t.begin;
+        out.back().end = t.end;
       }
       i += fit->words.size();
     } else {

@@ -1,20 +1,88 @@
-// The prompt compiler's entry: front end, then structure and finishing.
+// The prompt compiler's entry: front end, then structure and finishing; a prompt with section
+// clauses compiles part by part.
 #include "lang/parser.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "lang/lexicon.h"
 #include "lang/program_builder.h"
+#include "lang/sections.h"
 
 namespace knt {
 
+namespace {
+
+// The part of `text` the compiler reads: its first MAX_PROMPT_BYTES bytes (kept in `storage`
+// when that cuts it).
+const std::string& readable(const std::string& text, std::string& storage) {
+  if (text.size() <= MAX_PROMPT_BYTES) return text;
+  storage = text.substr(0, MAX_PROMPT_BYTES);
+  return storage;
+}
+
+Program compileTokens(const std::vector<Tok>& tokens) {
+  Program program;
+  std::vector<Item> items = matchPhrases(expandMacros(tokens, lexicon()), program);
+  buildProgram(std::move(items), program);
+  return program;
+}
+
+// Appends the entries of `from` that `to` lacks, keeping at most `cap` entries.
+template <typename T, typename Same>
+void mergeList(std::vector<T>& to, const std::vector<T>& from, size_t cap, Same same) {
+  for (const T& x : from)
+    if (to.size() < cap && std::none_of(to.begin(), to.end(), [&](const T& y) { return same(x, y); }))
+      to.push_back(x);
+}
+
+// What a part of the prompt says about the words of the whole: what was not understood, read
+// as another word or switched off, and how many words were matched.
+void mergeWords(Program& whole, const Program& part) {
+  auto equal = [](const auto& a, const auto& b) { return a == b; };
+  mergeList(whole.unknown, part.unknown, MAX_UNKNOWN_WORDS, equal);
+  mergeList(whole.removed, part.removed, size_t(KIND_COUNT), equal);
+  mergeList(whole.corrections, part.corrections, MAX_UNKNOWN_WORDS,
+            [](const Correction& a, const Correction& b) { return a.typed == b.typed; });
+  whole.matchedWords += part.matchedWords;
+}
+
+// Each part compiles as a prompt of its own (what a host sets while its section plays). The
+// part outside the section clauses counts only when it moves something. The first part that
+// moves something is what the program plays without a song.
+Program compileSections(std::vector<Section> parts) {
+  Program whole;
+  Program played;
+  bool playing = false;
+  for (Section& part : parts) {
+    std::string cut;
+    Program compiled = compileTokens(tokenize(readable(part.text, cut)));
+    mergeWords(whole, compiled);
+    if (part.label == SectionLabel::Outside && compiled.steps.empty()) continue;
+    part.steps = compiled.steps;
+    if (!playing && !compiled.steps.empty()) {
+      played = std::move(compiled);
+      playing = true;
+    }
+    whole.sections.push_back(std::move(part));
+  }
+  whole.steps = std::move(played.steps);
+  whole.edge = played.edge;
+  whole.loopBeats = played.loopBeats;
+  whole.stutter = played.stutter;
+  whole.intensity = played.intensity;
+  return whole;
+}
+
+}  // namespace
+
 Program parsePrompt(const std::string& prompt) {
   try {
-    Program program;
-    const std::vector<Tok> tokens = expandMacros(prompt);
-    std::vector<Item> items = matchPhrases(tokens, program);
-    buildProgram(std::move(items), program);
-    return program;
+    std::string cut;
+    const std::string& text = readable(prompt, cut);
+    const std::vector<Tok> tokens = tokenize(text);
+    std::vector<Section> parts = sectionParts(text, tokens);
+    return parts.empty() ? compileTokens(tokens) : compileSections(std::move(parts));
   } catch (...) {
     // Nothing escapes: the caller gets an empty program that says it did not understand.
   }
