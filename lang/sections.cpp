@@ -150,6 +150,14 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
   return heads;
 }
 
+// `text` without the spaces, tabs and line breaks at its ends.
+std::string trimmed(const std::string& text) {
+  const char* const blank = " \t\r\n";
+  const size_t first = text.find_first_not_of(blank);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blank) + 1 - first);
+}
+
 bool anyContent(const std::vector<Tok>& tokens, size_t from, size_t to) {
   for (size_t k = from; k < to; ++k)
     if (tokens[k].kind != TokKind::Sep) return true;
@@ -193,14 +201,15 @@ std::vector<Section> sectionParts(const std::string& text, const std::vector<Tok
   auto byteAt = [&](size_t token) { return token < tokens.size() ? size_t(tokens[token].begin) : text.size(); };
 
   std::vector<Section> parts(1);
-  parts[0].text = text.substr(0, byteAt(heads[0].regionStart));
+  parts[0].text = trimmed(text.substr(0, byteAt(heads[0].regionStart)));
   for (size_t k = 0; k < heads.size(); ++k) {
     const Head& h = heads[k];
     const size_t begin = byteAt(h.regionStart);
     const size_t end = k + 1 < heads.size() ? byteAt(heads[k + 1].regionStart) : text.size();
     const size_t after = std::min<size_t>(h.textEnd, end);
     // Around the head: the clause before a head that ends it, the clauses after any other.
-    std::string part = text.substr(begin, tokens[h.first].begin - begin) + text.substr(after, end - after);
+    std::string part =
+        trimmed(text.substr(begin, tokens[h.first].begin - begin) + text.substr(after, end - after));
     Section* same = nullptr;
     for (Section& s : parts)
       if (s.label == h.label) same = &s;
