@@ -127,6 +127,26 @@ size_t leadInBefore(const std::vector<Tok>& tokens, size_t end, size_t floor) {
   return end;
 }
 
+// Words that say a section arrives, after a led-in section word ("when the drop hits", "khi
+// drop vào"): they belong to the lead-in. Longest first.
+const std::vector<Phrase>& arrivals() {
+  static const std::vector<Phrase> ARRIVALS = [] {
+    std::vector<Phrase> list;
+    for (const char* text : {"comes in", "kicks in", "bắt đầu", "hits", "hit", "comes", "lands",
+                             "starts", "vào", "tới", "đến", "lên"})
+      list.push_back(phraseOf(text));
+    return list;
+  }();
+  return ARRIVALS;
+}
+
+// The number of tokens of the arrival words at `at`, 0 when none stand there.
+size_t arrivalAt(const std::vector<Tok>& tokens, size_t at) {
+  for (const Phrase& words : arrivals())
+    if (phraseAt(tokens, at, words)) return words.size();
+  return 0;
+}
+
 // Section words written as a section clause would be, before their content is checked.
 std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>& tokens) {
   std::vector<Head> heads;
@@ -135,10 +155,14 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
     if (tokens[i].kind != TokKind::Word) continue;
     for (const SectionWord& word : sectionWords()) {
       if (!phraseAt(tokens, i, word.phrase)) continue;
-      const size_t last = i + word.phrase.size();
-      const uint32_t afterColon = colonAfter(text, tokens[last - 1].end);
+      size_t last = i + word.phrase.size();
+      uint32_t afterColon = colonAfter(text, tokens[last - 1].end);
       size_t first = leadInBefore(tokens, i, floor);
       if (first == i && afterColon == 0) break;  // a plain word, not a section clause
+      if (first != i && afterColon == 0) {  // "khi drop vào", "when the drop hits"
+        last += arrivalAt(tokens, last);
+        afterColon = colonAfter(text, tokens[last - 1].end);
+      }
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"
       heads.push_back({word.label, first, last, afterColon != 0 ? afterColon : tokens[last - 1].end,
                        afterColon != 0});

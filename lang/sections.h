@@ -4,7 +4,8 @@
 // A section clause starts with a section word ("intro", "build", "build up", "drop",
 // "breakdown", "break down", "outro") followed by a colon, or led in by "ở đoạn", "vào đoạn",
 // "trong đoạn", "tới đoạn", "đến đoạn", "đoạn", "ở", "khi", "lúc", "on the", "in the",
-// "at the", "during (the)", "when (the)". It holds what follows it up to the next section
+// "at the", "during (the)", "when (the)" (and then maybe "hits", "kicks in", "vào", "tới" ...,
+// words that say the section arrives). It holds what follows it up to the next section
 // clause or the end. A led-in section word that ends its clause ("zoom mạnh on the drop, ...")
 // takes that clause from its start instead. A section word in neither form, or one that would
 // hold nothing, keeps its everyday meaning ("drop" is still the drop macro).

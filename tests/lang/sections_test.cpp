@@ -44,6 +44,8 @@ TEST(Sections, FormsStartSectionClauses) {
       // Led in at the end of a clause: the section takes that clause.
       {"zoom mạnh on the drop, nhẹ ở đoạn breakdown", "drop[zoom mạnh ,] breakdown[nhẹ]"},
       {"flash khi drop", "drop[flash]"},
+      {"flash when the drop hits", "drop[flash]"},
+      {"khi drop vào thì zoom mạnh, when the breakdown kicks in drift", "drop[thì zoom mạnh,] breakdown[drift]"},
       {"slow drift in the breakdown, hard zoom at the drop", "breakdown[slow drift ,] drop[hard zoom]"},
       // A lead-in word that belongs to the phrase before it stays there.
       {"fade in the intro", "intro[fade in]"},
