@@ -29,6 +29,7 @@
 #include "host/host.h"
 #include "host/image.h"
 #include "host/test_card.h"
+#include "lang/parser.h"
 #include "lang/presets.h"
 #include "plugin/beat_clock.h"
 #include "plugin/effect_variants.h"
@@ -721,8 +722,10 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
     host.beat = BeatSimulation{o.bpm, 0.0};
 
   // Parameters as a host sets them, by the names the plug-in declares; the preset after the
-  // prompt, which it replaces.
-  if (!o.prompt.empty() && !host.setTextParameter(parameterNamed(host, "Prompt"), o.prompt.c_str()))
+  // prompt, which it replaces. A song's sections set the prompt part by part.
+  SectionPlayer sections(host, o.promptChanges);
+  if (o.promptChanges.empty() && !o.prompt.empty() &&
+      !host.setTextParameter(parameterNamed(host, "Prompt"), o.prompt.c_str()))
     throw std::runtime_error("the plug-in refused the prompt");
   if (o.preset > 0 && !host.setParameter(parameterNamed(host, "Preset"), float(o.preset)))
     throw std::runtime_error("the plug-in refused preset " + std::to_string(o.preset));
@@ -740,14 +743,18 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
       throwIfInterrupted();
       const double seconds = o.prerollSeconds + double(n) / o.fps;
       g_renderSeconds = seconds;
+      sections.before(seconds);
       if (!host.processFrame(input.next(), seconds, &writer.buffer()))
         throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
+      sections.after();
       writer.submit(n);
       progress.update(done + n + 1);
     }
     writer.finish();
   }
 
+  // What was understood of the whole prompt, not of the section playing last.
+  if (!o.promptChanges.empty()) host.setTextParameter(parameterNamed(host, "Prompt"), o.prompt.c_str());
   // The parameter's options are the languages in their own order.
   host.setParameter(parameterNamed(host, "AI Read Language"), float(int(o.language)));
   host.collectEvents();
@@ -812,6 +819,7 @@ int render(RenderOptions o) {
     InputSource input;
     input.open(o);
     if (!o.audioPath.empty()) song = followSong(o);
+    if (song && o.preset == 0) o.promptChanges = followSections(parsePrompt(o.prompt), song->sections, song->start);
     sinks = makeSinks(o, song);
     try {
       aiRead = renderOutputs(o, song, input, sinks);

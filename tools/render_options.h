@@ -8,6 +8,7 @@
 
 #include "plugin/params.h"
 #include "tools/cli.h"
+#include "tools/song_sections.h"
 #include "tools/video_io.h"
 
 namespace knt {
@@ -57,6 +58,9 @@ struct RenderOptions {
   // every cycle begins as the next ones do (on its first pass a program blends into its first
   // step from nothing, later from its last step).
   double prerollSeconds = 0;
+  // With a song and a prompt holding section clauses: the part of the prompt each section of
+  // the song plays, from when (set by render; empty otherwise).
+  std::vector<PromptChange> promptChanges;
   bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
   std::string audioPath;      // the song the clip follows and carries; empty: none
   double audioStart = 0;      // seconds into the song at the clip's first frame
