@@ -6,7 +6,6 @@
 #include "ffgl/ffgl_abi.h"
 #include "tools/beat_grid.h"
 #include "tools/render_options.h"
-#include "tools/song_sections.h"
 
 namespace knt {
 
@@ -14,7 +13,6 @@ namespace knt {
 struct SongClock {
   BeatGrid grid;
   double start = 0;  // the song's time at the clip's first frame
-  std::vector<SongSectionStart> sections;  // where the song's sections begin, in time order
 
   // What a host playing the song reports `seconds` into the clip: the tempo of the grid's
   // beats around that moment, and the bar phase (0..1) between them.

@@ -819,7 +819,7 @@ int render(RenderOptions o) {
     InputSource input;
     input.open(o);
     if (!o.audioPath.empty()) song = followSong(o);
-    if (song && o.preset == 0) o.promptChanges = followSections(parsePrompt(o.prompt), song->sections, song->start);
+    if (song && o.preset == 0) o.promptChanges = followSections(parsePrompt(o.prompt), o.songSections, song->start);
     sinks = makeSinks(o, song);
     try {
       aiRead = renderOutputs(o, song, input, sinks);

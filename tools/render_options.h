@@ -58,8 +58,10 @@ struct RenderOptions {
   // every cycle begins as the next ones do (on its first pass a program blends into its first
   // step from nothing, later from its last step).
   double prerollSeconds = 0;
-  // With a song and a prompt holding section clauses: the part of the prompt each section of
-  // the song plays, from when (set by render; empty otherwise).
+  // Where the song's sections begin, in time order (set once the song is heard), and, for a
+  // prompt with section clauses, the part of the prompt each of them plays from when (set by
+  // render; empty otherwise).
+  std::vector<SongSectionStart> songSections;
   std::vector<PromptChange> promptChanges;
   bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
   std::string audioPath;      // the song the clip follows and carries; empty: none
