@@ -36,12 +36,11 @@ void mergeList(std::vector<T>& to, const std::vector<T>& from, size_t cap, Same 
       to.push_back(x);
 }
 
-// What a part of the prompt says about the words of the whole: what was not understood, read
-// as another word or switched off, and how many words were matched.
+// What a part of the prompt says about the words of the whole: what was not understood or read
+// as another word, and how many words were matched.
 void mergeWords(Program& whole, const Program& part) {
-  auto equal = [](const auto& a, const auto& b) { return a == b; };
-  mergeList(whole.unknown, part.unknown, MAX_UNKNOWN_WORDS, equal);
-  mergeList(whole.removed, part.removed, size_t(KIND_COUNT), equal);
+  mergeList(whole.unknown, part.unknown, MAX_UNKNOWN_WORDS,
+            [](const std::string& a, const std::string& b) { return a == b; });
   mergeList(whole.corrections, part.corrections, MAX_UNKNOWN_WORDS,
             [](const Correction& a, const Correction& b) { return a.typed == b.typed; });
   whole.matchedWords += part.matchedWords;
@@ -66,7 +65,9 @@ Program compileSections(std::vector<Section> parts) {
     }
     whole.sections.push_back(std::move(part));
   }
+  // A negation switches its kinds off in its own part only.
   whole.steps = std::move(played.steps);
+  whole.removed = std::move(played.removed);
   whole.edge = played.edge;
   whole.loopBeats = played.loopBeats;
   whole.stutter = played.stutter;

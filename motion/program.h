@@ -135,7 +135,7 @@ struct Correction {
 
 struct Program {
   // At most MAX_STEPS, played in order and looped. With section clauses: the steps of the
-  // first of `sections` (what plays when no song says which section is on).
+  // first of `sections` that has any (what plays when no song says which section is on).
   std::vector<Step> steps;
   int32_t edge = -1;             // requested edge mode, -1 = none
   float loopBeats = 0.0f;        // loop length in beats, 0 = none, else [0.25, 1024]
@@ -148,7 +148,7 @@ struct Program {
   // Empty unless the prompt has section clauses. Then: the part outside them first when it
   // holds motion, then each section label in the order the prompt first names it. The other
   // fields of the program are those of the part in `steps`, except that the unknown words,
-  // removals, corrections and matched words are those of the whole prompt.
+  // corrections and matched words are those of the whole prompt.
   std::vector<Section> sections;
 
   Program() = default;

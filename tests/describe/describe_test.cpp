@@ -307,10 +307,10 @@ TEST(DescribeSections, EachSectionWithItsClause) {
   const Program mixed = parsePrompt("trôi nhẹ, intro: hiện dần rồi zoom, drop: qwex, không rung");
   EXPECT_EQ(en(mixed),
             "Elsewhere: Drift (subtle) | Intro: [1] (once) 1 bar: Fade in → [2] 1 bar: Zoom in | "
-            "Drop: no motion | removed: Shake | not understood: “qwex”");
+            "Drop: no motion | not understood: “qwex”");
   EXPECT_EQ(vi(mixed),
             "Đoạn khác: Trôi (nhẹ) | Đoạn intro: [1] (1 lần) 1 ô nhịp: Hiện dần → [2] 1 ô nhịp: Zoom "
-            "vào | Đoạn drop: không có chuyển động | bỏ: Rung | chưa hiểu: “qwex”");
+            "vào | Đoạn drop: không có chuyển động | chưa hiểu: “qwex”");
 
   Program damaged = p;
   damaged.sections[0].label = static_cast<SectionLabel>(200);

@@ -100,7 +100,8 @@ TEST(Sections, WithoutASongTheOutsidePartOrTheFirstSectionPlays) {
   const Program outside = parsePrompt("trôi nhẹ, drop: zoom đập, không rung");
   ASSERT_EQ(outside.steps.size(), 1u);
   EXPECT_EQ(outside.steps[0].ops[0].kind, Kind::Drift);
-  EXPECT_EQ(outside.removed, std::vector<Kind>{Kind::Shake});
+  EXPECT_TRUE(outside.removed.empty());  // "không rung" belongs to the drop
+  EXPECT_EQ(parsePrompt("rung, drop: zoom, không rung").steps[0].ops[0].kind, Kind::Shake);
 
   const Program first = parsePrompt("blorf, drop: qwex, breakdown: xoay 2 vòng, drop: zoom 2 ô nhịp");
   ASSERT_EQ(first.sections.size(), 2u);  // the outside part moves nothing
