@@ -439,8 +439,9 @@ std::string describe(const Program& program, Lang lang, size_t limit) {
                  : std::string(" | edges: ") + EE[program.edge];
     if (!program.unknown.empty())
       text += pick(vi, " | chưa hiểu: ", " | not understood: ") + quotedWords(program.unknown);
-    if (!program.corrections.empty()) text += " | " + correctionsText(program.corrections, vi);
   }
+  // A slip is said wherever it was read, also when nothing moves ("don't pulsat").
+  if (!program.corrections.empty()) text += " | " + correctionsText(program.corrections, vi);
 
   if (lang == Lang::VietnamesePlain) text = stripAccents(text);
   return limitText(std::move(text), limit);

@@ -287,6 +287,7 @@ const TagRule TAGS[] = {
     // Matching conditions.
     {"acconly", flagTag<&Spec::accOnly>},
     {"prevnum", flagTag<&Spec::prevNum>},
+    {"notprevnum", flagTag<&Spec::noPrevNum>},
     {"nextnum", flagTag<&Spec::nextNum>},
     {"beatsonly", flagTag<&Spec::beatsOnly>},
     {"flatprev", wordListTag<&Spec::flatPrev>},
@@ -340,7 +341,7 @@ namespace {
 
 // A single-word action or modifier phrase long enough to be a typo target.
 bool isTypoTarget(const Entry& e) {
-  return e.words.size() == 1 && e.words[0].size() >= TYPO_MIN_LETTERS &&
+  return e.words.size() == 1 && e.words[0].size() >= REPEAT_MIN_LETTERS &&
          (e.spec.cat == Cat::Act || e.spec.cat == Cat::Mod) &&
          std::all_of(e.words[0].begin(), e.words[0].end(),
                      [](char c) { return c >= 'a' && c <= 'z'; });
@@ -360,6 +361,25 @@ void addTypoTarget(Lexicon& lex, const Entry& e, const char* tags) {
     const std::string key = cut == word.size() ? word : std::string(word).erase(cut, 1);
     std::vector<int32_t>& list = lex.typoIndex[key];
     if (list.empty() || list.back() != number) list.push_back(number);
+  }
+}
+
+// Marks the English modifiers (no word of theirs is ever written with marks in the tables) and
+// the listed actions that only say the beat.
+void markWordRoles(Lexicon& lex) {
+  std::unordered_set<std::string> vietnamese;
+  for (const Entry& e : lex.entries)
+    if (!e.accWords.empty() && e.accWords != e.words)
+      vietnamese.insert(e.words.begin(), e.words.end());
+  for (size_t r = 0; r < lex.entries.size(); ++r) {
+    Entry& e = lex.entries[r];
+    Spec& s = e.spec;
+    const auto vietnameseWord = [&](const std::string& w) { return vietnamese.count(w) != 0; };
+    s.english = s.cat == Cat::Mod && e.accWords.empty() &&
+                std::none_of(e.words.begin(), e.words.end(), vietnameseWord);
+    s.pulseOnly = r < lex.listedCount && s.cat == Cat::Act && s.kind == Kind::Zoom && s.sync &&
+                  s.shape == Shape::Punch && s.str == 0 &&
+                  std::find(e.words.begin(), e.words.end(), "zoom") == e.words.end();
   }
 }
 
@@ -386,6 +406,7 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
     addVocabulary(lex, e.words);
     if (isTypoTarget(e)) addTypoTarget(lex, e, row.tags);
   }
+  markWordRoles(lex);
   // Extension rows are filed first, so that the stable sort puts them before the table's rows
   // of the same length.
   for (size_t k = 0; k < total; ++k) {
@@ -428,20 +449,56 @@ bool oneEditApart(const std::string& a, const std::string& b) {
   return n > m ? same(i + 1, i) : same(i, i + 1);
 }
 
+// The typo target whose word is exactly `word`, or null.
+const Lexicon::TypoTarget* targetNamed(const Lexicon& lex, const std::string& word) {
+  const auto bucket = lex.typoIndex.find(word);
+  if (bucket == lex.typoIndex.end()) return nullptr;
+  for (int32_t number : bucket->second) {
+    const Lexicon::TypoTarget& target = lex.typoTargets[static_cast<size_t>(number)];
+    if (target.word == word) return &target;
+  }
+  return nullptr;
+}
+
+// The word `key` is with one run of a repeated letter shortened to one or two letters ("zooom"
+// is "zoom"), when exactly one meaning is found that way; `ambiguous` tells when several are.
+const Lexicon::TypoTarget* repeatSlip(const Lexicon& lex, const std::string& key,
+                                      bool& ambiguous) {
+  const Lexicon::TypoTarget* found = nullptr;
+  for (size_t run = 0; run < key.size();) {
+    size_t end = run + 1;
+    while (end < key.size() && key[end] == key[run]) ++end;
+    for (size_t keep = 1; keep <= 2 && keep < end - run; ++keep) {
+      const std::string variant = key.substr(0, run + keep) + key.substr(end);
+      const Lexicon::TypoTarget* target = targetNamed(lex, variant);
+      if (!target) continue;
+      if (found && found->tags != target->tags) ambiguous = true;
+      if (!found) found = target;
+    }
+    run = end;
+  }
+  return ambiguous ? nullptr : found;
+}
+
 }  // namespace
 
 const Lexicon::TypoTarget* typoTarget(const Lexicon& lex, const std::string& key) {
   if (key.size() + 1 < TYPO_MIN_LETTERS || lex.vocabulary.count(key) != 0) return nullptr;
   if (!std::all_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
     return nullptr;
-  const Lexicon::TypoTarget* found = nullptr;
   bool ambiguous = false;
+  if (key.size() >= TYPO_MIN_LETTERS) {
+    const Lexicon::TypoTarget* repeated = repeatSlip(lex, key, ambiguous);
+    if (repeated || ambiguous) return repeated;
+  }
+  const Lexicon::TypoTarget* found = nullptr;
   const auto consider = [&](const std::string& variant) {
     const auto bucket = lex.typoIndex.find(variant);
     if (bucket == lex.typoIndex.end()) return;
     for (int32_t number : bucket->second) {
       const Lexicon::TypoTarget& target = lex.typoTargets[static_cast<size_t>(number)];
-      if (!oneEditApart(key, target.word)) continue;
+      // Shorter words are read only from repeated letters: one edit is too loose a guess.
+      if (target.word.size() < TYPO_MIN_LETTERS || !oneEditApart(key, target.word)) continue;
       if (!found) found = &target;
       else if (found->tags != target.tags) ambiguous = true;  // two meanings: no guess
     }
@@ -546,6 +603,7 @@ bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
       return false;
   }
   if (s.prevNum && (i == 0 || tokens[i - 1].kind != TokKind::Number)) return false;
+  if (s.noPrevNum && i > 0 && tokens[i - 1].kind == TokKind::Number) return false;
   if (s.nextNum && (i + n >= count || tokens[i + n].kind != TokKind::Number)) return false;
   if (!s.flatPrev.empty() || !s.flatNext.empty()) {
     // Context words only decide for unmarked typing; marked typing already picked its word.

@@ -74,9 +74,16 @@ struct Spec {
   // A beat-index word that says nothing without beat numbers after it (a bare "on"): with
   // none it is a filler.
   bool beatsOnly = false;
+  // Set when the lexicon is built. An English modifier ("gentle", "fast"): English puts it
+  // before its action ("gentle sway"), Vietnamese after ("rung nhẹ").
+  bool english = false;
+  // A listed action word that says only the beat ("pulse", "đập"): right after another action
+  // it is that action's pulse ("blur pulse").
+  bool pulseOnly = false;
   // Matching conditions.
   bool accOnly = false;
   bool prevNum = false;
+  bool noPrevNum = false;  // never right after a number ("2 ô nhịp" keeps its bars)
   bool nextNum = false;
   std::vector<std::string> flatPrev;
   std::vector<std::string> flatNext;
@@ -108,7 +115,7 @@ struct Lexicon {
   std::unordered_map<std::string, std::vector<int32_t>> index;
   // Every word of every phrase and macro: such a word is never taken for a typing slip.
   std::unordered_set<std::string> vocabulary;
-  // Typo targets in row order (TYPO_MIN_LETTERS letters or more), and each target's word and
+  // Typo targets in row order (REPEAT_MIN_LETTERS letters or more), and each target's word and
   // its one-letter deletions -> target numbers. Two words one edit apart share an entry (the
   // word or a deletion of each), so a lookup needs only the typed word and its deletions.
   std::vector<TypoTarget> typoTargets;
@@ -132,6 +139,8 @@ struct Item {
   uint16_t mask = 0;
   int32_t op = -1;
   bool negated = false;
+  bool leads = false;  // an English modifier right before its action ("gentle sway")
+  bool pulse = false;  // a pulse word that is the pulse of the action before it ("blur pulse")
 };
 
 // The lexicon of RAW and MACROS, built on the first call (thread-safe, callers arriving meanwhile
@@ -148,6 +157,10 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
 // letters when it is one edit away from it (a letter added, dropped, changed or two letters
 // swapped) and from no other word of another meaning.
 constexpr size_t TYPO_MIN_LETTERS = 5;
+// A word of TYPO_MIN_LETTERS letters or more that the lexicon does not know is also read as an
+// action or modifier word of at least this many letters when it is that word with one of its
+// letters typed more than once ("zooom", "zoomm" for "zoom", "sloooow" for "slow").
+constexpr size_t REPEAT_MIN_LETTERS = 3;
 
 // The word `key` (folded) is a typing slip of, or null: never a word of the vocabulary, a
 // number or a word with digits.

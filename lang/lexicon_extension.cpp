@@ -50,6 +50,59 @@ const RawRow EXTENSION[] = {
     {"fade to black", nullptr, "act:bright sign:- str:4 build:1"},
     {"fade black", nullptr, "act:bright sign:- str:4 build:1"},
     {"toi dan", "tối dần", "act:bright sign:- str:4 build:1"},
+    // Counting words: "every other bar" is every two bars, "every 3rd beat" every three beats,
+    // "on the and" the "and" between the beats (the off-beat).
+    {"every other beat", nullptr, "sync per:2"},
+    {"every second beat", nullptr, "sync per:2"},
+    {"every 2nd beat", nullptr, "sync per:2"},
+    {"every third beat", nullptr, "sync per:3"},
+    {"every 3rd beat", nullptr, "sync per:3"},
+    {"every fourth beat", nullptr, "sync per:4"},
+    {"every 4th beat", nullptr, "sync per:4"},
+    {"every other bar", nullptr, "sync per:8"},
+    {"every second bar", nullptr, "sync per:8"},
+    {"every 2nd bar", nullptr, "sync per:8"},
+    {"every third bar", nullptr, "sync per:12"},
+    {"every 3rd bar", nullptr, "sync per:12"},
+    {"every fourth bar", nullptr, "sync per:16"},
+    {"every 4th bar", nullptr, "sync per:16"},
+    {"cach nhip", "cách nhịp", "sync per:2"},                  // every other beat
+    {"cach mot nhip", "cách một nhịp", "sync per:2"},
+    {"cach #1 nhip", "cách 1 nhịp", "sync per:2"},
+    {"cach o nhip", "cách ô nhịp", "sync per:8"},              // every other bar
+    {"cach mot o nhip", "cách một ô nhịp", "sync per:8"},
+    {"cach #1 o nhip", "cách 1 ô nhịp", "sync per:8"},
+    {"on the and", nullptr, "sync mask:4444"},
+    {"on the ands", nullptr, "sync mask:4444"},
+    // Freezing: the picture holds still ("đóng băng nhịp 4", "freeze on beat 4").
+    {"dong bang", "đóng băng", "act:hold"},
+    {"freeze frame", nullptr, "act:hold"},
+    {"frozen", nullptr, "act:hold"},
+    // Speed and strength said with "double" and "half"; "intensity 50%" is a strength.
+    {"double speed", nullptr, "rate:2"},
+    {"twice as fast", nullptr, "rate:2"},
+    {"gap doi toc do", "gấp đôi tốc độ", "rate:2"},
+    {"half speed", nullptr, "rate:0.5"},
+    {"half as fast", nullptr, "rate:0.5"},
+    {"double intensity", nullptr, "str:2"},
+    {"double strength", nullptr, "str:2"},
+    {"gap doi cuong do", "gấp đôi cường độ", "str:2"},
+    {"half intensity", nullptr, "str:0.5"},
+    {"half strength", nullptr, "str:0.5"},
+    {"nua cuong do", "nửa cường độ", "str:0.5"},
+    {"intensity", nullptr, "stop"},
+    {"strength", nullptr, "stop"},
+    {"cuong do", "cường độ", "stop"},
+    // Beat numbers after "ở nhịp" ("chớp trắng ở nhịp 1"); typed without marks it is "ô nhịp"
+    // (bars) only after a number ("2 o nhip").
+    {"o nhip", "ở nhịp", "beatidx nextnum notprevnum"},
+    {"o phach", "ở phách", "beatidx nextnum notprevnum"},
+    // Fillers: "mỗi cú kick" (every kick hit), "ở đoạn cuối" (in the last part). Typed without
+    // marks, "cu" stays "cứ" (every), and "o" after a number stays "ô" (cells: "lưới 3 o").
+    {"cu", "cú", "stop acconly"},
+    {"o", "ở", "stop notprevnum"},
+    {"doan", "đoạn", "stop"},
+    {"cuoi", "cuối", "stop"},
 };
 const size_t EXTENSION_COUNT = sizeof(EXTENSION) / sizeof(EXTENSION[0]);
 

@@ -107,6 +107,22 @@ Op* opAt(std::vector<Op>& ops, int index) {
   return index >= 0 && static_cast<size_t>(index) < ops.size() ? &ops[index] : nullptr;
 }
 
+// The op a modifier reaches: the action it leads ("gentle sway"), else the nearest action.
+int targetAction(const Clause& clause, size_t d, const std::vector<Op>& ops,
+                 bool (*accepts)(Kind) = nullptr) {
+  if (clause[d].leads) {
+    for (size_t k = d + 1; k < clause.size(); ++k) {
+      if (clause[k].cls != Cat::Act) continue;
+      const Item& act = clause[k];
+      if (validAction(act) && static_cast<size_t>(act.op) < ops.size() &&
+          (accepts == nullptr || accepts(ops[act.op].kind)))
+        return act.op;
+      break;
+    }
+  }
+  return nearestAction(clause, d, ops, accepts);
+}
+
 // The modifier parts of one Mod or BeatIdx item of a clause with actions, in order.
 void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   const Item& item = clause[d];
@@ -128,7 +144,7 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
                        s.shape != Shape::None || s.mode != Mode::None || s.cont || s.pingPong ||
                        s.axis != Axis::None;
   if (nearest) {
-    if (Op* op = opAt(ops, nearestAction(clause, d, ops))) {
+    if (Op* op = opAt(ops, targetAction(clause, d, ops))) {
       const bool boost = boosted(clause, d);
       if (s.str != 0) op->amount = boost ? boostValue(s.str) : s.str;
       if (s.rel != 0) op->amount *= s.rel;
@@ -142,14 +158,14 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
     bool (*accepts)(Kind) = s.rot != 0                  ? acceptsRot
                             : (s.hasDir || s.sign == 0) ? acceptsDir
                                                         : acceptsSign;
-    if (Op* op = opAt(ops, nearestAction(clause, d, ops, accepts)))
+    if (Op* op = opAt(ops, targetAction(clause, d, ops, accepts)))
       applyDirection(*op, s);
     else if (s.sign != 0 && !s.hasDir)
       if (Op* any = opAt(ops, nearestAction(clause, d, ops))) applyDirection(*any, s);
   }
 
   if (s.hasColor) {
-    if (Op* op = opAt(ops, nearestAction(clause, d, ops, takesColor)))
+    if (Op* op = opAt(ops, targetAction(clause, d, ops, takesColor)))
       copyColor(*op, s);
     else if (state.opCount() < MAX_OPS)
       addTint(state, item);
@@ -264,13 +280,25 @@ std::vector<int> syncTargets(const Clause& clause, size_t d) {
 }
 
 void createOps(ParseState& state, Clause& clause) {
-  int last = -1;  // the clause's last op
+  int last = -1;                   // the clause's last op
+  const Item* previous = nullptr;  // the clause's previous action word
   for (Item& item : clause) {
-    if (item.cls != Cat::Act || item.negated) continue;
-    if (state.opCount() >= MAX_OPS) return;
+    if (item.cls != Cat::Act) continue;
+    const Item* before = previous;
+    previous = &item;
+    if (item.negated) continue;
     const Spec& s = phraseOf(item);
-    if (!knownKind(s.kind)) continue;
     std::vector<Op>& ops = state.step().ops;
+    if (item.pulse) {
+      // The pulse of the action before it: that action's op, when it made one, beats.
+      if (before != nullptr && validAction(*before)) {
+        applyMod(ops[before->op], s);
+        item.op = before->op;
+      }
+      continue;
+    }
+    if (state.opCount() >= MAX_OPS) return;
+    if (!knownKind(s.kind)) continue;
     if (last >= 0 && ops[last].kind == s.kind) {
       // A repeated kind with no other action between: one op, the later phrase wins.
       applyMod(ops[last], s);

@@ -67,7 +67,8 @@ std::vector<int> clauseTargets(const Clause& clause, size_t d);
 std::vector<int> syncTargets(const Clause& clause, size_t d);
 
 // Makes ops from the clause's non-negated action items (merging a repeated kind into the
-// previous op) and records each item's op. Stops once the program holds MAX_OPS ops.
+// previous op, and a pulse word into the op of the action before it) and records each item's
+// op. Stops once the program holds MAX_OPS ops.
 void createOps(ParseState& state, Clause& clause);
 // Attaches the modifiers, beat indices, numbers and edge words of a clause with actions.
 void attachClauseItems(ParseState& state, const Clause& clause);

@@ -177,6 +177,36 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
   return out;
 }
 
+// "blur pulse": a word that only says the beat, right after another action, is that action's
+// pulse rather than a zoom of its own (createOps gives its beat and curve to that action's op).
+void markPulsesOfActions(std::vector<Item>& items) {
+  for (size_t i = 1; i < items.size(); ++i) {
+    const Item& before = items[i - 1];
+    items[i].pulse = items[i].cls == Cat::Act && phraseOf(items[i]).pulseOnly &&
+                     before.cls == Cat::Act && phraseOf(before).kind != Kind::Zoom;
+  }
+}
+
+// English puts a modifier before its action: "slow drift and gentle sway". English modifiers
+// in a run of modifiers that an action follows directly, and that follows no action directly,
+// belong to that action; a run right after an action stays with it ("drift slowly").
+void markLeadingModifiers(std::vector<Item>& items) {
+  size_t i = 0;
+  while (i < items.size()) {
+    if (items[i].cls != Cat::Mod) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < items.size() && items[end].cls == Cat::Mod) ++end;
+    const bool afterAction = i > 0 && items[i - 1].cls == Cat::Act;
+    const bool beforeAction = end < items.size() && items[end].cls == Cat::Act;
+    for (size_t k = i; k < end; ++k)
+      items[k].leads = !afterAction && beforeAction && phraseOf(items[k]).english;
+    i = end;
+  }
+}
+
 // --- Steps and clauses -----------------------------------------------------------------
 
 bool holdsItem(const StepClauses& step) {
@@ -266,13 +296,12 @@ void modifierClause(ParseState& state, const Clause& clause) {
       }
       continue;
     }
-    // An action word that made no op (negated, or past the op limit) lends its built-in
-    // settings to nothing: "xoay, không chấn động" must not make the rotation violent.
-    if (item.cls == Cat::Act) continue;
     if (item.cls == Cat::Num && (item.unit == Unit::Beats || item.unit == Unit::Seconds) &&
         item.prep != Prep::Every && item.prep != Prep::After)
       setStepDuration(state, item.unit, item.num);
 
+    // Everything else is collected, a negated action word too: "xoay, không zoom đập" switches
+    // the zoom off, and the beat its phrase carries still reaches the rotation.
     if (hasAll)
       state.globalMods.push_back(item);
     else
@@ -325,6 +354,31 @@ void addRiser(ParseState& state) {
     state.step().ops.push_back(riser);
     return;
   }
+}
+
+// A drift with a direction ("trôi sang trái", "drift left") drifts and moves that way: a pan
+// in that direction, at the drift's strength, speed and timing, joins it. A step that already
+// pans keeps its own pan.
+void panDirectedDrift(ParseState& state) {
+  std::vector<Op>& ops = state.step().ops;
+  if (std::any_of(ops.begin(), ops.end(), [](const Op& op) { return op.kind == Kind::Pan; }))
+    return;
+  const auto drift = std::find_if(ops.begin(), ops.end(), [](const Op& op) {
+    return op.kind == Kind::Drift && (op.dirX != 0 || op.dirY != 0);
+  });
+  if (drift == ops.end() || state.opCount() >= MAX_OPS) return;
+  Op pan;
+  pan.kind = Kind::Pan;
+  pan.dirX = drift->dirX;
+  pan.dirY = drift->dirY;
+  pan.amount = drift->amount;
+  pan.rate = drift->rate;
+  pan.build = drift->build;
+  pan.durBeats = drift->durBeats;
+  pan.durSeconds = drift->durSeconds;
+  pan.delayBeats = drift->delayBeats;
+  pan.srcTok = drift->srcTok;
+  ops.insert(drift + 1, pan);
 }
 
 float clampField(float v, float fallback, float lo, float hi) {
@@ -401,8 +455,10 @@ void finish(ParseState& state) {
       op.periodSeconds = clampField(op.periodSeconds, 0, 0, 600);
       op.delayBeats = clampField(op.delayBeats, 0, -64, 64);
       op.rate = finishedRate(op.rate);
-      op.durBeats = clampField(op.durBeats, 0, 0, 1024);
-      op.durSeconds = clampField(op.durSeconds, 0, 0, 600);
+      // A stated length is the time the move takes at whatever speed: "zoom in slowly over 8
+      // bars" lasts 8 bars. Durations are kept at rate 1, so they scale with the speed.
+      op.durBeats = clampField(op.durBeats * op.rate, 0, 0, 1024);
+      op.durSeconds = clampField(op.durSeconds * op.rate, 0, 0, 600);
       op.centerX = clampField(op.centerX, 0, -0.45f, 0.45f);
       op.centerY = clampField(op.centerY, 0, -0.45f, 0.45f);
       if (op.count != 0) op.count = std::clamp(op.count, 1, 64);
@@ -414,8 +470,11 @@ void finish(ParseState& state) {
 void buildProgram(std::vector<Item> items, Program& program) {
   std::vector<StepClauses> steps;
   std::vector<bool> cutFlags;
-  splitSteps(normalize(items), steps, cutFlags);
+  std::vector<Item> normalized = normalize(items);
   items.clear();
+  markPulsesOfActions(normalized);
+  markLeadingModifiers(normalized);
+  splitSteps(normalized, steps, cutFlags);
 
   ParseState state(program);
   for (size_t s = 0; s < steps.size(); ++s) {
@@ -427,6 +486,7 @@ void buildProgram(std::vector<Item> items, Program& program) {
     for (Clause& clause : steps[s]) buildClause(state, clause);
     addRiser(state);
     for (const Item* item : state.carry) applyStepWide(state, *item);
+    panDirectedDrift(state);
     Step& built = program.steps.back();
     built.beats = static_cast<float>(
         std::isfinite(state.stepBeats) ? std::clamp(state.stepBeats, 0.0, 1024.0) : 0.0);

@@ -36,6 +36,23 @@ struct Timeline {
   double length[MAX_STEPS];  // step lengths in beats
 };
 
+// "freeze on beat 4": a hold with beat numbers stops the step's motion on those beats of every
+// bar. While a held beat lasts, the step is evaluated as at the start of that beat.
+void freezeHeldBeats(const Step& step, Ctx& ctx) {
+  uint16_t held = 0;
+  for (const Op& op : step.ops)
+    if (op.kind == Kind::Hold) held |= op.mask;
+  if (held == 0) return;
+  const double inBar = ctx.beats - 4.0 * std::floor(ctx.beats / 4.0);
+  const int beat = std::min(3, static_cast<int>(inBar));
+  if (((held >> (4 * beat)) & 0xFu) == 0) return;
+  const double since = inBar - beat;
+  ctx.beats -= since;
+  ctx.localBeats -= since;
+  ctx.seconds -= since * 60.0 / ctx.bpm;
+  ctx.stepBeat = std::max(0.0, ctx.stepBeat - since);
+}
+
 // Evaluates step i with the playhead at stepBeat of stepLen beats.
 void evalStep(const Timeline& tl, size_t i, const Ctx& base, double stepBeat, double stepLen,
               const State& carry, float startOpacity, State& out) {
@@ -44,6 +61,7 @@ void evalStep(const Timeline& tl, size_t i, const Ctx& base, double stepBeat, do
   Ctx ctx = base;
   ctx.stepBeat = stepBeat;
   ctx.stepLen = stepLen;
+  freezeHeldBeats(step, ctx);
   for (const Op& op : step.ops) applyOp(op, ctx, out);
   addCarried(carry, out);
 

@@ -43,15 +43,16 @@ BeatGrid withTempo(const BeatGrid& grid, double bpm, double seconds, double dura
 
 namespace {
 
-// Analyses the song into `heard`. False when it has no usable beat and --bpm stands in for
-// it: `heard` then holds only the song's duration, and stderr says why.
-bool hearBeat(const RenderOptions& o, BeatAnalysis& heard) {
+// Analyses the song into `heard`. False when it has no usable beat: `heard` then holds only
+// the song's duration, and `noBeat` says why.
+bool hearBeat(const RenderOptions& o, BeatAnalysis& heard, std::string& noBeat) {
   try {
-    heard = analyzeAudioFile(o.audioPath, o.ffmpeg);
+    // A video carries the song, which ffmpeg reads a second time for it.
+    const bool carried = o.outKind == OutputKind::Mp4 || o.outKind == OutputKind::Mov || o.outKind == OutputKind::Webm;
+    heard = analyzeAudioFile(o.audioPath, o.ffmpeg, carried ? Reads::Again : Reads::Once);
     return true;
   } catch (const NoBeatError& e) {
-    if (!o.bpmGiven) throw NoBeatError(std::string(e.what()) + " (give --bpm to follow a steady tempo)", e.duration);
-    std::cerr << "kinetra: " << e.what() << "; following --bpm " << numberText(o.bpm) << " instead\n";
+    noBeat = e.what();
     heard.duration = e.duration;
     return false;
   }
@@ -61,11 +62,19 @@ bool hearBeat(const RenderOptions& o, BeatAnalysis& heard) {
 
 SongClock followSong(RenderOptions& o) {
   BeatAnalysis heard;
-  const bool beatHeard = hearBeat(o, heard);
+  std::string noBeat;
+  const bool beatHeard = hearBeat(o, heard, noBeat);
+  // Whether there is anything to follow comes first: --bpm cannot stand in for no sound.
   if (!(o.audioStart < heard.duration))
-    throw UsageError(o.audioStart > 0 ? "--start " + numberText(o.audioStart) + " is past the end of " + o.audioPath +
-                                            " (" + numberText(heard.duration) + " s)"
-                                      : o.audioPath + " holds no sound");
+    throw UsageError(o.audioStart > 0 ? "--start " + numberText(o.audioStart) + " is past the end of " +
+                                            quotedName(o.audioPath) + " (" + secondsText(heard.duration) + ")"
+                                      : quotedName(o.audioPath) + " holds no sound");
+  if (o.lengthOfSong && heard.duration - o.audioStart > MAX_CLIP_SECONDS)
+    throw UsageError(quotedName(o.audioPath) + " lasts " + secondsText(heard.duration - o.audioStart) +
+                     (o.audioStart > 0 ? " from --start" : "") + ", longer than a clip may (" +
+                     secondsText(MAX_CLIP_SECONDS) + "); give --bars or --seconds");
+  if (!beatHeard && !o.bpmGiven) throw NoBeatError(noBeat + " (give --bpm to follow a steady tempo)", heard.duration);
+  if (!beatHeard) std::cerr << "kinetra: " << noBeat << "; following --bpm " << numberText(o.bpm) << " instead\n";
 
   SongClock song;
   song.start = o.audioStart;

@@ -1,12 +1,6 @@
 #include "tools/beat_analysis.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "tools/audio_decoder.h"
 #include "tools/cli.h"
@@ -66,13 +60,8 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence) {
   return analysis;
 }
 
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw UsageError("cannot read " + path + ": " + std::strerror(errno));
-  struct stat info;
-  const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-  ::close(fd);
-  if (directory) throw UsageError("cannot read " + path + ": it is a directory");
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads) {
+  checkMediaPath(path, "", reads, "the song is read twice (for its beat, then for the sound)");
 
   AudioReader reader;
   std::string error;
@@ -81,17 +70,17 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   BeatTracker tracker;
   std::vector<float> chunk(8192);
   while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) tracker.feed(chunk.data(), n);
-  if (!error.empty()) throw UsageError("cannot read " + path + ": " + error);
+  if (!error.empty()) throw UsageError("cannot read " + quotedName(path) + ": " + error);
   try {
     return analyzeBeats(tracker.finish());
   } catch (const NoBeatError& e) {
-    throw NoBeatError(path + ": " + e.what(), e.duration);
+    throw NoBeatError(quotedName(path) + ": " + e.what(), e.duration);
   }
 }
 
 void startBarsOn(BeatGrid& grid, long number, const std::string& path) {
   if (number > long(grid.beats.size()))
-    throw UsageError("--downbeat " + std::to_string(number) + ": " + path + " has only " +
+    throw UsageError("--downbeat " + std::to_string(number) + ": " + quotedName(path) + " has only " +
                      std::to_string(grid.beats.size()) + " beats");
   grid.downbeat = int((number - 1) % 4);
 }

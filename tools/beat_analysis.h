@@ -7,6 +7,7 @@
 
 #include "tools/beat_grid.h"
 #include "tools/beat_tracker.h"
+#include "tools/media_path.h"
 
 namespace knt {
 
@@ -30,9 +31,10 @@ struct NoBeatError : std::runtime_error {
 BeatAnalysis analyzeBeats(const BeatEvidence& evidence);
 
 // Decodes `path` through `ffmpeg` and analyses it. Throws UsageError when the file cannot be
-// read as audio (missing, a directory, no audio stream, not decodable), NoBeatError when it
-// has no usable beat, and std::runtime_error when ffmpeg cannot be run.
-BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg);
+// read as audio (missing, a directory, no audio stream, not decodable, or a named pipe when
+// the song is read again after this), NoBeatError when it has no usable beat, and
+// std::runtime_error when ffmpeg cannot be run.
+BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once);
 
 // Makes beat `number` of the grid (1 for its first beat) start a bar, as --downbeat asks.
 // Throws UsageError, naming the song at `path`, when the grid has fewer beats.

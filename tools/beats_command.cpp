@@ -58,7 +58,7 @@ void printText(const std::string& path, const BeatAnalysis& a) {
   char line[96];
   std::snprintf(line, sizeof line, ": %.2f bpm, confidence %.2f, %zu beats in %.1f s\n", a.bpm, a.confidence,
                 a.grid.beats.size(), a.duration);
-  std::cout << path << line << " bar  beat   seconds\n";
+  std::cout << quotedName(path) << line << " bar  beat   seconds\n";
   for (size_t i = 0; i < a.grid.beats.size(); ++i) {
     const long fromBar = long(i) - a.grid.downbeat;
     const long bar = fromBar >= 0 ? fromBar / 4 + 1 : 0;
@@ -71,7 +71,7 @@ void printText(const std::string& path, const BeatAnalysis& a) {
 }  // namespace
 
 int beatsCommand(const std::vector<std::string>& args) {
-  const CommandLine cl(args, {"downbeat", "ffmpeg"}, {"json"});
+  const CommandLine cl(args, {"downbeat", "ffmpeg"}, {"json"}, "a file name");
   if (cl.words().size() != 1) throw UsageError(cl.words().empty() ? "missing audio file" : "beats takes one file");
   const std::string path = cl.words()[0];
   const long downbeat = cl.has("downbeat") ? cl.integer("downbeat", 1, 1, 1000000) : 0;

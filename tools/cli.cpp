@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "plugin/params.h"
 
@@ -51,16 +52,59 @@ bool looksLikeOption(const std::string& arg) {
   return std::isalpha(static_cast<unsigned char>(next)) || arg == "--";
 }
 
+// The number of single-letter edits (insert, delete, replace, swap two neighbours) that
+// turn `a` into `b`.
+size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The usage error for the unknown option `arg`: the option it is a slip from, when one is
+// close (one edit in a short name, two in a longer one), else how to give a word that starts
+// with "-".
+UsageError unknownOption(const std::string& arg, const std::vector<std::string>& known, const std::string& words) {
+  const std::string name = arg.substr(arg.find_first_not_of('-'));
+  const std::string typed = name.substr(0, name.find('='));
+  std::string nearest;
+  size_t best = typed.size() >= 5 ? 3 : 2;
+  for (const std::string& option : known) {
+    const size_t distance = editDistance(typed, option);
+    if (distance < best) {
+      best = distance;
+      nearest = option;
+    }
+  }
+  if (!nearest.empty()) return UsageError("unknown option " + arg + " (did you mean --" + nearest + "?)");
+  return UsageError("unknown option " + arg + " (" + words + " that starts with \"-\" goes after --)");
+}
+
 }  // namespace
 
 Lang parseLang(const std::string& name) {
-  if (name == "vi") return Lang::Vietnamese;
-  if (name == "en") return Lang::English;
-  if (name == "plain") return Lang::VietnamesePlain;
+  for (Lang lang : {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain})
+    if (name == langWord(lang)) return lang;
   throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
 }
 
 double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }
+
+Lang defaultLanguage() { return static_cast<Lang>(static_cast<int>(PARAMS[PARAM_LANGUAGE].defaultValue)); }
+
+const char* langWord(Lang lang) {
+  switch (lang) {
+    case Lang::English: return "en";
+    case Lang::VietnamesePlain: return "plain";
+    default: return "vi";
+  }
+}
 
 bool parseMultiplier(const std::string& text, double& out) {
   std::string body = text;
@@ -78,10 +122,47 @@ bool parseMultiplier(const std::string& text, double& out) {
   return true;
 }
 
+std::string quotedName(const std::string& name) {
+  auto plain = [](unsigned char c) { return std::isalnum(c) || c >= 0x80 || (c && std::strchr("/._-+,:@%=~", c)); };
+  auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+  if (!name.empty() && std::all_of(name.begin(), name.end(), plain)) return name;
+  if (std::none_of(name.begin(), name.end(), control)) {
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? "'\\''" : std::string(1, c);
+    return quoted + "'";
+  }
+  std::string quoted = "$'";
+  for (char c : name) {
+    char escape[8];
+    switch (c) {
+      case '\n': quoted += "\\n"; break;
+      case '\t': quoted += "\\t"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\'':
+      case '\\': quoted += std::string("\\") + c; break;
+      default:
+        if (!control(static_cast<unsigned char>(c))) {
+          quoted += c;
+          break;
+        }
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+        quoted += escape;
+    }
+  }
+  return quoted + "'";
+}
+
 std::string numberText(double v, const char* format) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, v);
   return buffer;
+}
+
+std::string secondsText(double seconds) {
+  std::string text = numberText(seconds, "%.2f");
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text + " s";
 }
 
 bool parseNumber(const std::string& text, double& out) {
@@ -96,10 +177,15 @@ bool parseNumber(const std::string& text, double& out) {
 }
 
 CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-                         const std::vector<std::string>& flags) {
+                         const std::vector<std::string>& flags, const std::string& words) {
   auto listed = [](const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
   };
+  std::vector<std::string> known = valued;
+  known.insert(known.end(), flags.begin(), flags.end());
+  known.push_back("help");
+  for (const auto& alias : ALIASES)
+    if (listed(known, alias.name)) known.push_back(alias.alias);
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -111,7 +197,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
       optionsEnded = true;
       continue;
     }
-    if (a[1] != '-') throw UsageError("unknown option " + a + " (a prompt that starts with \"-\" goes after --)");
+    if (a[1] != '-') throw unknownOption(a, {}, words);
     std::string name = a.substr(2), value;
     const size_t eq = name.find('=');
     const bool inlineValue = eq != std::string::npos;
@@ -127,10 +213,11 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
         value = args[++i];
       }
       values_[name] = value;
-    } else if (listed(flags, name) && !inlineValue) {
+    } else if (listed(flags, name)) {
+      if (inlineValue) throw UsageError("option --" + name + " takes no value");
       flags_[name] = true;
     } else {
-      throw UsageError("unknown option " + a + " (a prompt that starts with \"-\" goes after --)");
+      throw unknownOption(a, known, words);
     }
   }
 }

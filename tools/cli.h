@@ -17,13 +17,16 @@ struct UsageError : std::runtime_error {
 
 // Every command reads its options the same way: "--name value", "--name=value" or "--flag";
 // "--language" is another name for "--lang"; any other argument that starts with "-" and a
-// letter ("-l", "--xyz") that the command does not take is a usage error. Everything else is
-// a prompt word, and so is every argument after "--" (for a prompt that starts with "-").
+// letter ("-l", "--xyz") that the command does not take is a usage error, which names the
+// option meant when one is a slip away ("--jsn": did you mean --json?). Everything else is a
+// word (of the prompt, or a file name), and so is every argument after "--" (for a word that
+// starts with "-").
 class CommandLine {
  public:
-  // `valued` lists the options that take a value, `flags` those that do not (without "--").
+  // `valued` lists the options that take a value, `flags` those that do not (without "--");
+  // `words` says what the words are, for the usage error: "a prompt", "a file name".
   CommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valued,
-              const std::vector<std::string>& flags);
+              const std::vector<std::string>& flags, const std::string& words = "a prompt");
 
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   bool flag(const std::string& name) const { return flags_.count(name) != 0; }
@@ -54,11 +57,26 @@ Lang parseLang(const std::string& name);
 // The tempo every command plays at unless told otherwise: the plug-in's own "Manual BPM".
 double defaultTempo();
 
+// The language of "AI Read" text in every command unless --lang says otherwise: the default
+// of the plug-in's "AI Read Language".
+Lang defaultLanguage();
+// The --lang word of a language: vi, en or plain.
+const char* langWord(Lang lang);
+
 // A speed factor as "2", "x2", "2x", "1/2", "x1/2" or "0.5"; false for anything else.
 bool parseMultiplier(const std::string& text, double& out);
 
+// A file name as a message shows it: as it is when the shell would read it so (letters,
+// digits, "/._-+,:@%=~" and any non-ASCII UTF-8), else quoted the way the shell reads it
+// back: 'my song.mp3', with a control character such as a newline written $'a\nb', so that
+// no name can break a message into lines.
+std::string quotedName(const std::string& name);
+
 // `v` as printf's `format` writes it ("%g": "128", "0.25", "1e+06"), for messages.
 std::string numberText(double v, const char* format = "%g");
+
+// A time in seconds as a user reads it, to the hundredth: "78.72 s", "5 s".
+std::string secondsText(double seconds);
 
 // Parses a number in decimal notation (no hexadecimal, "inf" or "nan"; one too small for a
 // normal double gives the nearest double); false when `text` is not one or is too large.

@@ -93,7 +93,7 @@ bool wantsHelp(const std::vector<std::string>& args) {
 
 int cmdRead(const std::vector<std::string>& args) {
   const CommandLine cl(args, {"lang"}, {"json"});
-  const Lang lang = parseLang(cl.text("lang", "vi"));
+  const Lang lang = cl.has("lang") ? parseLang(cl.text("lang", "")) : defaultLanguage();
   const std::string prompt = cl.prompt();
   const Program program = parsePrompt(prompt);
   if (!cl.flag("json")) {
@@ -175,7 +175,7 @@ int cmdParameters(const std::vector<std::string>& args) {
 }
 
 int cmdWords(const std::vector<std::string>& args) {
-  const CommandLine cl(args, {}, {"markdown"});
+  const CommandLine cl(args, {}, {"markdown"}, "a group");
   if (cl.words().size() > 1) throw UsageError("words takes at most one group");
   const std::string group = cl.words().empty() ? "" : cl.words()[0];
   std::string text;

@@ -75,12 +75,35 @@ double periodsCommon(const Program& program, double tempo) {
   return double(length) / GRID;
 }
 
+// Whether the state comes round after `span` beats everywhere in the `whole` beats from
+// `from`, which hold everything the program does: sampled eight times a beat (at least 64
+// times, at most 8192), off the beat grid where triggers fire.
+bool repeatsAfter(const Program& program, double span, double from, double whole, double tempo, float intensity) {
+  const int samples = int(std::min(8192.0, std::max(64.0, whole * 8)));
+  for (int j = 0; j < samples; ++j) {
+    const double t = from + (j + 0.37) * whole / samples;
+    if (!sameFrame(stateAt(program, t, tempo, intensity), stateAt(program, t + span, tempo, intensity))) return false;
+  }
+  return true;
+}
+
+// The shortest span that divides `whole` (on the grid) after which the state comes round.
+double shortestRepeat(const Program& program, double whole, double from, double tempo, float intensity) {
+  const long long wholeTicks = ticks(whole);
+  if (wholeTicks == 0) return whole;
+  for (long long d = 1; d < wholeTicks; ++d)
+    if (wholeTicks % d == 0 && repeatsAfter(program, double(d) / GRID, from, whole, tempo, intensity))
+      return double(d) / GRID;
+  return whole;
+}
+
 }  // namespace
 
 RepeatLength repeatLength(const Program& program, double tempo, float intensity) {
   RepeatLength r;
   const double base = periodsCommon(program, tempo);
   r.beats = base;
+  r.cycle = program.cycleBeats(tempo);
   // Samples across one length, off the beat grid where triggers fire.
   constexpr int SAMPLES = 16;
   State first[SAMPLES];
@@ -94,12 +117,22 @@ RepeatLength repeatLength(const Program& program, double tempo, float intensity)
     for (int j = 0; j < SAMPLES && same; ++j)
       same = sameFrame(first[j], stateAt(program, (k + 1) * base + (j + 0.37) * base / SAMPLES, tempo, intensity));
     if (same) {
-      r.beats = k * base;
+      r.beats = shortestRepeat(program, k * base, base, tempo, intensity);
       r.exact = true;
       return r;
     }
   }
   return r;
+}
+
+double prerollBeats(const RepeatLength& repeat, double lead) {
+  double unit = repeat.beats;
+  const long long repeatTicks = ticks(repeat.beats), barTicks = ticks(4);
+  if (repeatTicks > 0) {
+    const long long bars = repeatTicks / std::gcd(repeatTicks, barTicks) * barTicks;
+    if (bars <= MOST_BEATS * GRID) unit = double(bars) / GRID;
+  }
+  return std::max(1.0, std::ceil((repeat.cycle + std::max(0.0, lead)) / unit - 1e-9)) * unit;
 }
 
 }  // namespace knt

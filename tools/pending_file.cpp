@@ -1,6 +1,8 @@
 #include "tools/pending_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "tools/cli.h"
 
 namespace knt {
 
@@ -49,7 +53,63 @@ std::string temporaryName(const std::string& name, unsigned serial, long limit) 
   return "." + name.substr(0, keep) + suffix;
 }
 
+// Splits ".NAME.tmp-PID-N" into NAME and PID; false for any other name.
+bool splitTemporaryName(const std::string& entry, std::string& name, long& pid) {
+  const size_t tmp = entry.rfind(".tmp-");
+  if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos || tmp < 1) return false;
+  const std::string tail = entry.substr(tmp + 5);
+  const size_t dash = tail.find('-');
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.size() <= 10 && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (dash == std::string::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) return false;
+  name = entry.substr(1, tmp - 1);
+  pid = std::stol(tail.substr(0, dash));
+  return true;
+}
+
+// Whether process `pid` has ended. A process of another user, which may not be signalled,
+// runs; so does this one.
+bool processEnded(long pid) { return pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+// Removes the stale temporary files in `directory` whose NAME part `isOurs(NAME, cut)`
+// accepts; `cut` says that the temporary name reaches the length limit, so that NAME may
+// be a shortened one.
+template <typename Ours>
+void removeStale(const std::string& directory, Ours isOurs) {
+  const std::string dir = directory.empty() ? "." : directory;
+  const long nameLimit = pathconf(dir.c_str(), _PC_NAME_MAX);
+  const size_t limit = size_t(nameLimit > 0 ? nameLimit : NAME_MAX);
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  while (const dirent* e = readdir(listing)) {
+    const std::string entry = e->d_name;
+    std::string name;
+    long pid;
+    // create() cuts NAME back to a character boundary, up to three bytes short of the limit.
+    if (!splitTemporaryName(entry, name, pid) || !isOurs(name, entry.size() + 3 >= limit)) continue;
+    const std::string path = (dir == "/" ? "" : dir) + "/" + entry;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && processEnded(pid))
+      unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
 }  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+  std::string target;
+  if (!followLinks(path, target)) return;
+  const std::string finalName = target.substr(target.find_last_of('/') + 1);
+  removeStale(directoryOf(target), [&finalName](const std::string& name, bool cut) {
+    return name == finalName || (cut && !name.empty() && finalName.compare(0, name.size(), name) == 0);
+  });
+}
+
+void removeStaleTemporariesIn(const std::string& directory, bool (*isOurs)(const std::string& name)) {
+  removeStale(directory, [isOurs](const std::string& name, bool) { return isOurs(name); });
+}
 
 std::string directoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -63,13 +123,13 @@ bool makeDirectories(const std::string& directory, std::string& error) {
   struct stat info;
   if (stat(directory.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return true;
-    error = directory + " exists and is not a directory";
+    error = quotedName(directory) + " exists and is not a directory";
     return false;
   }
   std::string parent = directoryOf(directory);
   if (!parent.empty() && parent != directory && !makeDirectories(parent, error)) return false;
   if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot create " + directory + ": " + writeErrorText(directory, errno);
+    error = "cannot create " + quotedName(directory) + ": " + writeErrorText(directory, errno);
     return false;
   }
   return true;
@@ -82,7 +142,7 @@ std::string writeErrorText(const std::string& path, int code) {
       char cwd[PATH_MAX];
       dir = getcwd(cwd, sizeof cwd) ? cwd : "the current directory";
     }
-    return "no space left on " + dir;
+    return "no space left on " + quotedName(dir);
   }
   return reason(code);
 }
@@ -95,7 +155,7 @@ bool PendingFile::create(const std::string& path, std::string& error) {
   discard();
   named = path;
   if (!followLinks(path, target)) {
-    error = "cannot write " + path + ": " + reason(ELOOP);
+    error = "cannot write " + quotedName(path) + ": " + reason(ELOOP);
     return false;
   }
   const std::string dir = directoryOf(target);
@@ -113,11 +173,11 @@ bool PendingFile::create(const std::string& path, std::string& error) {
       return true;
     }
     if (errno != EEXIST) {
-      error = "cannot write " + path + ": " + writeErrorText(target, errno);
+      error = "cannot write " + quotedName(path) + ": " + writeErrorText(target, errno);
       return false;
     }
   }
-  error = "cannot find a free temporary name beside " + path;
+  error = "cannot find a free temporary name beside " + quotedName(path);
   return false;
 }
 
@@ -130,7 +190,7 @@ bool PendingFile::write(const void* data, size_t size, std::string& error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A write that takes nothing is a full file system, as one cut short by the test limit.
-      error = "cannot write " + named + ": " + writeErrorText(target, n < 0 ? errno : ENOSPC);
+      error = "cannot write " + quotedName(named) + ": " + writeErrorText(target, n < 0 ? errno : ENOSPC);
       return false;
     }
     if (budget >= 0) g_writeBudget -= n;
@@ -142,7 +202,7 @@ bool PendingFile::write(const void* data, size_t size, std::string& error) {
 
 bool PendingFile::commit(std::string& error) {
   if (temporary.empty()) {
-    error = "nothing to put in place at " + named;
+    error = "nothing to put in place at " + quotedName(named);
     return false;
   }
   struct stat old;
@@ -152,7 +212,7 @@ bool PendingFile::commit(std::string& error) {
     const int ignored = fchown(fd, old.st_uid, old.st_gid);
     (void)ignored;
     if (fchmod(fd, old.st_mode & 07777) != 0) {
-      error = "cannot write " + named + ": " + reason(errno);
+      error = "cannot write " + quotedName(named) + ": " + reason(errno);
       discard();
       return false;
     }
@@ -165,12 +225,12 @@ bool PendingFile::commit(std::string& error) {
   const int closeError = errno;
   fd = -1;
   if (!synced || !closed) {
-    error = "cannot write " + named + ": " + writeErrorText(target, !synced ? syncError : closeError);
+    error = "cannot write " + quotedName(named) + ": " + writeErrorText(target, !synced ? syncError : closeError);
     discard();
     return false;
   }
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = "cannot write " + named + ": " + writeErrorText(target, errno);
+    error = "cannot write " + quotedName(named) + ": " + writeErrorText(target, errno);
     discard();
     return false;
   }

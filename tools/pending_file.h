@@ -38,6 +38,7 @@ class PendingFile {
 
   const std::string& temporaryPath() const { return temporary; }
   const std::string& finalPath() const { return named; }  // as given to create()
+  const std::string& targetPath() const { return target; }  // finalPath() with its symlinks followed
 
  private:
   std::string named;     // the path the user gave
@@ -45,6 +46,14 @@ class PendingFile {
   std::string temporary; // empty when there is nothing to clean up
   int fd = -1;
 };
+
+// Removes the temporary files that runs of the tool killed before they could clean up left
+// beside the file `path` names (".NAME.tmp-PID-N", NAME shortened as create() shortens it):
+// those of processes that have ended, owned by this user. The files of a process that still
+// runs, of another user, and anything else are left alone.
+void removeStaleTemporaries(const std::string& path);
+// The same for every file of `directory` whose name `isOurs` accepts.
+void removeStaleTemporariesIn(const std::string& directory, bool (*isOurs)(const std::string& name));
 
 // What a failed write of `path` with errno `code` tells a user: "no space left on DIR" for a
 // full file system (DIR the directory of `path`), else the system's words.

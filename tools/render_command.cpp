@@ -1,6 +1,8 @@
 #include "tools/render_command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,7 @@
 #include "tools/cli.h"
 #include "tools/contact_sheet.h"
 #include "tools/interrupt.h"
+#include "tools/media_path.h"
 #include "tools/pending_file.h"
 #include "tools/render_options.h"
 #include "tools/resample.h"
@@ -73,9 +76,10 @@ std::string renderHelp() {
     "  --fps N           frames per second, 1..240 (30)\n"
     "  --bars N          length in bars of four beats (4; with --audio the rest of the song), or\n"
     "  --seconds S       length in seconds\n"
-    "  --loop            make the clip loop seamlessly: a whole number of the prompt's cycles\n"
-    "                    (at least --bars or --seconds), the tempo nudged so that the frames\n"
-    "                    hold them exactly; says what it chose\n"
+    "  --loop            make the clip loop seamlessly: a whole number of the shortest span\n"
+    "                    after which the picture repeats (at least --bars or --seconds), and\n"
+    "                    of a video input's frames where it can, the tempo nudged so that the\n"
+    "                    frames hold them exactly; says what it chose\n"
     "  --bpm B           the host's tempo, 20..999 (") + numberText(defaultTempo()) + ", as the plug-in's Manual BPM); with\n"
     "                    --audio it replaces the song's tempo, keeping its bars where they\n"
     "                    start, and stands in for a song without a beat\n"
@@ -90,7 +94,7 @@ std::string renderHelp() {
     "  --preset N        preset 1.." + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +
     parameterOptionsHelp() +
     "  --lang L          vi, en or plain: the language of the \"AI Read\" line printed at the\n"
-    "                    end (--language is the same) [en]\n"
+    "                    end (--language is the same) [" + langWord(defaultLanguage()) + "]\n" +
     "Other:\n"
     "  --module PATH     drive a built plug-in module (e.g. build/Kinetra.so) instead of the one\n"
     "                    inside the tool; it keeps its own clock, so beat-timed motion follows\n"
@@ -231,23 +235,19 @@ class InputSource {
       return;
     }
     path = o.inputPath;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw UsageError("cannot read input " + path + ": " + std::strerror(errno));
-    ::close(fd);
-    if (isDirectoryPath(path)) throw UsageError("cannot read input " + path + ": it is a directory");
+    checkInputPath(path);
     Image picture;
-    // A GIF may move, so it goes through the video decoder like any other video.
-    if (lowerExtension(path) != ".gif" && loadImage(path, picture)) {
+    if (loadStill(path, picture)) {
       still = fillTo(picture, width, height);
       return;
     }
     arguments = decoderArguments(o.ffmpeg, path, width, height, o.fps);
     std::string error;
     if (!reader.open(arguments, width, height, error))
-      throw UsageError("cannot read input " + path + ": not a picture, and ffmpeg is needed for video: " + error);
+      throw UsageError("cannot read input " + quotedName(path) + ": not a picture, and ffmpeg is needed for video: " + error);
     if (!reader.read(frame, error)) {
       throwIfInterrupted();
-      throw UsageError("cannot read input " + path + ": " +
+      throw UsageError("cannot read input " + quotedName(path) + ": " +
                        (error.empty() ? "no video frames in it"
                                       : "neither a picture nor a video that ffmpeg can decode (" + error + ")"));
     }
@@ -271,7 +271,7 @@ class InputSource {
     std::string error;
     if (reader.read(frame, error)) return frame;
     throwIfInterrupted();
-    if (!error.empty()) throw std::runtime_error("cannot read input " + path + " further: " + error);
+    if (!error.empty()) throw std::runtime_error("cannot read input " + quotedName(path) + " further: " + error);
     restart();  // the end of the video: loop
     firstPending = false;
     return frame;
@@ -283,7 +283,7 @@ class InputSource {
     std::string error;
     if (!reader.open(arguments, width, height, error) || !reader.read(frame, error)) {
       throwIfInterrupted();
-      throw std::runtime_error("cannot read input " + path + " again: " + error);
+      throw std::runtime_error("cannot read input " + quotedName(path) + " again: " + error);
     }
     firstPending = true;
   }
@@ -332,10 +332,12 @@ class VideoSink : public FrameSink {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
       throw std::runtime_error(error);
-    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written.
-    const std::string temporary = file.temporaryPath();
-    if (passes == 2 && !palette.create(temporary.substr(0, temporary.find_last_of('/') + 1) + "palette.png", error))
-      throw std::runtime_error(error);
+    // The palette lies beside the GIF's temporary file, where the GIF is sure to be written,
+    // under a name of its own.
+    const std::string palettePath = file.targetPath() + ".palette.png";
+    removeStaleTemporaries(o.outPath);
+    removeStaleTemporaries(palettePath);
+    if (passes == 2 && !palette.create(palettePath, error)) throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
 
@@ -379,7 +381,7 @@ class VideoSink : public FrameSink {
                 << " cannot keep (they show black); .mov with --codec hap-alpha or prores-4444, .webm, or PNG "
                    "frames keep them\n";
   }
-  std::string kept() const override { return passesLeft() == 0 ? options.outPath : ""; }
+  std::string kept() const override { return passesLeft() == 0 ? quotedName(options.outPath) : ""; }
   // The codec the video has (or, before it is complete, is being written with).
   Codec writtenCodec() const { return codec; }
 
@@ -418,7 +420,7 @@ class VideoSink : public FrameSink {
   [[noreturn]] void failed(const std::string& message) {
     throwIfInterrupted();
     if (writer.ranOutOfSpace())
-      throw std::runtime_error("cannot write " + options.outPath + ": " +
+      throw std::runtime_error("cannot write " + quotedName(options.outPath) + ": " +
                                writeErrorText(file.temporaryPath(), ENOSPC));
     throw EncoderError(message);
   }
@@ -439,7 +441,7 @@ class VideoSink : public FrameSink {
 // `image` as the bytes of a PNG file; `path` names it in the error.
 std::vector<uint8_t> pngBytes(const Image& image, const std::string& path) {
   std::vector<uint8_t> png;
-  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + path + " as PNG");
+  if (!encodePng(image, png)) throw std::runtime_error("cannot encode " + quotedName(path) + " as PNG");
   return png;
 }
 
@@ -464,17 +466,22 @@ class FramesSink : public FrameSink {
     createdDirectory = !isDirectoryPath(directory);
     std::string error;
     if (!makeDirectories(directory, error)) throw std::runtime_error(error);
+    lockDirectory();
+    removeStaleTemporariesIn(directory, isFrameName);
   }
   ~FramesSink() override {
     encoding.clear();  // waits for the encodings under way; their frames are not written
-    if (complete) return;
-    if (onIncomplete == Incomplete::Remove)
-      for (const std::string& path : written) std::remove(path.c_str());
-    if (createdDirectory && (onIncomplete == Incomplete::Remove || written.empty())) rmdir(directory.c_str());
+    if (!complete) {
+      if (onIncomplete == Incomplete::Remove)
+        for (const std::string& path : written) std::remove(path.c_str());
+      if (createdDirectory && (onIncomplete == Incomplete::Remove || written.empty())) rmdir(directory.c_str());
+    }
+    if (lock >= 0) close(lock);
   }
 
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
+    if (index == 0) removeEarlierFrames();
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", index);
     std::string path = directory + (directory == "/" ? "" : "/") + name;
@@ -488,7 +495,7 @@ class FramesSink : public FrameSink {
   }
   std::string kept() const override {
     if (written.empty() || (!complete && onIncomplete == Incomplete::Remove)) return "";
-    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + directory + "/";
+    return std::to_string(written.size()) + " of " + std::to_string(frames) + " frames in " + quotedName(directory + "/");
   }
 
  private:
@@ -499,6 +506,42 @@ class FramesSink : public FrameSink {
 
   // As many encodings at once as the machine has cores (2 to 8).
   static size_t encodersInFlight() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8); }
+
+  // "frame-00012.png".
+  static bool isFrameName(const std::string& name) {
+    const std::string PREFIX = "frame-", SUFFIX = ".png";
+    if (name.size() <= PREFIX.size() + SUFFIX.size() || name.compare(0, PREFIX.size(), PREFIX) != 0 ||
+        name.compare(name.size() - SUFFIX.size(), SUFFIX.size(), SUFFIX) != 0)
+      return false;
+    const std::string number = name.substr(PREFIX.size(), name.size() - PREFIX.size() - SUFFIX.size());
+    return number.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  // The directory holds the frames of one render at a time: a render into it while another
+  // writes there fails at once, before it writes anything. The lock goes with the process,
+  // however it ends.
+  void lockDirectory() {
+    lock = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0) throw std::runtime_error("cannot write frames into " + quotedName(directory + "/") + ": " +
+                                           std::strerror(errno));
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0)
+      throw std::runtime_error(errno == EWOULDBLOCK
+                                   ? "another render is writing frames into " + quotedName(directory + "/")
+                                   : "cannot lock " + quotedName(directory + "/") + ": " + std::strerror(errno));
+  }
+
+  // The frames of an earlier render go once this one has its first frame, so that the
+  // directory never mixes the frames of two clips; its other files stay.
+  void removeEarlierFrames() {
+    DIR* listing = opendir(directory.c_str());
+    if (!listing) return;
+    while (const dirent* e = readdir(listing)) {
+      const std::string path = directory + (directory == "/" ? "" : "/") + e->d_name;
+      struct stat info;
+      if (isFrameName(e->d_name) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    }
+    closedir(listing);
+  }
 
   void writeOldest() {
     Encoding oldest = std::move(encoding.front());
@@ -514,6 +557,7 @@ class FramesSink : public FrameSink {
   int frames;
   Incomplete onIncomplete;
   bool createdDirectory = false, complete = false;
+  int lock = -1;  // the directory, locked while the sink lives
   std::deque<Encoding> encoding;   // frames being encoded, in order
   std::vector<std::string> written;  // the frames in place, in order
 };
@@ -537,6 +581,7 @@ class SheetSink : public FrameSink {
       : sheet(sheetFrames(o, song), o.width, o.height) {
     std::string error;
     if (!makeDirectories(directoryOf(path), error) || !file.create(path, error)) throw std::runtime_error(error);
+    removeStaleTemporaries(path);
   }
   int passesLeft() const override { return complete ? 0 : 1; }
   void add(int index, const Image& frame) override {
@@ -546,7 +591,7 @@ class SheetSink : public FrameSink {
     commitPng(file, pngBytes(sheet.compose(), file.finalPath()));
     complete = true;
   }
-  std::string kept() const override { return complete ? file.finalPath() : ""; }
+  std::string kept() const override { return complete ? quotedName(file.finalPath()) : ""; }
 
  private:
   ContactSheet sheet;
@@ -712,7 +757,7 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
   } else {
     // A bare name would make dlopen search the library path instead of this directory.
     const std::string path = o.modulePath.find('/') == std::string::npos ? "./" + o.modulePath : o.modulePath;
-    if (!host.load(path, error)) throw std::runtime_error("cannot load " + o.modulePath + ": " + error);
+    if (!host.load(path, error)) throw std::runtime_error("cannot load " + quotedName(o.modulePath) + ": " + error);
   }
   if (!host.initialise(error) || !host.instantiate(o.width, o.height, error))
     throw std::runtime_error("the plug-in did not start: " + error);
@@ -799,6 +844,17 @@ std::string keptText(const Sinks& sinks) {
   return list.empty() ? "nothing was written" : "kept " + list;
 }
 
+// Says, once, that the song of --audio sets the beat of an output that cannot carry sound.
+void noteSilentOutput(const RenderOptions& o) {
+  const char* output = o.outKind == OutputKind::Gif     ? "a GIF has"
+                       : o.outKind == OutputKind::Sheet  ? "a contact sheet has"
+                       : o.outKind == OutputKind::Frames ? "PNG frames have"
+                                                         : nullptr;
+  if (output)
+    std::cerr << "kinetra: note: " << output << " no sound: the clip follows " << quotedName(o.audioPath)
+              << " but does not carry it (.mp4, .mov or .webm would)\n";
+}
+
 // Says what an interruption left; the exit code is the shell's for a death by `signal`.
 int reportInterruption(int signal, const Sinks& sinks) {
   std::cerr << "kinetra: interrupted; " << keptText(sinks) << "\n";
@@ -818,7 +874,10 @@ int render(RenderOptions o) {
   try {
     InputSource input;
     input.open(o);
-    if (!o.audioPath.empty()) song = followSong(o);
+    if (!o.audioPath.empty()) {
+      song = followSong(o);
+      noteSilentOutput(o);
+    }
     if (song && o.preset == 0) o.promptChanges = followSections(parsePrompt(o.prompt), o.songSections, song->start);
     sinks = makeSinks(o, song);
     try {
@@ -843,25 +902,26 @@ int render(RenderOptions o) {
     if (interruptSignal() != 0) return reportInterruption(interruptSignal(), sinks);
     std::cerr << "kinetra: ";
     if (!fallback.empty())
-      std::cerr << "could not write " << o.outPath << ": " << encoderFailure << "; keeping the frames as PNG failed too: ";
+      std::cerr << "could not write " << quotedName(o.outPath) << ": " << encoderFailure << "; keeping the frames as PNG failed too: ";
     // The tool's own allocations fail when the system or its limit has no memory left.
     std::cerr << (dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what()) << "; " << keptText(sinks)
               << "\n";
     return 1;
   }
 
-  std::string written = fallback.empty() ? o.outPath : fallback;
-  if (!o.sheetPath.empty()) written += " and " + o.sheetPath;
+  std::string written = quotedName(fallback.empty() ? o.outPath : fallback);
+  if (!o.sheetPath.empty()) written += " and " + quotedName(o.sheetPath);
   std::string timing = lengthText(o) + " at " + numberText(std::round(o.bpm * 100) / 100) + " bpm";
   if (song)
-    timing += ", following " + o.audioPath + (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
+    timing += ", following " + quotedName(o.audioPath) +
+              (o.audioStart > 0 ? " from " + numberText(o.audioStart) + " s" : "");
   const auto* video = dynamic_cast<const VideoSink*>(sinks.front().get());
   const std::string codec = video && fallback.empty() ? std::string(codecInfo(video->writtenCodec()).name) + ", " : "";
   std::cout << "wrote " << written << " (" << codec << o.frameCount() << " frames, " << sizeText(o) << ", " << timing
             << "): " << aiRead << std::endl;
   if (fallback.empty()) return 0;
-  std::cerr << "kinetra: could not write " << o.outPath << ": " << encoderFailure << "; the frames are kept as PNG in "
-            << fallback << "\n";
+  std::cerr << "kinetra: could not write " << quotedName(o.outPath) << ": " << encoderFailure
+            << "; the frames are kept as PNG in " << quotedName(fallback) << "\n";
   return 1;
 }
 

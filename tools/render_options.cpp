@@ -12,6 +12,7 @@
 #include "plugin/beat_clock.h"
 #include "tools/cli.h"
 #include "tools/loop_length.h"
+#include "tools/media_path.h"
 
 namespace knt {
 
@@ -151,13 +152,14 @@ OutputKind outputKindFor(const std::string& path) {
   if (endsWith(lower, ".gif")) return OutputKind::Gif;
   if (endsWith(lower, ".png")) return OutputKind::Sheet;
   throw UsageError(
-      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not \"" +
-      path + "\"");
+      "--out must end in .mp4, .mov, .webm, .gif or .png, or name a directory for PNG frames (end it with /), not " +
+      quotedName(path));
 }
 
 std::string lengthText(const RenderOptions& o) {
-  if (o.lengthInBars) return numberText(o.bars) + (o.bars == 1 ? " bar" : " bars");
-  return numberText(o.lengthSeconds) + " s";
+  if (!o.lengthInBars) return secondsText(o.lengthSeconds);
+  const double bars = std::round(o.bars * 100) / 100;
+  return numberText(bars) + (bars == 1 ? " bar" : " bars");
 }
 
 void checkFramesPerBar(const RenderOptions& o) {
@@ -244,7 +246,7 @@ void readFiles(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("sheet")) {
     o.sheetPath = cl.text("sheet", "");
     if (!endsWith(lowerCase(o.sheetPath), ".png") || isDirectory(o.sheetPath))
-      throw UsageError("--sheet must name a .png file, not \"" + o.sheetPath + "\"");
+      throw UsageError("--sheet must name a .png file, not " + quotedName(o.sheetPath));
     if (o.sheetPath == o.outPath) throw UsageError("--sheet and --out name the same file");
   }
   if (cl.has("input")) {
@@ -266,18 +268,40 @@ void readSong(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("downbeat")) o.downbeat = cl.integer("downbeat", 1, 1, 1000000);
 }
 
+// "an even width", "a width and height that are multiples of 4".
+std::string sizeRule(const CodecInfo& codec) {
+  auto rule = [](const std::string& sides, int step, bool both) {
+    if (step == 2) return "an even " + sides;
+    return "a " + sides + (both ? " that are multiples of " : " that is a multiple of ") + std::to_string(step);
+  };
+  if (codec.widthStep == codec.heightStep) return rule("width and height", codec.widthStep, true);
+  std::string text;
+  if (codec.widthStep > 1) text = rule("width", codec.widthStep, false);
+  if (codec.heightStep > 1) text += (text.empty() ? "" : " and ") + rule("height", codec.heightStep, false);
+  return text;
+}
+
+// Throws UsageError when the codec cannot hold frames of the size, naming the nearest sizes
+// that it can.
+void checkCodecSize(const RenderOptions& o) {
+  const CodecInfo& codec = codecInfo(o.codec);
+  if (o.width % codec.widthStep == 0 && o.height % codec.heightStep == 0) return;
+  auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+  auto down = [](int v, int step) { return std::max(MIN_SIDE, v / step * step); };
+  auto up = [](int v, int step) { return std::min(MAX_SIDE, (v + step - 1) / step * step); };
+  throw UsageError(std::string(codec.name) + " needs " + sizeRule(codec) + ", not " + size(o.width, o.height) + " (" +
+                   size(down(o.width, codec.widthStep), down(o.height, codec.heightStep)) + " or " +
+                   size(up(o.width, codec.widthStep), up(o.height, codec.heightStep)) + " would do)");
+}
+
 // --size, --fps, --bpm, and the length: --bars or --seconds, or with a song the rest of it.
 void readClip(const CommandLine& cl, RenderOptions& o) {
   if (cl.has("size") && !parseSize(cl.text("size", ""), o.width, o.height))
     throw UsageError("--size must be WxH with each side from " + std::to_string(MIN_SIDE) + " to " +
                      std::to_string(MAX_SIDE) + ", 720p, 1080p, 4k, square or vertical, not \"" +
                      cl.text("size", "") + "\"");
-  const CodecInfo& codec = codecInfo(o.codec);
   const bool video = o.outKind != OutputKind::Sheet && o.outKind != OutputKind::Frames;
-  if (video && (o.width % codec.sizeStep || o.height % codec.sizeStep))
-    throw UsageError(std::string(codec.name) + " needs a width and height that are multiples of " +
-                     std::to_string(codec.sizeStep) + ", not " + std::to_string(o.width) + "x" +
-                     std::to_string(o.height));
+  if (video) checkCodecSize(o);
   o.fps = static_cast<int>(cl.integer("fps", o.fps, 1, 240));
   o.bpmGiven = cl.has("bpm");
   o.bpm = cl.number("bpm", o.bpm, 20, 999);
@@ -288,8 +312,9 @@ void readClip(const CommandLine& cl, RenderOptions& o) {
   } else if (cl.has("seconds")) {
     o.lengthInBars = false;
     o.lengthSeconds = cl.number("seconds", 0);
-    if (!(o.lengthSeconds > 0) || o.lengthSeconds > 3600)
-      throw UsageError("--seconds must be above 0 and at most 3600, not " + cl.text("seconds", ""));
+    if (!(o.lengthSeconds > 0) || o.lengthSeconds > MAX_CLIP_SECONDS)
+      throw UsageError("--seconds must be above 0 and at most " + numberText(MAX_CLIP_SECONDS) + ", not " +
+                       cl.text("seconds", ""));
   } else {
     o.bars = cl.number("bars", o.bars);
     if (!(o.bars > 0) || o.bars > 1000)
@@ -334,17 +359,85 @@ void setClockTempo(RenderOptions& o, bool manual, double tempo) {
   at->value = float(tempo);
 }
 
+// How many frames a clip of `frames` frames holds when it must be a whole number of
+// `inputFrames` (a video input that loops with it): the fewest loops of the input that hold
+// it.
+long wholeInputLoops(double frames, int inputFrames) {
+  return std::max(1L, long(std::ceil(frames / inputFrames - 1e-9))) * inputFrames;
+}
+
+// What --loop settles on: a whole number of repeats in a whole number of frames (and of the
+// input's loops when it has to be), and whether the input loops with it.
+struct LoopFit {
+  int repeats = 1;
+  long frames = 1;
+  double exactFrames = 1;   // the frames the repeats last at the asked tempo
+  bool inputFits = true;
+};
+
+// A repeat measured in beats, `repeatFrames` long at the asked tempo, which is nudged so that
+// the frames hold the repeats exactly. With a video input of `inputFrames` (above 1), the clip
+// is a whole number of its loops too, when one of the first sixteen counts that hold the
+// asked length needs a nudge of at most 2%.
+LoopFit fitBeats(double askedFrames, double repeatFrames, int inputFrames, long mostFrames) {
+  LoopFit fit;
+  fit.repeats = std::max(1, int(std::ceil(askedFrames / repeatFrames - 1e-9)));
+  fit.exactFrames = fit.repeats * repeatFrames;
+  fit.frames = std::max(1L, std::lround(fit.exactFrames));
+  if (inputFrames <= 1) return fit;
+  const long first = wholeInputLoops(askedFrames, inputFrames);
+  for (long frames = first; frames <= 16 * first && frames <= mostFrames; frames += inputFrames) {
+    const int repeats = std::max(1, int(std::lround(frames / repeatFrames)));
+    if (std::fabs(repeats * repeatFrames / double(frames) - 1) <= 0.02)
+      return {repeats, frames, repeats * repeatFrames, true};
+  }
+  fit.inputFits = false;
+  return fit;
+}
+
+// A repeat measured in seconds, `repeatFrames` long, fitted by taking as many repeats (up to
+// sixteen times the fewest) as make a whole number of frames, and of the input's loops when
+// it has one; failing that, the nearest whole number of frames.
+LoopFit fitSeconds(double askedFrames, double repeatFrames, int inputFrames) {
+  const int fewest = std::max(1, int(std::ceil(askedFrames / repeatFrames - 1e-9)));
+  for (const int unit : {std::max(1, inputFrames), 1})
+    for (int k = fewest; k <= 16 * fewest; ++k) {
+      const double exact = k * repeatFrames;
+      // The cycle length comes in single precision: within 1e-4 frame is whole.
+      if (std::fabs(exact / unit - std::round(exact / unit)) * unit < 1e-4)
+        return {k, std::max(1L, std::lround(exact)), exact, unit == std::max(1, inputFrames)};
+    }
+  return {fewest, std::max(1L, std::lround(fewest * repeatFrames)), fewest * repeatFrames, inputFrames <= 1};
+}
+
+// What the loop says about a video input: how often it plays in the clip, or where it jumps.
+std::string inputLoopText(const LoopFit& fit, int inputFrames) {
+  if (inputFrames <= 1) return "";
+  if (fit.inputFits)
+    return "\nloop: the input's " + std::to_string(inputFrames) + " frames play " +
+           std::to_string(fit.frames / inputFrames) + (fit.frames / inputFrames == 1 ? " time" : " times") +
+           " in it";
+  return "\nloop: the input's " + std::to_string(inputFrames) + " frames do not fit a loop near this tempo, so the " +
+         "input jumps back to its start at frame " + std::to_string(inputFrames) + " and does not loop with the clip";
+}
+
 // --loop. The plug-in plays Speed x the beats its clock counts, at the host's tempo or at
-// "Manual BPM"; Beat Offset shifts where the clip starts, not how long a cycle lasts. A cycle
-// measured in beats is fitted by nudging that tempo; one that lasts seconds (steps timed in
-// seconds) is fitted by taking as many cycles as make a whole number of frames.
-void fitLoop(const CommandLine& cl, RenderOptions& o) {
+// "Manual BPM"; Beat Offset shifts where the clip starts, not how long a repeat lasts. A
+// repeat measured in beats is fitted by nudging that tempo; one that lasts seconds (steps
+// timed in seconds) by taking as many repeats as make a whole number of frames. A video
+// input loops on its own length, which the clip holds a whole number of times where it can.
+void fitLoop(const CommandLine& cl, RenderOptions& o, int inputFrames) {
   o.loop = cl.flag("loop");
   if (!o.loop) return;
   if (!o.audioPath.empty()) throw UsageError("--loop cannot follow a song: the song sets the tempo and the length");
   const ClockSettings clock = clockSettingsOf(o.parameterValues());
+  const double askedFrames = o.lengthSeconds * o.fps;
   if (clock.freeze > 0.5f) {
     o.loopText = "loop: frozen, every frame is the same";
+    if (inputFrames > 1) {
+      o.lengthSeconds = double(wholeInputLoops(askedFrames, inputFrames)) / o.fps;
+      o.loopText = "loop: frozen, the motion holds" + inputLoopText({1, o.frameCount(), 0, true}, inputFrames);
+    }
     return;
   }
   const Program program = clipProgram(o);
@@ -356,24 +449,16 @@ void fitLoop(const CommandLine& cl, RenderOptions& o) {
   const double tempo = clockTempo(clock, o.bpm);
   const double speed = SPEEDS[std::min(4, std::max(0, int(clock.speedIndex)))];
   const bool inBeats = program.cycleBeats(60) == program.cycleBeats(240);
-  const RepeatLength repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
-  const double beats = inBeats ? repeat.beats : program.cycleBeats(tempo);
-  const double cycleSeconds = beats * 60 / (speed * tempo);
-  int cycles = std::max(1, int(std::ceil(o.lengthSeconds / cycleSeconds - 1e-9)));
-  double exact = cycles * cycleSeconds * o.fps;
-  if (!inBeats)
-    for (int k = cycles; k <= 16 * cycles; ++k)
-      if (std::fabs(k * cycleSeconds * o.fps - std::round(k * cycleSeconds * o.fps)) < 1e-4) {
-        cycles = k;
-        exact = k * cycleSeconds * o.fps;
-        break;
-      }
-  // The cycle length comes in single precision: within 1e-4 frame is whole.
-  const long frames = std::max(1L, std::lround(exact));
+  RepeatLength repeat = repeatLength(program, tempo, clock.intensityPercent / 100);
+  if (!inBeats) repeat.beats = repeat.cycle;
+  const double repeatSeconds = repeat.beats * 60 / (speed * tempo);
+  const LoopFit fit = inBeats ? fitBeats(askedFrames, repeatSeconds * o.fps, inputFrames, long(MAX_CLIP_SECONDS) * o.fps)
+                              : fitSeconds(askedFrames, repeatSeconds * o.fps, inputFrames);
   std::string chosen = numberText(o.fps) + " fps";
+  double fitted = tempo;
   if (inBeats) {
-    // The tempo at which `frames` frames last `cycles` cycles exactly.
-    const double fitted = tempo * exact / double(frames);
+    // The tempo at which the frames last the repeats exactly.
+    fitted = tempo * fit.exactFrames / double(fit.frames);
     const Range manualRange = acceptedRange(PARAMS[PARAM_MANUAL_BPM]);
     if (manual && (fitted < manualRange.lo || fitted > manualRange.hi))
       throw UsageError("--loop needs a manual tempo of " + numberText(fitted, "%.3f") + " bpm, beyond " +
@@ -381,21 +466,32 @@ void fitLoop(const CommandLine& cl, RenderOptions& o) {
     setClockTempo(o, manual, fitted);
     chosen += ", " + std::string(manual ? "manual tempo " : "") + numberText(fitted, "%.6g") + " bpm";
     if (fitted != tempo) chosen += " (asked " + numberText(tempo) + ")";
-  } else if (std::fabs(double(frames) - exact) > 1e-4) {
+  } else if (std::fabs(double(fit.frames) - fit.exactFrames) > 1e-4) {
     chosen += "; no whole number of frames holds it, so the loop is " +
-              numberText(std::fabs(double(frames) - exact) / o.fps * 1000, "%.1f") + " ms off";
+              numberText(std::fabs(double(fit.frames) - fit.exactFrames) / o.fps * 1000, "%.1f") + " ms off";
   }
-  o.lengthSeconds = double(frames) / o.fps;
-  o.prerollSeconds = inBeats ? o.lengthSeconds / cycles : cycleSeconds;
+  o.lengthSeconds = double(fit.frames) / o.fps;
+  o.prerollSeconds = prerollBeats(repeat, -clock.beatOffset) * 60 / (speed * fitted);
   o.bars = o.lengthSeconds * o.bpm / 240;
   o.lengthInBars = true;
-  const std::string cycle = inBeats ? numberText(beats, "%.4g") + " beats" : numberText(cycleSeconds, "%.4g") + " s";
-  o.loopText = "loop: " + std::to_string(cycles) + (cycles == 1 ? " cycle" : " cycles") + " of " + cycle + " in " +
-               std::to_string(frames) + " frames at " + chosen;
+  const std::string span = !inBeats ? secondsText(repeatSeconds)
+                           : numberText(repeat.beats, "%.4g") + (repeat.beats == 1 ? " beat" : " beats");
+  o.loopText = "loop: " + std::to_string(fit.repeats) + (fit.repeats == 1 ? " repeat" : " repeats") + " of " + span +
+               " in " + std::to_string(fit.frames) + " frames at " + chosen + inputLoopText(fit, inputFrames);
   if (!repeat.exact)
     o.loopText += "\nloop: some motion never repeats (random drift, shake or glitch): the loop point may jump";
   if (repeat.timedInSeconds)
     o.loopText += "\nloop: snow, rain, sparkles, grain and VHS run on seconds and do not follow the loop";
+}
+
+// The frames of the --input video at the clip's frame rate, after which it starts again; 0
+// for the test card, a picture, or an input that cannot be decoded (which the render
+// reports).
+int inputLoopFrames(const RenderOptions& o) {
+  if (o.inputPath.empty()) return 0;
+  checkInputPath(o.inputPath);
+  Image picture;
+  return loadStill(o.inputPath, picture) ? 0 : countVideoFrames(o.ffmpeg, o.inputPath, o.fps);
 }
 
 // --module and --ffmpeg.
@@ -420,8 +516,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   readSong(cl, o);
   readClip(cl, o);
   readPluginSettings(cl, o);
-  fitLoop(cl, o);
   readPrograms(cl, o);
+  fitLoop(cl, o, cl.flag("loop") ? inputLoopFrames(o) : 0);
   return o;
 }
 

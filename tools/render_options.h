@@ -23,6 +23,9 @@ enum class OutputKind {
   Frames,  // a directory of numbered PNG frames
 };
 
+// The longest clip the tool renders, in seconds.
+constexpr double MAX_CLIP_SECONDS = 3600;
+
 // One host parameter with the value a host would send.
 struct PluginSetting {
   Param param;
@@ -68,7 +71,7 @@ struct RenderOptions {
   double audioStart = 0;      // seconds into the song at the clip's first frame
   long downbeat = 0;          // the beat of the song's grid (1 for its first) that starts a bar; 0: heard
   std::vector<PluginSetting> settings;  // parameters given on the command line, in table order
-  Lang language = Lang::English;        // of the "AI Read" line that ends the run
+  Lang language = defaultLanguage();    // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool
   std::string ffmpeg = "ffmpeg";        // the ffmpeg program (looked up through PATH)
 

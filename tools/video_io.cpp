@@ -121,15 +121,16 @@ std::string withoutContext(std::string line) {
 }
 
 const CodecInfo CODECS[] = {
-    {Codec::H264, "h264", "H.264", ".mp4", false, 2, ""},
-    {Codec::Gif, "gif", "GIF", ".gif", false, 1, ""},
-    {Codec::Hap, "hap", "HAP", ".mov", false, 4, ""},
-    {Codec::HapAlpha, "hap-alpha", "HAP Alpha", ".mov", true, 4, ""},
-    {Codec::HapQ, "hap-q", "HAP Q", ".mov", false, 4, ""},
-    {Codec::ProRes, "prores", "ProRes 422 HQ", ".mov", false, 1, ""},
-    {Codec::ProRes4444, "prores-4444", "ProRes 4444", ".mov", true, 1, ""},
+    {Codec::H264, "h264", "H.264", ".mp4", false, 2, 2, ""},
+    {Codec::Gif, "gif", "GIF", ".gif", false, 1, 1, ""},
+    {Codec::Hap, "hap", "HAP", ".mov", false, 4, 4, ""},
+    {Codec::HapAlpha, "hap-alpha", "HAP Alpha", ".mov", true, 4, 4, ""},
+    {Codec::HapQ, "hap-q", "HAP Q", ".mov", false, 4, 4, ""},
+    // ffmpeg's ProRes encoder takes whole pairs of columns, even in 4444.
+    {Codec::ProRes, "prores", "ProRes 422 HQ", ".mov", false, 2, 1, ""},
+    {Codec::ProRes4444, "prores-4444", "ProRes 4444", ".mov", true, 2, 1, ""},
     // ffmpeg's own VP9 decoder ignores the alpha that WebM keeps beside the picture.
-    {Codec::Vp9, "vp9", "VP9 with alpha", ".webm", true, 1, "libvpx-vp9"},
+    {Codec::Vp9, "vp9", "VP9 with alpha", ".webm", true, 1, 1, "libvpx-vp9"},
 };
 
 void append(std::vector<std::string>& a, std::initializer_list<const char*> items) {
@@ -260,6 +261,18 @@ std::vector<std::string> decoderArguments(const std::string& program, const std:
               ":force_original_aspect_ratio=increase,crop=" + w + ":" + h + ",setsar=1,format=rgba");
   for (const char* s : {"-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"}) a.push_back(s);
   return a;
+}
+
+int countVideoFrames(const std::string& program, const std::string& path, int fps) {
+  // The count does not depend on the size, so the frames are decoded small.
+  constexpr int SIDE = 16;
+  VideoReader reader;
+  std::string error;
+  Image frame;
+  if (!reader.open(decoderArguments(program, path, SIDE, SIDE, fps), SIDE, SIDE, error)) return 0;
+  int frames = 0;
+  while (reader.read(frame, error)) ++frames;
+  return error.empty() ? frames : 0;
 }
 
 std::string ffmpegErrorLine(const std::string& stderrText) {

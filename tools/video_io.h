@@ -31,7 +31,7 @@ struct CodecInfo {
   const char* name;       // as a user reads it: "HAP Alpha"
   const char* extension;  // of the file that holds it: ".mov"
   bool alpha;             // keeps transparency
-  int sizeStep;           // width and height must be multiples of this
+  int widthStep, heightStep;  // the width and the height must be multiples of these
   // The decoder that keeps the alpha plane when ffmpeg's default one drops it; "" for none.
   const char* alphaDecoder;
 };
@@ -77,6 +77,10 @@ std::vector<std::string> gifEncoderArguments(const std::string& program, const s
 // raw RGBA frames to stdout.
 std::vector<std::string> decoderArguments(const std::string& program, const std::string& path, int width, int height,
                                           int fps);
+
+// The frames the decoder of decoderArguments gives for `path` at `fps`; 0 when it cannot
+// decode it.
+int countVideoFrames(const std::string& program, const std::string& path, int fps);
 
 // The line of ffmpeg's stderr that names what went wrong: the first that carries a system or
 // data error ("No space left on device", "Invalid data found when processing input", ...),

@@ -85,6 +85,12 @@ TEST(DescribeCorrections, FollowTheWordsNotUnderstood) {
   p.unknown = {"qqqq"};
   p.corrections.push_back({"rotat", "rotate"});
   EXPECT_EQ(en(p), "Shake | not understood: “qqqq” | read “shak” as “shake”, “rotat” as “rotate”");
+
+  // Nothing left to move ("don't pulsat"): the slip is still said, once.
+  Program none;
+  none.removed = {Kind::Zoom};
+  none.corrections = {{"pulsat", "pulsate"}};
+  EXPECT_EQ(en(none), "No motion yet — type e.g. pulse zoom on beat, gentle sway | read “pulsat” as “pulsate”");
 }
 
 // One-op programs: the op's words in English and Vietnamese.

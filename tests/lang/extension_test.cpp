@@ -1,6 +1,7 @@
 // The everyday-wording extension of the phrase table and the reading of typing slips.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,9 +13,18 @@
 namespace knt {
 namespace {
 
+// The phrase a text is stored as: folded words, numbers as "#" and their value.
 std::string foldedWords(const char* text) {
   std::string s;
-  for (const Tok& t : tokenize(text)) s += (s.empty() ? "" : " ") + t.key;
+  for (const Tok& t : tokenize(text)) {
+    std::string word = t.key;
+    if (t.kind == TokKind::Number) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "#%g", t.num);
+      word = buf;
+    }
+    s += (s.empty() ? "" : " ") + word;
+  }
   return s;
 }
 
@@ -37,7 +47,7 @@ TEST(ExtensionTable, TakesOverNoListedPhraseUnlessConditioned) {
   for (size_t e = lex.listedCount; e < lex.entries.size(); ++e) {
     const Entry& ext = lex.entries[e];
     const Spec& s = ext.spec;
-    const bool conditioned = s.nextNum || s.prevNum || s.accOnly || !s.flatPrev.empty() ||
+    const bool conditioned = s.nextNum || s.prevNum || s.noPrevNum || s.accOnly || !s.flatPrev.empty() ||
                              !s.flatNext.empty();
     for (size_t r = 0; r < lex.listedCount; ++r) {
       if (lex.entries[r].words != ext.words || conditioned) continue;
@@ -70,9 +80,16 @@ TEST(TypoTarget, OneEditFromOneMeaning) {
       {"shade", nullptr},     // a vocabulary word is never corrected
       {"nhip", nullptr},      // nor a word of a longer phrase
       {"zom", nullptr},       // "zoom" is too short to guess at
-      {"snoww", nullptr},
       {"glitch2", nullptr},   // words with digits are not words
-      {"tunnnnel", nullptr},  // more than one edit
+      {"tunnnnnnnl", nullptr},  // more than one edit
+      // A letter typed more than once reads even a short word ("snow" is too short for one
+      // edit of any kind), whatever the length of the run.
+      {"snoww", "snow"},
+      {"snnnnow", "snow"},
+      {"tunnnnel", "tunnel"},
+      {"zooom", "zoom"},
+      {"zoomm", "zoom"},
+      {"zzom", nullptr},      // four letters: too short to guess at
   };
   for (const auto& c : CASES) {
     const Lexicon::TypoTarget* target = typoTarget(lex, c.typed);

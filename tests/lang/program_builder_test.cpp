@@ -158,25 +158,25 @@ TEST(ProgramBuilder, NegationReachesTheFirstActionWithinFourItems) {
   EXPECT_EQ(far.steps.size(), 1u);
 }
 
-TEST(ProgramBuilder, ActionThatMadeNoOpLendsNoSettings) {
-  // "xoay, không chấn động": the negated earthquake's own strength and beat must not reach
-  // the rotation.
+TEST(ProgramBuilder, NegatedActionLendsItsSettingsToTheStep) {
+  // "xoay, không zoom đập": the zoom is switched off, and its phrase's beat and curve reach the
+  // rotation like every other word of an action-less clause.
   Program p = Prompt()
                   .act(Kind::Rotate)
                   .comma()
                   .is(Cat::Neg)
-                  .act(Kind::Shake,
+                  .act(Kind::Zoom,
                        [](Spec& s) {
-                         s.str = 2.2f;
                          s.sync = true;
                          s.shape = Shape::Punch;
                        })
                   .build();
   ASSERT_EQ(p.steps[0].ops.size(), 1u);
   const Op& rot = p.steps[0].ops[0];
-  EXPECT_FLOAT_EQ(rot.amount, 1.0f);
-  EXPECT_FALSE(rot.sync);
-  EXPECT_EQ(rot.shape, Shape::None);
+  EXPECT_EQ(rot.kind, Kind::Rotate);
+  EXPECT_TRUE(rot.sync);
+  EXPECT_EQ(rot.shape, Shape::Punch);
+  EXPECT_EQ(p.removed, std::vector<Kind>{Kind::Zoom});
 
   // Past the op limit the last clause's action makes no op, so its "mạnh" reaches the step.
   Prompt many;

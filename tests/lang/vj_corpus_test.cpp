@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "describe/describe.h"
 #include "lang/parser.h"
 #include "motion/program.h"
 
@@ -285,6 +286,82 @@ const CorpusCase CORPUS[] = {
 TEST(VjCorpus, EveryPromptReadsAsMeant) {
   for (const CorpusCase& c : CORPUS)
     EXPECT_EQ(programFacts(knt::parsePrompt(c.prompt)), c.facts) << "prompt: " << c.prompt;
+}
+
+// Lengths, binding, directions, counting words, freezing, speed and strength words, beat
+// numbers after "ở nhịp", fillers, pulses of other actions and repeated letters, typed in
+// English, Vietnamese and Vietnamese without marks, with the AI Read text each must give.
+struct ReadCase {
+  const char* prompt;
+  const char* read;
+};
+
+const ReadCase READS[] = {
+    {"xoay, không zoom đập", "Rotate · on every beat | removed: Zoom"},
+    {"xoay, khong zoom dap", "Rotate · on every beat | removed: Zoom"},
+    {"rotate, no pulse", "Rotate · on every beat | removed: Zoom"},
+    {"xoay, don't pulsat", "Rotate · on every beat | removed: Zoom | read “pulsat” as “pulsate”"},
+    {"zoom in slowly over 8 bars then cut back", "Zoom in · over 8 bars (slow)"},
+    {"zoom vào chậm trong 8 ô nhịp", "Zoom in · over 8 bars (slow)"},
+    {"zoom vao cham trong 8 o nhip", "Zoom in · over 8 bars (slow)"},
+    {"xoay nhanh trong 4 nhịp", "Rotate · over 1 bar (fast)"},
+    {"slow drift and gentle sway", "Drift (slow) + Sway (subtle)"},
+    {"fast spin and subtle shake", "Spin (fast) + Shake (subtle)"},
+    {"xoay nhanh và rung nhẹ", "Rotate (fast) + Shake (subtle)"},
+    {"xoay nhanh va rung nhe", "Rotate (fast) + Shake (subtle)"},
+    {"red snow and white flash", "Snow red + Flash white · on every beat"},
+    {"drift slowly and sway gently", "Drift (slow) + Sway (subtle)"},
+    {"drift left", "Drift + Pan left"},
+    {"drift up slowly", "Drift (slow) + Pan up (slow)"},
+    {"trôi sang trái chậm", "Drift (slow) + Pan left (slow)"},
+    {"troi sang trai cham", "Drift (slow) + Pan left (slow)"},
+    {"trôi lên", "Drift + Pan up"},
+    {"zoom every other bar", "Zoom in · every 2 bars"},
+    {"flash every other beat", "Flash · every 2 beats"},
+    {"flash every 3rd beat", "Flash · every 3 beats"},
+    {"shake every third bar", "Shake · every 3 bars"},
+    {"chớp cách nhịp", "Flash · every 2 beats"},
+    {"chop cach 1 nhip", "Flash · every 2 beats"},
+    {"zoom cách một ô nhịp", "Zoom in · every 2 bars"},
+    {"flash on the and", "Flash · off-beat"},
+    {"strobe on the ands", "Strobe · off-beat"},
+    {"xoay, freeze on beat 4", "Rotate + Hold · beats 4"},
+    {"xoay, đóng băng nhịp 4", "Rotate + Hold · beats 4"},
+    {"xoay, dong bang nhip 4", "Rotate + Hold · beats 4"},
+    {"zoom đập, freeze frame on beat 2 and 4", "Zoom in · on every beat + Hold · beats 2 & 4"},
+    {"shake double speed, half intensity", "Shake (subtle, fast)"},
+    {"rung gấp đôi tốc độ, nửa cường độ", "Shake (subtle, fast)"},
+    {"rung gap doi toc do, nua cuong do", "Shake (subtle, fast)"},
+    {"glitch half speed, double intensity", "Glitch (strong, slow)"},
+    {"shake intensity 50%", "Shake (subtle)"},
+    {"chop trang o nhip 1", "Flash white · beat 1 of each bar"},
+    {"chớp trắng ở nhịp 1", "Flash white · beat 1 of each bar"},
+    {"chớp ở nhịp 2 và 4", "Flash · beats 2 & 4"},
+    // Typed without marks, "o nhip" after a number is still bars, "o" after a number still
+    // cells, and "cu" still "cứ" (every).
+    {"zoom 2 o nhip", "Zoom in · over 2 bars"},
+    {"lưới 3 o", "Grid 3×3"},
+    {"zoom cu 2 nhip", "Zoom in · every 2 beats"},
+    {"zoom mạnh vào mỗi cú kick", "Zoom in · every beat (strong)"},
+    {"zoom manh vao moi cu kick", "Zoom in · every beat (strong)"},
+    {"nhẹ ở đoạn cuối", "Drift (subtle)"},
+    {"rung nhe o doan cuoi", "Shake (subtle)"},
+    {"blur pulse on beat", "Blur · on every beat"},
+    {"mờ đập theo nhịp", "Blur · on every beat"},
+    {"glitch pulse", "Glitch · on every beat"},
+    {"pixel pulse on the snare", "Pixelate · beats 2 & 4"},
+    {"xoay, không blur pulse", "Rotate · on every beat | removed: Blur"},
+    {"blur and pulse", "Blur + Zoom in · on every beat"},
+    {"zooom pulse on beat", "Zoom in · on every beat | read “zooom” as “zoom”"},
+    {"zoomm theo nhịp", "Zoom in · on every beat | read “zoomm” as “zoom”"},
+    {"spinnn fast", "Spin (fast) | read “spinnn” as “spin”"},
+    {"sloooow zoom", "Zoom in (slow) | read “sloooow” as “slow”"},
+};
+
+TEST(VjCorpus, RoundTwoReadsAsMeant) {
+  for (const ReadCase& c : READS)
+    EXPECT_EQ(knt::describe(knt::parsePrompt(c.prompt), knt::Lang::English, 480), c.read)
+        << "prompt: " << c.prompt;
 }
 
 }  // namespace

@@ -184,6 +184,29 @@ TEST(Timeline, StutterQuantisesTime) {
   EXPECT_GT(alphaAt(p, 1.25), alphaAt(p, 1.0));
 }
 
+// "xoay, freeze on beat 4": the rotation stands still through beat 4 of every bar, at the pose
+// it had when the beat began, and moves on the other beats.
+TEST(Timeline, HoldWithBeatNumbersFreezesTheStepOnThoseBeats) {
+  Op hold = op(Kind::Hold);
+  hold.mask = beatBit(4);
+  hold.sync = true;
+  Program p;
+  p.steps = {step({op(Kind::Rotate), hold})};
+  auto rotationAt = [&](double beats) {
+    TimeCtx t;
+    t.beats = t.localBeats = beats;
+    State s;
+    evaluate(p, t, s);
+    return s.rotation;
+  };
+  for (double bar : {0.0, 4.0, 12.0}) {
+    EXPECT_EQ(rotationAt(bar + 3.5), rotationAt(bar + 3.0)) << bar;
+    EXPECT_EQ(rotationAt(bar + 3.99), rotationAt(bar + 3.0)) << bar;
+    EXPECT_NE(rotationAt(bar + 2.5), rotationAt(bar + 2.0)) << bar;
+    EXPECT_NE(rotationAt(bar + 4.5), rotationAt(bar + 4.0)) << bar;
+  }
+}
+
 TEST(Timeline, NonFiniteTimesCountAsZero) {
   Program p = twoFadingSteps();
   EXPECT_EQ(alphaAt(p, std::numeric_limits<double>::quiet_NaN()), alphaAt(p, 0.0));

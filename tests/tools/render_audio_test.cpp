@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -42,6 +43,12 @@ void expectPunchesOn(const ScratchDir& dir, const std::string& sub, int frames, 
     ++checked;
   }
   EXPECT_GE(checked, 4);
+}
+
+// The line that says that an output without sound does not carry the song.
+std::string silentNote(const std::string& output, const std::string& song) {
+  return "kinetra: note: " + output + " no sound: the clip follows " + song +
+         " but does not carry it (.mp4, .mov or .webm would)\n";
 }
 
 // `beats` moved to the clock of a clip that begins `start` seconds into the song.
@@ -116,7 +123,7 @@ TEST_F(RenderToASong, ThePunchZoomLandsOnTheClicks) {
     args.insert(args.begin() + 1, c.options.begin(), c.options.end());
     const ToolRun r = runKinetra(args);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, silentNote("PNG frames have", song));
     EXPECT_NE(r.out.find("(" + std::to_string(c.frames) + " frames, 64x36, " + c.summary), std::string::npos) << r.out;
     EXPECT_EQ(dir.entries("frames").size(), size_t(c.frames));
     expectPunchesOn(dir, "frames", c.frames, c.beats);
@@ -143,11 +150,11 @@ TEST_F(RenderToASong, TheMp4CarriesTheClipsPartOfTheSong) {
   }
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clicks.wav", "clip.mp4"}));
 
-  // A GIF has no sound and says nothing about it.
+  // A GIF has no sound, and says so once.
   const ToolRun gif =
       runKinetra({"render", "--audio", song, "--bars", "1", "--size", "64x36", "--out", dir / "a.gif", PUNCH_ZOOM});
   EXPECT_EQ(gif.code, 0) << gif.err;
-  EXPECT_EQ(gif.err, "");
+  EXPECT_EQ(gif.err, silentNote("a GIF has", song));
 }
 
 // The VJ formats carry the song as well: PCM in a QuickTime movie, Opus in WebM.
@@ -174,6 +181,11 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
   ASSERT_TRUE(writeWav(dir / "silence.wav", std::vector<float>(size_t(5 * RATE), 0.0f), RATE));
   ASSERT_TRUE(savePng(dir / "picture.png", makeTestCard(16, 16)));
   std::ofstream(dir / "corrupt.mp3") << "ID3 this is not an mp3 at all";
+  // Silence just over the longest clip, small: 8 kHz, 8 bits.
+  ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i anullsrc=r=8000:cl=mono -t 3601 -c:a pcm_u8 '" +
+                         dir / "long.wav" + "'")
+                            .c_str()),
+            0);
   struct Case {
     std::vector<std::string> options;
     int code;
@@ -188,6 +200,8 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
       {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
       {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},
+      // The rest of a song that lasts longer than a clip may is not rendered by default.
+      {{"--audio", dir / "long.wav"}, 2, dir / "long.wav" + " lasts 3601 s, longer than a clip may (3600 s); give --bars or --seconds"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"render", "--size", "64x36", "--out", dir / "out/clip.mp4", PUNCH_ZOOM};
@@ -197,7 +211,8 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
     EXPECT_EQ(r.out, "") << c.message;
     EXPECT_EQ(r.err.rfind("kinetra: " + c.message, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"clicks.wav", "corrupt.mp3", "picture.png", "silence.wav"}))
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"clicks.wav", "corrupt.mp3", "long.wav", "picture.png", "silence.wav"}))
         << c.message;
   }
 }
@@ -221,7 +236,8 @@ TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
   const ToolRun r =
       runKinetra({"render", "--audio", silence, "--bpm", "100", "--size", "64x36", "--out", out, PUNCH_ZOOM});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n");
+  EXPECT_EQ(r.err, "kinetra: " + silence + ": it is silent, so it has no beat; following --bpm 100 instead\n" +
+                       silentNote("PNG frames have", silence));
   EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
   expectPunchesOn(dir, "frames", 150, beatTimes(BPM, 0, 5));
 }

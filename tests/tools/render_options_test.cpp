@@ -188,8 +188,8 @@ TEST(RenderOptions, CodecsByFile) {
     EXPECT_EQ(o.codec, c.expected) << c.out << " " << c.codec;
     EXPECT_EQ(o.codecFollowsAlpha, c.follows) << c.out << " " << c.codec;
   }
-  // ProRes takes any size.
-  EXPECT_EQ(parseRenderOptions({"--out", "a.mov", "--codec", "prores", "--size", "1281x721", "zoom"}).width, 1281);
+  // ProRes takes any height.
+  EXPECT_EQ(parseRenderOptions({"--out", "a.mov", "--codec", "prores", "--size", "1282x721", "zoom"}).height, 721);
 }
 
 // Bad arguments end the command with exit code 2 and one line on stderr before anything is

@@ -37,7 +37,7 @@ TEST(Render, APresetClipMovesOnTheBeat) {
   const ToolRun r = runKinetra({"render", "--preset", "1", "--size", "64x36", "--fps", "30", "--bpm", "120", "--bars",
                                 "2", "--out", dir / "f/"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("wrote " + dir / "f/" + " (120 frames, 64x36, 2 bars at 120 bpm): Zoom in · on every beat", 0),
+  EXPECT_EQ(r.out.rfind("wrote " + dir / "f/" + " (120 frames, 64x36, 2 bars at 120 bpm): Zoom vào · theo nhịp", 0),
             0u)
       << r.out;
   const std::vector<std::string> frames = dir.entries("f");
@@ -172,29 +172,41 @@ int largestDifference(const Image& a, const Image& b) {
   return worst;
 }
 
-// A looped clip of N frames, rendered one frame longer: frame N is frame 0 again. Cycles in
-// beats shorter and longer than the clip, a period that does not divide the program's cycle,
-// a cycle in seconds, Speed and Beat Offset, and a manual tempo.
+// A looped clip of N frames, rendered one frame longer: frame N is frame 0 again. The clip is
+// the shortest span after which the picture repeats, as many times as the length asked
+// needs: spans shorter and longer than the program's cycle, a period that does not divide
+// that cycle, a cycle in seconds, Speed and Beat Offset (one that holds the clip back too),
+// and a manual tempo.
 TEST(Render, ALoopedClipEndsWhereItBegins) {
   const struct {
     std::vector<std::string> args;
     const char* loop;  // what the tool says it chose
   } cases[] = {
-      {{"--bars", "1", "zoom đập theo nhịp"}, "loop: 1 cycle of 16 beats in 75 frames at 10 fps, 128 bpm"},
+      {{"--bars", "1", "zoom đập theo nhịp"}, "loop: 4 repeats of 1 beat in 19 frames at 10 fps, 126.316 bpm (asked 128)"},
       {{"--bars", "2", "zoom in for 1 beat then pan left for 1 beat"},
-       "loop: 4 cycles of 2 beats in 38 frames at 10 fps, 126.316 bpm (asked 128)"},
-      {{"--bars", "1", "sway every 3 beats"}, "loop: 1 cycle of 48 beats in 225 frames at 10 fps, 128 bpm"},
+       "loop: 4 repeats of 2 beats in 38 frames at 10 fps, 126.316 bpm (asked 128)"},
+      // A turn every 3 beats in a one-step prompt, whose cycle is 16 beats: 6 beats hold a bar.
+      {{"--bars", "1", "xoay 1 vòng mỗi 3 nhịp"}, "loop: 2 repeats of 3 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
       {{"--bars", "1", "rotate for 0.5 seconds then zoom for 1.5 seconds"},
-       "loop: 1 cycle of 2 s in 20 frames at 10 fps"},
+       "loop: 1 repeat of 2 s in 20 frames at 10 fps"},
       {{"--bars", "1", "--speed", "2", "--beat-offset", "0.5", "xoay 90 độ mỗi nhịp, zoom in for 1 beat then pan left for 2 beats"},
-       "loop: 1 cycle of 12 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
+       "loop: 1 repeat of 12 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
+      {{"--bars", "1", "--beat-offset", "-3", "zoom in for 1 beat then pan left for 2 beats"},
+       "loop: 2 repeats of 3 beats in 28 frames at 10 fps, 128.571 bpm (asked 128)"},
       {{"--bars", "1", "--sync", "manual", "--manual-bpm", "100", "zoom in for 1 beat then pan left for 2 beats"},
-       "loop: 2 cycles of 3 beats in 36 frames at 10 fps, manual tempo 100 bpm"},
+       "loop: 2 repeats of 3 beats in 36 frames at 10 fps, manual tempo 100 bpm"},
+      // A video input of 30 frames loops with the clip: 150 frames hold 8 turns and 5 inputs.
+      {{"--bars", "1", "--input", "@", "xoay 1 vòng mỗi 4 nhịp"},
+       "loop: 8 repeats of 4 beats in 150 frames at 10 fps, 128 bpm\nloop: the input's 30 frames play 5 times in it"},
   };
+  ScratchDir inputs;
+  const std::string input = inputs / "in.mp4";
+  ASSERT_EQ(runKinetra({"render", "--size", "64x36", "--fps", "10", "--seconds", "3", "--out", input, "pan left"}).code,
+            0);
   for (const auto& c : cases) {
     ScratchDir dir;
     std::vector<std::string> args = {"--loop", "--bpm", "128", "--fps", "10", "--size", "64x36", "--out", dir / "f/"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : c.args) args.push_back(withPath(a, input));
     RenderOptions o = parseRenderOptions(args);
     EXPECT_EQ(o.loopText, c.loop);
     const int frames = o.frameCount();

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "lang/lexicon_tables.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/timeline.h"
 #include "tests/tools/json_reader.h"
 #include "tests/tools/tool_run.h"
+#include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/parameters.h"
 #include "tools/vocabulary.h"
@@ -105,6 +107,37 @@ TEST(Tool, EveryCommandTakesOptionsTheSameWay) {
   EXPECT_EQ(run({"eval", "--intensity", "150%", "--json", "zoom"}).out,
             run({"eval", "--intensity", "150", "--bpm", "120", "--json", "zoom"}).out);
   EXPECT_NE(run({"eval", "--json", "zoom"}).out.find("\"bpm\": 120,"), std::string::npos);
+}
+
+// A file name in a message reads back in a shell as the same name, and never breaks the line.
+TEST(Tool, NamesAreQuotedTheShellWay) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"out/song-1.wav", "out/song-1.wav"},
+      {"bài hát.mp3", "'bài hát.mp3'"},
+      {"it's.wav", "'it'\\''s.wav'"},
+      {"a\nb", "$'a\\nb'"},
+      {"a'\tb\x1b", "$'a\\'\\tb\\x1b'"},
+      {"", "''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedName(c.name), c.shown) << c.name;
+}
+
+// An unknown option names the one it is a slip from; a known flag given a value says so.
+TEST(Tool, AnUnknownOptionNamesTheOneMeant) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"beats", "--jsno", "a.wav"}, "kinetra: unknown option --jsno (did you mean --json?)\n"},
+      {{"read", "--langauge=en", "zoom"}, "kinetra: unknown option --langauge=en (did you mean --language?)\n"},
+      {{"render", "--seconsd", "2", "zoom"}, "kinetra: unknown option --seconsd (did you mean --seconds?)\n"},
+      {{"read", "--bogus", "zoom"}, "kinetra: unknown option --bogus (a prompt that starts with \"-\" goes after --)\n"},
+      {{"read", "--json=yes", "zoom"}, "kinetra: option --json takes no value\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.args).err, c.err) << c.args[1];
 }
 
 TEST(Tool, HelpForTheToolAndEveryCommand) {
@@ -225,6 +258,23 @@ TEST(Tool, WordsComeFromTheLexicon) {
   const ToolRun macros = run({"words", "macros"});
   EXPECT_NE(macros.out.find("hat phim vien toi nhat mau rung rat nhe"), std::string::npos);
   EXPECT_EQ(macros.out.find("Actions"), std::string::npos);
+}
+
+// Every row of the everyday-wording table has its own line, as typed (marks, numbers without
+// their "#"), in `kinetra words` and so in the guide.
+TEST(Tool, WordsListEveryEverydayRow) {
+  std::string text;
+  ASSERT_TRUE(vocabularyText("everyday", true, text));
+  size_t lines = 0;
+  for (size_t at = text.find("\n| "); at != std::string::npos; at = text.find("\n| ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, EXTENSION_COUNT + 1);  // and the header
+  for (size_t r = 0; r < EXTENSION_COUNT; ++r) {
+    std::string typed = EXTENSION[r].accented ? EXTENSION[r].accented : EXTENSION[r].phrase;
+    for (size_t hash = typed.find('#'); hash != std::string::npos; hash = typed.find('#'))
+      typed.erase(hash, 1);
+    EXPECT_NE(text.find("\n| " + typed + " | "), std::string::npos) << typed;
+  }
 }
 
 // The text between "<!-- name: begin -->" and "<!-- name: end -->" in docs/<file>.
