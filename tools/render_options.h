@@ -8,7 +8,7 @@
 
 #include "plugin/params.h"
 #include "tools/cli.h"
-#include "tools/song_sections.h"
+#include "tools/section_prompts.h"
 #include "tools/video_io.h"
 
 namespace knt {

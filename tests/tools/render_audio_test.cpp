@@ -19,7 +19,7 @@
 #include "tests/support/beat_material.h"
 #include "tests/tools/tool_run.h"
 #include "tools/render_command.h"
-#include "tools/song_sections.h"
+#include "tools/section_prompts.h"
 
 namespace knt {
 namespace {
@@ -264,7 +264,7 @@ double largestStep(const ScratchDir& dir, int first, int last) {
 // A song's sections as the render follows them, the sections given: two bars of breakdown, then
 // a drop whose clause fades in over its first bar and then punches on every beat. The drop's
 // steps start at its first bar, and its punches land on its beats.
-TEST(RenderSongSections, EachSectionPlaysItsClauseFromItsFirstBar) {
+TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
   ScratchDir dir;
   const std::string prompt = "breakdown: trôi nhẹ; drop: hiện dần 4 nhịp rồi zoom đập rất mạnh theo nhịp";
   RenderOptions o = parseRenderOptions({"--bpm", "100", "--bars", "4", "--size", "64x36", "--out", dir / "frames/", prompt});

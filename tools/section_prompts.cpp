@@ -1,4 +1,4 @@
-#include "tools/song_sections.h"
+#include "tools/section_prompts.h"
 
 #include <algorithm>
 #include <iostream>

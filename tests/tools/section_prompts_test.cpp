@@ -1,6 +1,6 @@
 // Which part of a prompt plays in which section of a song, and the warning for a section the
 // song lacks.
-#include "tools/song_sections.h"
+#include "tools/section_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ std::string changesOf(const std::string& prompt, const std::vector<SongSectionSt
   return out;
 }
 
-TEST(SongSections, EachSectionPlaysItsPartFromItsFirstBar) {
+TEST(SectionPrompts, EachSectionPlaysItsPartFromItsFirstBar) {
   const std::vector<SongSectionStart> song = {{"intro", 0.5}, {"breakdown", 10}, {"drop", 20}, {"outro", 40}};
   const struct {
     const char* prompt;
@@ -48,7 +48,7 @@ TEST(SongSections, EachSectionPlaysItsPartFromItsFirstBar) {
   for (const auto& c : cases) EXPECT_EQ(changesOf(c.prompt, c.song, c.start), c.changes) << c.prompt;
 }
 
-TEST(SongSections, ASectionTheSongLacksIsNamedOnce) {
+TEST(SectionPrompts, ASectionTheSongLacksIsNamedOnce) {
   const std::vector<SongSectionStart> song = {{"intro", 0}, {"drop", 8}, {"section", 16}, {"drop", 24}};
   EXPECT_EQ(missingSectionWarnings(parsePrompt("xoay, breakdown: trôi; drop: zoom; build up: rung"), song),
             (std::vector<std::string>{
