@@ -21,9 +21,10 @@ const std::string& readable(const std::string& text, std::string& storage) {
   return storage;
 }
 
-Program compileTokens(const std::vector<Tok>& tokens) {
+// The program of tokens whose macros are expanded.
+Program compileExpanded(const std::vector<Tok>& expanded) {
   Program program;
-  std::vector<Item> items = matchPhrases(expandMacros(tokens, lexicon()), program);
+  std::vector<Item> items = matchPhrases(expanded, program);
   buildProgram(std::move(items), program);
   return program;
 }
@@ -48,14 +49,20 @@ void mergeWords(Program& whole, const Program& part) {
 
 // Each part compiles as a prompt of its own (what a host sets while its section plays). The
 // part outside the section clauses counts only when it moves something. The first part that
-// moves something is what the program plays without a song.
+// moves something is what the program plays without a song. The parts share the expansion cap
+// of one prompt, so that a prompt with sections costs no more than one without; only a prompt
+// of more than MAX_EXPANDED_TOKENS tokens in all reads less of its later parts than each would
+// read alone.
 Program compileSections(std::vector<Section> parts) {
   Program whole;
   Program played;
   bool playing = false;
+  size_t expansionLeft = MAX_EXPANDED_TOKENS;
   for (Section& part : parts) {
     std::string cut;
-    Program compiled = compileTokens(tokenize(readable(part.text, cut)));
+    const std::vector<Tok> expanded = expandMacros(tokenize(readable(part.text, cut)), lexicon(), expansionLeft);
+    expansionLeft -= expanded.size();
+    Program compiled = compileExpanded(expanded);
     mergeWords(whole, compiled);
     if (part.label == SectionLabel::Outside && compiled.steps.empty()) continue;
     part.steps = compiled.steps;
@@ -83,7 +90,7 @@ Program parsePrompt(const std::string& prompt) {
     const std::string& text = readable(prompt, cut);
     const std::vector<Tok> tokens = tokenize(text);
     std::vector<Section> parts = sectionParts(text, tokens);
-    return parts.empty() ? compileTokens(tokens) : compileSections(std::move(parts));
+    return parts.empty() ? compileExpanded(expandMacros(tokens, lexicon())) : compileSections(std::move(parts));
   } catch (...) {
     // Nothing escapes: the caller gets an empty program that says it did not understand.
   }

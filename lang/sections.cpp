@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lang/lexicon.h"
 
@@ -73,6 +74,17 @@ const std::vector<LeadIn>& leadIns() {
   return LEAD_INS;
 }
 
+// Whether `tok` may be the last word of a lead-in or the "the" after one: a cheap test that
+// spares the lead-in search for the section words that stand alone ("build up then drop").
+bool mayEndLeadIn(const Tok& tok) {
+  static const std::vector<std::string> LAST_WORDS = [] {
+    std::vector<std::string> keys = {"the"};
+    for (const LeadIn& lead : leadIns()) keys.push_back(lead.phrase.back().key);
+    return keys;
+  }();
+  return tok.kind == TokKind::Word && std::find(LAST_WORDS.begin(), LAST_WORDS.end(), tok.key) != LAST_WORDS.end();
+}
+
 const PhraseWord& article() {
   static const PhraseWord THE = phraseOf("the")[0];
   return THE;
@@ -116,6 +128,7 @@ uint32_t colonAfter(const std::string& text, uint32_t at) {
 // from `floor` on), or at "the" when the lead-in word belongs to the phrase before it ("fade in
 // the intro"). `end` when no lead-in stands there.
 size_t leadInBefore(const std::vector<Tok>& tokens, size_t end, size_t floor) {
+  if (end == floor || !mayEndLeadIn(tokens[end - 1])) return end;
   const bool the = end > floor && wordIs(tokens[end - 1], article());
   const size_t stop = the ? end - 1 : end;
   for (const LeadIn& lead : leadIns()) {
@@ -152,7 +165,9 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
   std::vector<Head> heads;
   size_t floor = 0;  // lead-ins never reach into the head before
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokKind::Word) continue;
+    // Every section word starts with one of these letters; most words are passed over here.
+    const Tok& t = tokens[i];
+    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bido", t.key[0]) == nullptr) continue;
     for (const SectionWord& word : sectionWords()) {
       if (!phraseAt(tokens, i, word.phrase)) continue;
       size_t last = i + word.phrase.size();

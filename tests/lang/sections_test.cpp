@@ -122,5 +122,17 @@ TEST(Sections, WithoutASongTheOutsidePartOrTheFirstSectionPlays) {
   EXPECT_EQ(none.sections.size(), 2u);
 }
 
+// The parts of a prompt share the expansion cap of one prompt: a first part that fills it leaves
+// nothing for the next.
+TEST(Sections, PartsShareTheExpansionCap) {
+  std::string flood = "drop: ";
+  for (int k = 0; k < 120; ++k) flood += "phim cũ vhs ";  // 1200 tokens once expanded
+  const Program full = parsePrompt(flood + "; breakdown: trôi");
+  ASSERT_EQ(full.sections.size(), 2u);
+  EXPECT_FALSE(full.sections[0].steps.empty());
+  EXPECT_TRUE(full.sections[1].steps.empty());
+  EXPECT_FALSE(parsePrompt("drop: phim cũ vhs; breakdown: trôi").sections[1].steps.empty());
+}
+
 }  // namespace
 }  // namespace knt
