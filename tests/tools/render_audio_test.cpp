@@ -267,7 +267,8 @@ double largestStep(const ScratchDir& dir, int first, int last) {
 TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
   ScratchDir dir;
   const std::string prompt = "breakdown: trôi nhẹ; drop: hiện dần 4 nhịp rồi zoom đập rất mạnh theo nhịp";
-  RenderOptions o = parseRenderOptions({"--bpm", "100", "--bars", "4", "--size", "64x36", "--out", dir / "frames/", prompt});
+  RenderOptions o = parseRenderOptions(
+      {"--bpm", "100", "--bars", "4", "--size", "64x36", "--lang", "en", "--out", dir / "frames/", prompt});
   const double drop = 8 * BEAT;  // 4.8 s, frame 144
   o.promptChanges = sectionChanges(parsePrompt(prompt), {{"breakdown", 0}, {"drop", drop}}, 0);
   std::ostringstream said;
