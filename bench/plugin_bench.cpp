@@ -1,4 +1,4 @@
-// The plug-in drawing in a headless OpenGL 4.1 context, on a virtual 60 fps clock.
+// The plug-in drawing in a headless OpenGL 4.1 context, given a host's time at 60 fps.
 //
 // Each "rig" is one host: its own GL context, the test card as input texture, an output
 // framebuffer of the same size, and one Kinetra instance called directly (the calls plugMain
@@ -49,7 +49,6 @@
 #include "host/test_card.h"
 #include "lang/parser.h"
 #include "plugin/Kinetra.h"
-#include "plugin/beat_clock.h"
 #include "plugin/effect_variants.h"
 #include "plugin/low_res_copy.h"
 #include "plugin/shader_registry.h"
@@ -59,8 +58,7 @@
 namespace knt {
 namespace {
 
-double g_seconds = 0;
-double virtualSeconds() { return g_seconds; }
+double g_seconds = 0;  // the host's time, sent before every frame
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 // Frames drawn after a prompt is installed before timing starts; the first of them comes a
 // second after the change, past the cross-fade (0.34 s at the default "Smooth") and the cover
@@ -147,13 +145,14 @@ class Rig {
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
   }
 
-  // One frame at the next tick of the virtual clock: seconds spent in the call, and in the
+  // One frame at the next tick of the host's clock: seconds spent in the call, and in the
   // call and the glFinish that follows it.
   struct Times {
     double call = 0, whole = 0;
   };
   Times frame() {
     g_seconds += FRAME_SECONDS;
+    kinetra->SetTime(g_seconds);
     target.bind();
     glFinish();
     const Clock::time_point t0 = Clock::now();
@@ -461,7 +460,6 @@ void registerAll() {
 }  // namespace knt
 
 int main(int argc, char** argv) {
-  knt::setVirtualClock(knt::virtualSeconds);
   std::fprintf(stderr, "bench_plugin: the pass-through instances are built from an effect source that does not "
                        "compile; the compiler errors that follow are expected.\n");
   std::string error;
@@ -472,6 +470,5 @@ int main(int argc, char** argv) {
   knt::registerAll();
   const int status = knt::runBenchmarks(argc, argv);
   knt::g_rigs = knt::Rigs();
-  knt::setVirtualClock(nullptr);
   return status;
 }

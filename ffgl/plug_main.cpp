@@ -5,6 +5,7 @@
 #include "ffgl/host_values.h"
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_info.h"
+#include "ffgl/returned_text.h"
 #include "ffgl/thumbnail_info.h"
 
 #include <algorithm>
@@ -246,7 +247,7 @@ FFMixed getParameter(CFFGLPlugin* plugin, uint32_t index) {
   // A host dereferences whatever comes back for a text parameter: never hand it null.
   char* text = nullptr;
   try {
-    text = plugin->GetTextParameter(index);
+    text = plugin->GetTextParameter(index, CFFGLPlugin::ReturnedText::Parameter);
   } catch (...) {
   }
   return FFMixedFromPointer(text != nullptr ? text : g_emptyText);
@@ -350,19 +351,20 @@ FFMixed getThumbnail(const Call& c) {
 FFMixed instantiateGL(const Call& c) { return instantiate(recordOf<const FFGLViewportStruct>(c.input)); }
 FFMixed deinstantiateGL(const Call& c) { return result(deinstantiate(c.instance)); }
 
-// Parameter metadata.
+// Parameter metadata. Texts answered without an instance are the module's own copies: a host
+// may keep them after the object that answered is gone (DEINITIALISE, a deleted instance).
 
 FFMixed getNumParameters(const Call& c) { return FFMixedFromUInt(c.plugin()->GetNumParams()); }
 
 FFMixed getParameterName(const Call& c) {
   const FFGLParamInfo* info = c.indexedParam();
-  return info ? FFMixedFromPointer(info->name.c_str()) : null();
+  return info ? FFMixedFromPointer(moduleText(info->name)) : null();
 }
 
 FFMixed getParameterDefault(const Call& c) {
   const FFGLParamInfo* info = c.indexedParam();
   if (info == nullptr) return fail();
-  return info->isText() ? FFMixedFromPointer(info->defaultText.c_str()) : FFMixedFromFloat(info->defaultValue);
+  return info->isText() ? FFMixedFromPointer(moduleText(info->defaultText)) : FFMixedFromFloat(info->defaultValue);
 }
 
 FFMixed getParameterType(const Call& c) {
@@ -371,7 +373,10 @@ FFMixed getParameterType(const Call& c) {
 }
 
 FFMixed getParameterUsage(const Call& c) { return c.indexedParam() ? FFMixedFromUInt(FF_USAGE_STANDARD) : fail(); }
-FFMixed getShortName(const Call& c) { return FFMixedFromPointer(c.plugin()->GetShortName()); }
+FFMixed getShortName(const Call& c) {
+  const char* name = c.plugin()->GetShortName();
+  return name ? FFMixedFromPointer(moduleText(name)) : null();
+}
 
 FFMixed getRange(const Call& c) {
   RangeStruct* query = recordOf<RangeStruct>(c.input);
@@ -402,7 +407,7 @@ const FFGLParamElement* queriedElement(const Call& c) {
 
 FFMixed getParameterElementName(const Call& c) {
   const FFGLParamElement* element = queriedElement(c);
-  return element ? FFMixedFromPointer(element->name.c_str()) : null();
+  return element ? FFMixedFromPointer(moduleText(element->name)) : null();
 }
 
 FFMixed getParameterElementValue(const Call& c) {

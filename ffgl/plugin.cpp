@@ -22,7 +22,7 @@ FFResult CFFGLPlugin::DeInitGL() { return FF_SUCCESS; }
 char* CFFGLPlugin::GetParameterDisplay(uint32_t index) {
   const FFGLParamInfo* info = GetParamInfo(index);
   if (info == nullptr) return nullptr;
-  if (info->isText()) return GetTextParameter(index);
+  if (info->isText()) return GetTextParameter(index, ReturnedText::Display);
 
   const float value = GetFloatParameter(index);
   if (info->type == FF_TYPE_OPTION) {
@@ -42,9 +42,7 @@ char* CFFGLPlugin::GetParameterDisplay(uint32_t index) {
     if (*end == '.') *end = '\0';
   }
   if (std::strcmp(number, "-0") == 0) std::strcpy(number, "0");
-  std::string& text = CallerText(ReturnedText::Display);
-  text = number;
-  return &text[0];
+  return CallerText(ReturnedText::Display).assign(number);
 }
 
 FFResult CFFGLPlugin::SetFloatParameter(uint32_t, float) { return FF_FAIL; }
@@ -53,7 +51,7 @@ FFResult CFFGLPlugin::SetTextParameter(uint32_t, const char*) { return FF_FAIL; 
 
 float CFFGLPlugin::GetFloatParameter(uint32_t) { return 0.0f; }
 
-char* CFFGLPlugin::GetTextParameter(uint32_t) { return emptyText; }
+char* CFFGLPlugin::GetTextParameter(uint32_t, ReturnedText) { return emptyText; }
 
 FFResult CFFGLPlugin::ProcessOpenGL(ProcessOpenGLStruct*) { return FF_FAIL; }
 
@@ -90,15 +88,16 @@ FFResult CFFGLPlugin::Connect() { return FF_SUCCESS; }
 
 FFResult CFFGLPlugin::Disconnect() { return FF_SUCCESS; }
 
-std::string& CFFGLPlugin::CallerText(ReturnedText kind) {
+ReturnedTextBuffer& CFFGLPlugin::CallerText(ReturnedText kind) {
   const std::thread::id caller = std::this_thread::get_id();
   std::lock_guard<std::mutex> lock(callerTextsMutex);
   CallerTexts* texts = nullptr;
   for (CallerTexts& t : callerTexts)
     if (t.thread == caller) texts = &t;
   if (texts == nullptr) {
-    callerTexts.push_back(CallerTexts{caller, std::string(), std::string()});
+    callerTexts.emplace_back();
     texts = &callerTexts.back();
+    texts->thread = caller;
   }
   return kind == ReturnedText::Parameter ? texts->parameter : texts->display;
 }

@@ -6,7 +6,9 @@
 
 #include "ffgl/ffgl_abi.h"
 #include "ffgl/plugin_manager.h"
+#include "ffgl/returned_text.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -14,6 +16,12 @@
 
 class CFFGLPlugin : public CFFGLPluginManager {
  public:
+  // What a returned text is: a parameter's text (GET_PARAMETER), or a display text
+  // (GET_PARAMETER_DISPLAY). A text of one kind stays valid until the same thread asks the same
+  // instance for a text of the same kind again, whatever other threads do meanwhile, or until
+  // the instance is deleted; a host may hold one text of each kind at once.
+  enum class ReturnedText { Parameter, Display };
+
   // supportTopLeftTextureOrientation: whether the instance can take input textures whose
   // first row is the top of the picture (GET_PLUGIN_CAPS 16).
   explicit CFFGLPlugin(bool supportTopLeftTextureOrientation);
@@ -26,9 +34,9 @@ class CFFGLPlugin : public CFFGLPluginManager {
   virtual FFResult InitGL(const FFGLViewportStruct* viewport);
   // Releases the GL side before deletion or when the context goes away. Default: FF_SUCCESS.
   virtual FFResult DeInitGL();
-  // Display text of a parameter's current value; valid until the calling thread's next call
-  // on the instance. Default: text parameters show their text, option parameters the name of
-  // the element with the current value, everything else the number (up to 3 decimals).
+  // Display text of a parameter's current value, a text of kind Display. Default: text
+  // parameters show their text, option parameters the name of the element with the current
+  // value, everything else the number (up to 3 decimals).
   virtual char* GetParameterDisplay(uint32_t index);
   // Sets a non-text parameter to value (in its own range). Default: FF_FAIL.
   virtual FFResult SetFloatParameter(uint32_t index, float value);
@@ -36,12 +44,12 @@ class CFFGLPlugin : public CFFGLPluginManager {
   virtual FFResult SetTextParameter(uint32_t index, const char* text);
   // Current value of a non-text parameter. Default: 0.
   virtual float GetFloatParameter(uint32_t index);
-  // Current text of a text parameter, valid until the calling thread's next call on the
-  // instance (keep it in CallerText); never null. Default: "".
-  virtual char* GetTextParameter(uint32_t index);
+  // Current text of a text parameter as a returned text of `kind`: kept in
+  // CallerText(kind); never null. Default: "".
+  virtual char* GetTextParameter(uint32_t index, ReturnedText kind);
   // Draws one frame into the host's framebuffer (frame is never null). Default: FF_FAIL.
   virtual FFResult ProcessOpenGL(ProcessOpenGLStruct* frame);
-  // The host's time in seconds. Default: stores a finite time; FF_FAIL otherwise.
+  // The host's time in seconds (SET_TIME). Default: stores a finite time; FF_FAIL otherwise.
   virtual FFResult SetTime(double seconds);
   // The host's tempo and the position inside the current bar (0..1). Default: stores them
   // when both are finite.
@@ -67,9 +75,9 @@ class CFFGLPlugin : public CFFGLPluginManager {
 
   // What the defaults stored.
   const FFGLViewportStruct& GetViewport() const { return viewport; }
-  double GetHostTime() const { return hostTime; }
-  float GetHostBeatBpm() const { return beatBpm; }
-  float GetHostBarPhase() const { return barPhase; }
+  double GetHostTime() const { return hostTime.load(); }
+  float GetHostBeatBpm() const { return beatBpm.load(); }
+  float GetHostBarPhase() const { return barPhase.load(); }
   const std::string& GetHostName() const { return hostName; }
   const std::string& GetHostVersion() const { return hostVersion; }
   uint32_t GetSampleRate() const { return sampleRate; }
@@ -80,28 +88,25 @@ class CFFGLPlugin : public CFFGLPluginManager {
   void SetConnected(bool value) { connected = value; }
 
  protected:
-  // What a returned text is: a parameter's text, or a display text.
-  enum class ReturnedText { Parameter, Display };
-  // Storage for a text handed to the host, one per calling thread, instance and kind: hosts
-  // read from several threads, and the characters must stay valid until the same thread asks
-  // this instance for the same kind of text again, whatever the other threads do meanwhile
-  // (or until the instance is deleted).
-  std::string& CallerText(ReturnedText kind);
+  // The calling thread's buffer for returned texts of `kind` on this instance. Only that
+  // thread writes it, so it is filled without a lock; it lives as long as the instance.
+  ReturnedTextBuffer& CallerText(ReturnedText kind);
 
  private:
   struct CallerTexts {
     std::thread::id thread;
-    std::string parameter;
-    std::string display;
+    ReturnedTextBuffer parameter;
+    ReturnedTextBuffer display;
   };
 
   bool topLeftSupported;
   bool topLeftEnabled = false;
   bool connected = false;
   FFGLViewportStruct viewport{0, 0, 0, 0};
-  double hostTime = 0.0;
-  float beatBpm = 0.0f;
-  float barPhase = 0.0f;
+  // Time and tempo may come from a render thread and an audio thread at once.
+  std::atomic<double> hostTime{0.0};
+  std::atomic<float> beatBpm{0.0f};
+  std::atomic<float> barPhase{0.0f};
   std::string hostName;
   std::string hostVersion;
   uint32_t sampleRate = 0;

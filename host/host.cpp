@@ -223,6 +223,8 @@ void HeadlessHost::unload() {
 bool HeadlessHost::processFrame(const Image& picture, double seconds, Image* readBack) {
   if (!instanceId) return false;
   if (!input.upload(picture)) return false;
+  // The time first: the beat report that follows is taken at it.
+  call(FF_SET_TIME, FFMixedFromPointer(&seconds), instanceId);
   if (sendBeatInfo) {
     BeatInfoStruct beatInfo = beat(seconds);
     call(FF_SET_BEATINFO, FFMixedFromPointer(&beatInfo), instanceId);

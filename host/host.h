@@ -1,9 +1,11 @@
 // The headless host: plays a VJ host's part for one FFGL effect, without a window. It reaches
 // the plug-in through plugMain (a module loaded with dlopen, or a statically linked plugMain)
 // and calls it in the order a host does: SetLogCallback, GET_INFO, INITIALISE_V2;
-// INSTANTIATE_GL with the GL context current; per frame SET_BEATINFO, then PROCESS_OPENGL with
-// its own framebuffer bound and named in the frame record; parameter calls and event
-// collection in between; DEINSTANTIATE_GL; DEINITIALISE.
+// INSTANTIATE_GL with the GL context current; per frame SET_TIME with the frame's time, then
+// SET_BEATINFO, then PROCESS_OPENGL with its own framebuffer bound and named in the frame record;
+// parameter calls and event collection in between; DEINSTANTIATE_GL; DEINITIALISE. Time reaches
+// the plug-in only through SET_TIME and SET_BEATINFO: the same frame times give the same frames,
+// however fast the machine renders them.
 //
 // The GL context is the caller's (see host/gl_context.h): it must be current on the calling
 // thread for instantiate, every frame, deinstantiate and the destructor.
@@ -67,9 +69,9 @@ class HeadlessHost {
   void unload();
 
   // One frame at `seconds` of virtual time: uploads `input` (premultiplied RGBA8), sends
-  // SET_BEATINFO (unless sendBeatInfo is off), clears the output to transparent black, binds
-  // it and calls PROCESS_OPENGL. Reads the output into `output` when given. False when the
-  // plug-in fails the frame or there is no instance.
+  // SET_TIME with `seconds` and SET_BEATINFO (unless sendBeatInfo is off), clears the output to
+  // transparent black, binds it and calls PROCESS_OPENGL. Reads the output into `output` when
+  // given. False when the plug-in fails the frame or there is no instance.
   bool processFrame(const Image& input, double seconds, Image* output = nullptr);
 
   // SET_PARAMETER with a float value / with a text; a text goes only to text and file

@@ -107,18 +107,17 @@ FFResult Kinetra::SetTextParameter(uint32_t index, const char* text) {
   return FF_FAIL;
 }
 
-char* Kinetra::GetTextParameter(uint32_t index) {
-  std::string& text = CallerText(ReturnedText::Parameter);
-  if (index == PARAM_PROMPT) {
-    std::lock_guard<std::mutex> lock(programMutex);
-    text = promptText;
-  } else if (index == PARAM_AI_READ) {
-    std::lock_guard<std::mutex> lock(programMutex);
-    text = aiReadText;
-  } else {
-    text.clear();
-  }
-  return &text[0];
+char* Kinetra::GetTextParameter(uint32_t index, ReturnedText kind) {
+  ReturnedTextBuffer& buffer = CallerText(kind);  // before programMutex: the two are never held together
+  if (index != PARAM_PROMPT && index != PARAM_AI_READ) return buffer.assign("");
+  std::lock_guard<std::mutex> lock(programMutex);
+  return buffer.assign(index == PARAM_PROMPT ? promptText : aiReadText);
+}
+
+FFResult Kinetra::SetTime(double seconds) {
+  const FFResult stored = CFFGLPlugin::SetTime(seconds);
+  if (stored == FF_SUCCESS) clock.setHostTime(seconds);
+  return stored;
 }
 
 void Kinetra::SetBeatInfo(float bpm, float barPhase) {

@@ -60,8 +60,10 @@ class Kinetra : public CFFGLPlugin {
   FFResult SetFloatParameter(uint32_t index, float value) override;
   FFResult SetTextParameter(uint32_t index, const char* text) override;
   float GetFloatParameter(uint32_t index) override;
-  char* GetTextParameter(uint32_t index) override;
+  char* GetTextParameter(uint32_t index, ReturnedText kind) override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+  // The host's own time: from the first one on, the instance's clock (see BeatClock).
+  FFResult SetTime(double seconds) override;
   void SetBeatInfo(float bpm, float barPhase) override;
 
   // Compiles `text` (its first 4000 bytes, cut back to a character boundary) outside the lock
@@ -108,7 +110,8 @@ class Kinetra : public CFFGLPlugin {
   StageSet stagesWanted(double bpm);
 
   // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
-  // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread.
+  // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread
+  // and kind of text.
   std::string promptText;
   std::string aiReadText;
 

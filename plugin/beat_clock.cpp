@@ -8,15 +8,6 @@ namespace knt {
 
 namespace {
 
-std::atomic<double (*)()> g_virtualClock{nullptr};
-
-double steadySeconds() {
-  using Clock = std::chrono::steady_clock;
-  static const Clock::time_point origin = Clock::now();  // set once, thread-safe
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin);
-  return static_cast<double>(ns.count()) / 1e9;
-}
-
 constexpr int64_t MAX_BARS = int64_t(1) << 40;
 
 // The played beats close a gap to the host's over about this many seconds, never faster than
@@ -33,11 +24,11 @@ constexpr double MAX_LEAD_SECONDS = 0.05;
 }  // namespace
 
 double wallSeconds() {
-  double (*clock)() = g_virtualClock.load(std::memory_order_acquire);
-  return clock ? clock() : steadySeconds();
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point origin = Clock::now();  // set once, thread-safe
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin);
+  return static_cast<double>(ns.count()) / 1e9;
 }
-
-void setVirtualClock(double (*clock)()) { g_virtualClock.store(clock, std::memory_order_release); }
 
 SharedBeat g_beat;
 
@@ -56,15 +47,14 @@ double playedBeats(double countedBeats, const ClockSettings& settings) {
   return static_cast<double>(settings.beatOffset) + static_cast<double>(SPEEDS[k]) * countedBeats;
 }
 
-void SharedBeat::report(float barPhase, double now) {
+SharedBeat::Position SharedBeat::report(float barPhase, double now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const float p = std::min(1.0f, std::max(0.0f, barPhase));
-  const double before = position();
-  const bool seeding = !valid_ || now - lastWall_ > 30.0;
-  if (seeding) {
+  if (!valid_ || now - lastWall_ > 30.0) {
     // (Re-)seed without counting a bar.
     valid_ = true;
     phase_ = p;
+    ++seeds_;
   } else {
     const float d = p - phase_;
     if (d < -0.5f) {
@@ -77,11 +67,10 @@ void SharedBeat::report(float barPhase, double now) {
   }
   lastWall_ = now;
   if (bars_ > MAX_BARS) bars_ = 0;
-  const double after = position();
-  if (seeding || after != before) {
-    movedWall_ = now;
-    stepBeats_ = seeding ? 0.0 : std::max(0.0, after - before);
-  }
+  Position after;
+  after.beats = position();
+  after.seeds = seeds_;
+  return after;
 }
 
 double SharedBeat::beats() const {
@@ -89,48 +78,77 @@ double SharedBeat::beats() const {
   return position();
 }
 
-BeatAnchor SharedBeat::anchor() const {
+void SharedBeat::join() {
   std::lock_guard<std::mutex> lock(mutex_);
-  BeatAnchor a;
-  a.beats = position();
-  a.wall = movedWall_;
-  a.stepBeats = stepBeats_;
-  return a;
+  ++members_;
 }
 
-void SharedBeat::reset() {
+void SharedBeat::leave() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (members_ > 0 && --members_ > 0) return;
   valid_ = false;
   phase_ = 0;
   bars_ = 0;
   lastWall_ = -1;
-  movedWall_ = -1;
-  stepBeats_ = 0;
+}
+
+BeatClock::~BeatClock() {
+  if (SharedBeat* joined = counter.load()) joined->leave();
+}
+
+bool BeatClock::setHostTime(double seconds) {
+  if (!std::isfinite(seconds)) return false;
+  hostTime.store(seconds);
+  return true;
+}
+
+double BeatClock::now() const {
+  const double host = hostTime.load();
+  return host == NEVER ? wallSeconds() : host;
 }
 
 void BeatClock::setBeatInfo(SharedBeat& shared, float bpm, float barPhase) {
   if (!std::isfinite(barPhase) || !std::isfinite(bpm) || !(bpm > 1.0f && bpm < 1000.0f)) return;
+  SharedBeat* none = nullptr;
+  if (counter.compare_exchange_strong(none, &shared)) shared.join();
   hostBpm.store(bpm);
-  shared.report(barPhase, wallSeconds());
-  lastBeatWall.store(wallSeconds());
+  const double time = now();
+  const SharedBeat::Position counted = shared.report(barPhase, wallSeconds());
+  {
+    // A host that repeats the same phase until the next step tells nothing new: only a report
+    // that moved the counter (or a new start of it) moves the anchor.
+    std::lock_guard<std::mutex> lock(anchorMutex);
+    if (counted.seeds != seenSeeds) {
+      anchor = BeatAnchor{counted.beats, time, 0.0};
+      seenSeeds = counted.seeds;
+    } else if (counted.beats != anchor.beats) {
+      anchor = BeatAnchor{counted.beats, time, std::max(0.0, counted.beats - anchor.beats)};
+    }
+  }
+  lastBeatTime.store(time);
 }
 
-TimeCtx BeatClock::step(const SharedBeat& shared, const ClockSettings& settings, double& dt) {
-  const double now = wallSeconds();
-  dt = lastFrameWall < 0 ? 0.0 : now - lastFrameWall;
+TimeCtx BeatClock::step(const ClockSettings& settings, double& dt) {
+  const double now = this->now();
+  dt = lastFrameTime == NEVER ? 0.0 : now - lastFrameTime;
   dt = std::min(0.25, std::max(0.0, dt));
-  lastFrameWall = now;
+  lastFrameTime = now;
 
   const bool frozen = settings.freeze > 0.5f;
   if (!frozen) runSeconds += dt;
   if (runSeconds > 1e7) runSeconds = 0;
 
   const double bpmFromHost = hostBpm.load();
-  const double lastReport = lastBeatWall.load();
+  const double lastReport = lastBeatTime.load();
   const double bpm = clockTempo(settings, bpmFromHost);
   double source;
-  if (followsHostTempo(settings, bpmFromHost) && lastReport >= 0 && now - lastReport < 1.0) {
-    source = followHost(shared.anchor(), now, dt, bpm);
+  if (followsHostTempo(settings, bpmFromHost) && now - lastReport < 1.0) {
+    BeatAnchor reported;
+    {
+      std::lock_guard<std::mutex> lock(anchorMutex);
+      reported = anchor;
+    }
+    source = followHost(reported, now, dt, bpm);
   } else {
     // No fresh host report: keep counting at the last host tempo (or the manual one).
     following = false;
@@ -175,7 +193,7 @@ TimeCtx BeatClock::step(const SharedBeat& shared, const ClockSettings& settings,
 // rounding.
 double BeatClock::followHost(const BeatAnchor& anchor, double now, double dt, double bpm) {
   const double beatsPerSecond = bpm / 60.0;
-  const double since = std::max(0.0, now - anchor.wall);
+  const double since = std::max(0.0, now - anchor.time);
   const double host = anchor.beats + std::min(anchor.stepBeats, since * beatsPerSecond);
   const double atTempo = dt * beatsPerSecond;
   const double gap = host - (followedBeats + atTempo);

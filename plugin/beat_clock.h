@@ -1,10 +1,12 @@
-// Musical time for the plug-in: a monotonic wall clock, the bar counter shared by every
-// instance in the process, and the per-frame clock step that turns the host's tempo and bar
-// phase (or a manual tempo) and the timing parameters into the TimeCtx of one frame.
+// Musical time for the plug-in: the clock an instance runs on (the host's time when the host
+// sends one, else a monotonic wall clock), the bar counter shared by every instance in the
+// process, and the per-frame clock step that turns the host's tempo and bar phase (or a manual
+// tempo) and the timing parameters into the TimeCtx of one frame.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "motion/timeline.h"
@@ -12,35 +14,32 @@
 
 namespace knt {
 
-// Seconds since the first call, from the monotonic steady clock (or the installed virtual clock).
+// Seconds since the first call, from the monotonic steady clock.
 double wallSeconds();
 
-// Installs a virtual clock that wallSeconds() reads instead of the steady clock; null restores
-// the steady clock. For offline rendering and tests: frame n of a render happens at exactly
-// the time the caller says. Not exported from the plug-in module.
-void setVirtualClock(double (*clock)());
-
-// Where the bar counter stood after the last report that moved it, and what is known of its
-// motion from there.
-struct BeatAnchor {
-  double beats = 0;      // (bars + phase) * 4
-  double wall = -1;      // wallSeconds() of that report; -1 when there was none
-  double stepBeats = 0;  // how far that report moved the counter forward; 0 after a re-seed
-};
+// A time that never came: no frame yet, no report yet, no time from the host yet. Any real
+// time minus NEVER is +infinity, so "less than a second ago" is false for it.
+constexpr double NEVER = -std::numeric_limits<double>::infinity();
 
 // Bar counter shared by all instances, so several instances fed the same reports count a bar
-// once. A bar has four beats.
+// once. A bar has four beats. Its silence rule runs on the wall clock, whatever time the hosts
+// send: it is about reports that stopped coming.
 class SharedBeat {
  public:
+  // Where the counter stands after a report.
+  struct Position {
+    double beats = 0;    // (bars + phase) * 4
+    uint64_t seeds = 0;  // how often the counter was (re-)seeded: a new value means a new start
+  };
+
   // Accepts a bar phase report (clamped to 0..1) taken at wall time `now`.
-  void report(float barPhase, double now);
+  Position report(float barPhase, double now);
   // (bars + phase) * 4.
   double beats() const;
-  // The counter with the report that moved it last: a host that repeats the same phase until
-  // the next step tells nothing new, so its repeats leave the anchor where it is.
-  BeatAnchor anchor() const;
-  // Forgets everything (for tests).
-  void reset();
+  // An instance that reports joins the counter once and leaves it when it goes. When the last
+  // one leaves the counter starts afresh at bar 0, as for a host that has just started.
+  void join();
+  void leave();
 
  private:
   double position() const { return (static_cast<double>(bars_) + phase_) * 4.0; }  // mutex held
@@ -50,8 +49,16 @@ class SharedBeat {
   float phase_ = 0;
   int64_t bars_ = 0;
   double lastWall_ = -1;
-  double movedWall_ = -1;   // wall time of the last report that moved the counter
-  double stepBeats_ = 0;    // how far that report moved it forward
+  uint64_t seeds_ = 0;
+  uint32_t members_ = 0;  // instances that joined and have not left
+};
+
+// Where the bar counter stood after the last report that moved it, as one instance saw it,
+// and what is known of its motion from there.
+struct BeatAnchor {
+  double beats = 0;      // (bars + phase) * 4
+  double time = NEVER;   // the instance's clock at that report
+  double stepBeats = 0;  // how far that report moved the counter forward; 0 after a (re-)seed
 };
 
 extern SharedBeat g_beat;
@@ -93,34 +100,59 @@ double clockTempo(const ClockSettings& settings, double hostBpm);
 // "Speed" and "Beat Offset" applied.
 double playedBeats(double countedBeats, const ClockSettings& settings);
 
-// Per-instance clock state. SetBeatInfo and the "Restart" setter may run on another thread
-// than the frames, so the fields they write are atomics.
-struct BeatClock {
-  // The small fields come last, where they share one word instead of padding one each.
-  double lastFrameWall = -1;  // -1: no frame yet
+// Per-instance clock state. The clock runs on the host's time from the first SET_TIME on, and on
+// wallSeconds() until then. SET_TIME, SetBeatInfo and the "Restart" setter may run on another
+// thread than the frames, so the fields they write are atomics or guarded by anchorMutex.
+class BeatClock {
+ public:
+  BeatClock() = default;
+  ~BeatClock();  // leaves the bar counter it joined
+  BeatClock(const BeatClock&) = delete;
+  BeatClock& operator=(const BeatClock&) = delete;
+
+  // The host's time in seconds: from now on the clock's time. False for a time that is not
+  // finite, which changes nothing. A time that goes back or leaps is taken as it comes: the
+  // frame step is bounded (see step), so it reads as a restart or a stall, never as a long run.
+  bool setHostTime(double seconds);
+  // The clock's time now: the host's last time once it sent one, else wallSeconds().
+  double now() const;
+
+  // The host reports its tempo and bar phase, at the clock's present time. Reports with a
+  // non-finite value or a tempo not strictly between 1 and 1000 are dropped.
+  void setBeatInfo(SharedBeat& shared, float bpm, float barPhase);
+
+  // One frame: advances the clocks and returns the frame's time; dt receives the frame step in
+  // seconds (0..0.25; 0 on the first frame and when the time went back).
+  TimeCtx step(const ClockSettings& settings, double& dt);
+  // The next frame is taken as a first one, without a time step (after GL (re)initialisation).
+  void forgetLastFrame() { lastFrameTime = NEVER; }
+
+  std::atomic<float> hostBpm{0.0f};  // the host's last accepted tempo; 0: never
+  std::atomic<double> lastBeatTime{NEVER};  // the clock's time at the host's last accepted report
+  std::atomic<bool> restartPending{false};
+
+ private:
+  // The host's beats for a frame at `now`, dt after the last one, at tempo bpm (see step).
+  double followHost(const BeatAnchor& anchor, double now, double dt, double bpm);
+
+  // Frame state, touched by step alone. The small fields come last, where they share one word
+  // instead of padding one each.
+  double lastFrameTime = NEVER;
   double internalBeats = 0;
   double followedBeats = 0;   // the host's beats as played, while it reports
   double runSeconds = 0;
   double restartOrigin = 0;
   double frozenBeats = 0;
   double frozenLocalBeats = 0;
-  std::atomic<double> lastBeatWall{-1.0};  // -1: never
-  std::atomic<float> hostBpm{0.0f};        // 0: never
-  bool following = false;                  // followedBeats holds a position from the last frame
-  bool frozenValid = false;                // frozenBeats and frozenLocalBeats hold the frozen position
-  std::atomic<bool> restartPending{false};
+  bool following = false;     // followedBeats holds a position from the last frame
+  bool frozenValid = false;   // frozenBeats and frozenLocalBeats hold the frozen position
 
-  // The host reports its tempo and bar phase. Reports with a non-finite value or a tempo not
-  // strictly between 1 and 1000 are dropped.
-  void setBeatInfo(SharedBeat& shared, float bpm, float barPhase);
+  std::atomic<double> hostTime{NEVER};  // NEVER until the host sends its time
+  std::atomic<SharedBeat*> counter{nullptr};  // the bar counter joined by the first report
 
-  // One frame: advances the clocks and returns the frame's time; dt receives the frame step in
-  // seconds (0..0.25).
-  TimeCtx step(const SharedBeat& shared, const ClockSettings& settings, double& dt);
-
- private:
-  // The host's beats for a frame at `now`, dt after the last one, at tempo bpm (see step).
-  double followHost(const BeatAnchor& anchor, double now, double dt, double bpm);
+  std::mutex anchorMutex;  // guards anchor and seenSeeds; never held with another lock
+  BeatAnchor anchor;
+  uint64_t seenSeeds = 0;  // the counter's seeds at the last report
 };
 
 }  // namespace knt

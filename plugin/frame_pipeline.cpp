@@ -58,7 +58,7 @@ FFResult Kinetra::InitGL(const FFGLViewportStruct* viewport) {
     return FF_FAIL;
   }
   glReady = true;
-  clock.lastFrameWall = -1;  // the first frame after (re)initialisation has no time step
+  clock.forgetLastFrame();  // the first frame after (re)initialisation has no time step
   return CFFGLPlugin::InitGL(viewport);
 }
 
@@ -154,7 +154,7 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const float aspect = vpW / vpH;
 
   double dt = 0;
-  const TimeCtx time = clock.step(g_beat, clockSettingsOf(values), dt);
+  const TimeCtx time = clock.step(clockSettingsOf(values), dt);
   const int32_t requestedEdge = static_cast<int32_t>(param(PARAM_EDGES));
   int32_t edge;
   StageSet wanted;

@@ -52,9 +52,9 @@ std::string renderHelp() {
     "Usage: kinetra render [OPTIONS] PROMPT...\n"
     "\n"
     "Plays the Kinetra plug-in in a headless OpenGL host, as a VJ host drives it, and writes\n"
-    "what it draws. Time is virtual: frame n is at n/fps seconds and the simulated host\n"
-    "reports its tempo and bar phase from that time, so the same command gives the same\n"
-    "pixels on any machine.\n"
+    "what it draws. Time is virtual: frame n is at n/fps seconds, and the simulated host\n"
+    "sends the plug-in that time and reports its tempo and bar phase from it, so the same\n"
+    "command gives the same pixels on any machine.\n"
     "\n"
     "Output:\n"
     "  --out FILE        .mov (HAP or ProRes, for VJ hosts), .webm (VP9 with alpha), .mp4\n"
@@ -97,8 +97,8 @@ std::string renderHelp() {
     "                    end (--language is the same) [" + langWord(defaultLanguage()) + "]\n" +
     "Other:\n"
     "  --module PATH     drive a built plug-in module (e.g. build/Kinetra.so) instead of the one\n"
-    "                    inside the tool; it keeps its own clock, so beat-timed motion follows\n"
-    "                    the clip but fades and timed motion follow the machine\n"
+    "                    inside the tool, on the same clock: the same build renders the same\n"
+    "                    pixels either way\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
     "Files appear whole or not at all: each is written beside its name and checked (every\n"
@@ -124,26 +124,6 @@ namespace {
 // file that does not read back whole): the frames can be kept as PNG instead.
 struct EncoderError : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-// The virtual time the statically linked plug-in reads as its wall clock.
-double g_renderSeconds = 0;
-double renderClock() { return g_renderSeconds; }
-
-class VirtualClock {
- public:
-  explicit VirtualClock(bool use) : used(use) {
-    if (!used) return;
-    g_renderSeconds = 0;
-    setVirtualClock(renderClock);
-    g_beat.reset();  // a fresh host: no bars counted yet
-  }
-  ~VirtualClock() {
-    if (used) setVirtualClock(nullptr);
-  }
-
- private:
-  bool used;
 };
 
 std::string sizeText(const RenderOptions& o) { return std::to_string(o.width) + "x" + std::to_string(o.height); }
@@ -730,8 +710,7 @@ void playPreroll(const RenderOptions& o, HeadlessHost& host, InputSource& input)
   const int steps = int(std::ceil(o.prerollSeconds / std::min(0.25, 60.0 / o.bpm)));
   for (int k = 0; k < steps; ++k) {
     throwIfInterrupted();
-    g_renderSeconds = o.prerollSeconds * k / steps;
-    if (!host.processFrame(input.next(), g_renderSeconds, &unseen))
+    if (!host.processFrame(input.next(), o.prerollSeconds * k / steps, &unseen))
       throw std::runtime_error("the plug-in failed before the clip");
   }
   input.rewind();
@@ -747,7 +726,6 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
   GlContext gl;
   if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
   const bool linked = o.modulePath.empty();
-  VirtualClock clock(linked);
   // Offline, a frame may wait: the plug-in builds its effect shader for the program up front.
   setVariantPolicy(linked ? VariantPolicy::Blocking : VariantPolicy::Driver);
   HeadlessHost host;
@@ -787,7 +765,6 @@ std::string renderClip(const RenderOptions& o, const std::optional<SongClock>& s
     for (int n = 0; n < frames; ++n) {
       throwIfInterrupted();
       const double seconds = o.prerollSeconds + double(n) / o.fps;
-      g_renderSeconds = seconds;
       sections.before(seconds);
       if (!host.processFrame(input.next(), seconds, &writer.buffer()))
         throw std::runtime_error("the plug-in failed frame " + std::to_string(n));

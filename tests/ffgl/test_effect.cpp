@@ -75,10 +75,8 @@ class TestEffect : public CFFGLPlugin {
 
   float GetFloatParameter(uint32_t index) override { return index < 6 ? values[index] : 0.0f; }
 
-  char* GetTextParameter(uint32_t index) override {
-    std::string& text = CallerText(ReturnedText::Parameter);
-    text = index == 4 ? caption : std::string();
-    return &text[0];
+  char* GetTextParameter(uint32_t index, ReturnedText kind) override {
+    return CallerText(kind).assign(index == 4 ? caption : std::string());
   }
 
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override {

@@ -1,11 +1,13 @@
 // The Kinetra plug-in drawing real frames in the headless host, driven through plugMain as a
-// host drives it, on a virtual clock.
+// host that sends its own time drives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ffgl/log.h"
@@ -16,16 +18,12 @@
 #include "lang/presets.h"
 #include "motion/timeline.h"
 #include "plugin/Kinetra.h"
-#include "plugin/beat_clock.h"
 #include "plugin/effect_variants.h"
 #include "plugin/shader_registry.h"
 #include "shader_harness.h"
 
 namespace knt {
 namespace {
-
-double g_seconds = 0;
-double virtualSeconds() { return g_seconds; }
 
 constexpr int W = 96, H = 54;
 
@@ -77,9 +75,6 @@ class PluginRender : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_NE(sharedHarness(error), nullptr) << "no OpenGL 4.1 core context: " << error;
-    g_seconds = 0;
-    setVirtualClock(virtualSeconds);
-    g_beat.reset();
     HeadlessHost::takeLog();
     ASSERT_TRUE(host.attach(plugMain, SetLogCallback, error)) << error;
     ASSERT_TRUE(host.initialise(error)) << error;
@@ -88,7 +83,6 @@ class PluginRender : public ::testing::Test {
   void TearDown() override {
     host.deinstantiate();
     host.deinitialise();
-    setVirtualClock(nullptr);
     setEffectSourceForTesting(nullptr);
     setVariantPolicy(VariantPolicy::Driver);
     EXPECT_TRUE(sharedShaderSetRefs().empty());
@@ -101,9 +95,8 @@ class PluginRender : public ::testing::Test {
     ASSERT_NE(kinetra, nullptr);
   }
 
-  // One frame at `seconds` of virtual time; checks that the call left the GL state as found.
+  // One frame at `seconds` of the host's time; checks that the call left the GL state as found.
   Image frame(const Image& input, double seconds) {
-    g_seconds = seconds;
     Image out;
     EXPECT_TRUE(host.processFrame(input, seconds, &out));
     EXPECT_EQ(host.glStateIssues(), "");
@@ -257,6 +250,51 @@ TEST_F(PluginRender, RestartTakesARisingEdgeAndRestartsTheFade) {
   EXPECT_LT(alphaAfter(0.1), 0.01f);
 }
 
+TEST_F(PluginRender, TheSameHostTimesGiveTheSameFramesAtAnyPace) {
+  // A host that sends its own time (frame n at n/60 s) and its beat renders the same frames
+  // once as fast as it can and once with a pause before every frame: a step timed in seconds,
+  // the cross-fade to a new prompt and the cover's easing all run on the host's time.
+  const Image card = makeTestCard(64, 36);
+  auto render = [&](std::chrono::milliseconds pause) {
+    start(64, 36);
+    EXPECT_TRUE(host.setTextParameter(PARAM_PROMPT, "lia sang phải trong 1 giây > zoom đập theo nhịp"));
+    std::vector<Image> frames;
+    for (int f = 0; f < 48; ++f) {
+      if (f == 24) {
+        EXPECT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm, kính vạn hoa"));
+      }
+      std::this_thread::sleep_for(pause);
+      frames.push_back(frame(card, f / 60.0));
+    }
+    host.deinstantiate();
+    return frames;
+  };
+  const std::vector<Image> fast = render(std::chrono::milliseconds(0));
+  const std::vector<Image> slow = render(std::chrono::milliseconds(25));
+  ASSERT_EQ(fast.size(), slow.size());
+  for (size_t f = 0; f < fast.size(); ++f) ASSERT_EQ(fast[f].pixels, slow[f].pixels) << "frame " << f;
+}
+
+TEST_F(PluginRender, AHostsTimeAloneSetsTheBeat) {
+  // A host that sends only its time, frame n at n/60 s, on "Manual BPM" 120: a punch on every
+  // beat is a punch every 30 frames, however fast the frames are drawn.
+  start();
+  host.sendBeatInfo = false;
+  ASSERT_TRUE(host.setParameter(PARAM_PRESET, 1));  // Beat Zoom: zoom đập theo nhịp
+  const Image card = makeTestCard(W, H);
+  std::vector<float> zoom;
+  for (int f = 0; f < 121; ++f) {
+    frame(card, f / 60.0);
+    zoom.push_back(slotValue(kinetra->lastUniforms(), INVZ));
+  }
+  std::vector<int> punches;  // frames where the picture is scaled most: the smallest inverse scale
+  for (int f = 1; f + 1 < static_cast<int>(zoom.size()); ++f) {
+    if (zoom[f] < zoom[f - 1] && zoom[f] <= zoom[f + 1]) punches.push_back(f);
+  }
+  ASSERT_GE(punches.size(), 3u);
+  for (size_t i = 1; i < punches.size(); ++i) EXPECT_EQ(punches[i] - punches[i - 1], 30) << "punch " << i;
+}
+
 TEST_F(PluginRender, CoarseBeatReportsStillMoveThePictureEveryFrame) {
   // A host that reports its bar phase from the audio thread every 23 ms, in quarter-bar steps,
   // while it draws at 60 fps: the picture turns a little on every frame, never back.
@@ -272,7 +310,7 @@ TEST_F(PluginRender, CoarseBeatReportsStillMoveThePictureEveryFrame) {
     for (; nextReport <= t; nextReport += 0.023) {
       const double bars = nextReport * bpm / 240.0;
       BeatInfoStruct beat{float(bpm), float(std::floor((bars - std::floor(bars)) * 4.0) / 4.0)};
-      g_seconds = nextReport;
+      host.call(FF_SET_TIME, FFMixedFromPointer(&nextReport), host.instance());  // its time goes with its audio
       host.call(FF_SET_BEATINFO, FFMixedFromPointer(&beat), host.instance());
     }
     frame(card, t);
@@ -338,7 +376,6 @@ TEST_F(PluginRender, ShadersBuiltForTheProgramDrawTheGeneralShadersFrames) {
   const Image card = makeTestCard(64, 36);
   auto render = [&](VariantPolicy policy, uint64_t& variantFrames) {
     setVariantPolicy(policy);
-    g_beat.reset();
     start(64, 36);
     EXPECT_TRUE(host.setParameter(PARAM_INTENSITY, 150.0f));
     std::vector<Image> frames;

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "describe/describe.h"
@@ -345,6 +346,75 @@ TEST_F(KinetraHostAbuse, TextsReadFromSeveralThreadsStayValidUntilTheirNextCall)
   writer.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+// The text a code answers, as the host's pointer.
+const char* answeredText(const Host& host, uint32_t code, FFMixed input, void* instance = nullptr) {
+  return static_cast<const char*>(host.call(code, input, instance).PointerValue);
+}
+
+TEST_F(KinetraHostAbuse, AParameterTextAndADisplayTextAreHeldAtOnce) {
+  // On one thread the host reads the prompt, then the display texts of "AI Read" (longer than
+  // the prompt) and "Intensity %", then uses the prompt's pointer. A pointer it keeps past the
+  // next text of its kind reads some text of that kind, never freed memory (which
+  // AddressSanitizer reports).
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  const char* prompt = answeredText(host, FF_GET_PARAMETER, FFMixedFromUInt(PARAM_PROMPT), instance);
+  const char* aiReadShown = answeredText(host, FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(PARAM_AI_READ), instance);
+  ASSERT_GT(std::strlen(aiReadShown), std::strlen(prompt));
+  const char* intensityShown = answeredText(host, FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(PARAM_INTENSITY), instance);
+  EXPECT_STREQ(prompt, DEFAULT_PROMPT);
+  EXPECT_STREQ(intensityShown, "100");
+  EXPECT_STREQ(aiReadShown, "100");  // outlived by the next display text: it reads that one
+
+  // A prompt longer than any text before: the buffer grows, and the old pointer still reads
+  // the old text.
+  const std::string longPrompt = "xoay chậm, " + std::string(3000, 'z');
+  ASSERT_EQ(host.set(instance, PARAM_PROMPT, FFMixedFromPointer(longPrompt.c_str())), FF_SUCCESS);
+  EXPECT_EQ(answeredText(host, FF_GET_PARAMETER, FFMixedFromUInt(PARAM_PROMPT), instance), longPrompt);
+  EXPECT_STREQ(prompt, DEFAULT_PROMPT);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+TEST_F(KinetraHostAbuse, TextsAnsweredWithoutAnInstanceLastAsLongAsTheModule) {
+  // A host keeps the names, defaults and element names it read (some through an instance),
+  // removes the instance with DEINITIALISE first, initialises the module again, and copies the
+  // kept "Prompt" default into every new effect.
+  void* first = host.instantiate();
+  ASSERT_NE(first, nullptr);
+  std::vector<std::pair<const char*, std::string>> kept;  // pointer, and what it read then
+  auto keep = [&](const char* text) {
+    ASSERT_NE(text, nullptr);
+    kept.emplace_back(text, text);
+  };
+  for (uint32_t i = 0; i < PARAM_COUNT; ++i) keep(answeredText(host, FF_GET_PARAMETER_NAME, FFMixedFromUInt(i)));
+  keep(answeredText(host, FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(PARAM_PROMPT)));
+  const char* promptDefault = kept.back().first;
+  for (void* asked : {static_cast<void*>(nullptr), first}) {
+    for (uint32_t element : {0u, 1u, 2u}) {
+      const ParamElementStruct query{PARAM_PRESET, element};
+      keep(answeredText(host, FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&query), asked));
+    }
+  }
+  const auto* info = static_cast<const PluginExtendedInfoStruct*>(host.call(FF_GET_EXTENDED_INFO, FFMixedFromUInt(0)).PointerValue);
+  ASSERT_NE(info, nullptr);
+  keep(info->Description);
+  keep(info->About);
+
+  EXPECT_EQ(host.code(FF_DEINITIALISE, 0, first), FF_SUCCESS);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, first), FF_SUCCESS);
+  ASSERT_EQ(host.code(FF_INITIALISE_V2, 0), FF_SUCCESS);
+  for (const auto& [text, read] : kept) EXPECT_EQ(std::string(text), read);
+
+  for (int effect = 0; effect < 2; ++effect) {
+    void* next = host.instantiate();
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(host.set(next, PARAM_PROMPT, FFMixedFromPointer("xoay chậm")), FF_SUCCESS);
+    ASSERT_EQ(host.set(next, PARAM_PROMPT, FFMixedFromPointer(promptDefault)), FF_SUCCESS);  // reset to default
+    EXPECT_EQ(host.getText(next, PARAM_PROMPT), DEFAULT_PROMPT);
+    EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, next), FF_SUCCESS);
+  }
 }
 
 TEST_F(KinetraHostAbuse, DeletedInstancesStayDeleted) {

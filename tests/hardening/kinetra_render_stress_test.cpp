@@ -1,6 +1,6 @@
 // The Kinetra plug-in drawing frames in the headless host on one thread while another thread
-// sets its parameters and reads them back, both through plugMain, as a host with a render
-// thread and an interface thread does. Every frame is drawn and leaves the GL state as found,
+// sets its parameters, reports tempo and reads them back, both through plugMain, as a host
+// with a render thread and an interface or audio thread does. Every frame is drawn and leaves the GL state as found,
 // every read is a value or text the plug-in can hold. Under ThreadSanitizer (make tsan) this
 // is the race check of the frame pipeline against the parameter calls.
 #include <gtest/gtest.h>
@@ -72,6 +72,9 @@ TEST(KinetraRenderStress, FramesOnOneThreadParametersOnAnother) {
         }
       }
       plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance);
+      // Tempo reports from this thread too, as from a host's audio thread.
+      const BeatInfoStruct beat{128.0f, static_cast<float>(i % 97) / 97.0f};
+      plugMain(FF_SET_BEATINFO, FFMixedFromPointer(&beat), instance);
 
       for (uint32_t p = PARAM_PRESET; p < PARAM_COUNT; ++p) {
         const FFMixed m = plugMain(FF_GET_PARAMETER, FFMixedFromUInt(p), instance);

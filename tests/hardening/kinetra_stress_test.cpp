@@ -111,12 +111,12 @@ TEST(KinetraStress, ParametersFromOneThreadReadsFromAnother) {
       const float v = k.GetFloatParameter(i);
       if (!storedValueOk(i, v)) problem("parameter " + std::to_string(i) + " = " + std::to_string(v));
     }
-    const std::string prompt = k.GetTextParameter(PARAM_PROMPT);
+    const std::string prompt = k.GetTextParameter(PARAM_PROMPT, Kinetra::ReturnedText::Parameter);
     if (!promptTexts.count(prompt)) problem("prompt text never set: " + prompt.substr(0, 40));
-    const std::string aiRead = k.GetTextParameter(PARAM_AI_READ);
+    const std::string aiRead = k.GetTextParameter(PARAM_AI_READ, Kinetra::ReturnedText::Parameter);
     if (!descriptions.count(aiRead)) problem("AI Read never produced: " + aiRead.substr(0, 40));
     if (aiRead.size() > AI_READ_LIMIT || !validUtf8(aiRead)) problem("AI Read malformed");
-    if (std::string(k.GetTextParameter(PARAM_COUNT)) != "") problem("text of a missing parameter");
+    if (std::string(k.GetTextParameter(PARAM_COUNT, Kinetra::ReturnedText::Parameter)) != "") problem("text of a missing parameter");
     ++reads;
   }
   stop = true;

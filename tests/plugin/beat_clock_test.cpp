@@ -5,55 +5,55 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace knt {
 namespace {
 
-double g_now = 0;
-double virtualNow() { return g_now; }
-
+// The clocks here run on the time a host sends them, as an offline host's would.
 class BeatClockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_now = 100.0;
-    setVirtualClock(virtualNow);
-    shared.reset();
-  }
-  void TearDown() override { setVirtualClock(nullptr); }
-
-  // Advances virtual time and runs one frame.
+  // Advances the host's time and runs one frame.
   TimeCtx frame(double seconds, const ClockSettings& s = ClockSettings()) {
-    g_now += seconds;
+    now += seconds;
+    clock.setHostTime(now);
     double dt;
-    TimeCtx t = clock.step(shared, s, dt);
+    TimeCtx t = clock.step(s, dt);
     lastDt = dt;
     return t;
   }
+  // A report at the host's present time.
+  void report(BeatClock& c, float bpm, float phase) {
+    c.setHostTime(now);
+    c.setBeatInfo(shared, bpm, phase);
+  }
 
+  double now = 100.0;
   SharedBeat shared;
   BeatClock clock;
   double lastDt = 0;
 };
 
 TEST_F(BeatClockTest, BarCounterCountsWrapsAndIgnoresBackwardJumps) {
-  shared.report(0.9f, g_now);
+  shared.report(0.9f, now);
   EXPECT_NEAR(shared.beats(), 3.6, 1e-6);
-  shared.report(0.95f, g_now);
+  shared.report(0.95f, now);
   EXPECT_NEAR(shared.beats(), 3.8, 1e-6);
-  shared.report(0.02f, g_now);
+  shared.report(0.02f, now);
   EXPECT_NEAR(shared.beats(), 4.08, 1e-6);
-  shared.report(0.97f, g_now);  // a backward jump over the bar line
+  shared.report(0.97f, now);  // a backward jump over the bar line
   EXPECT_NEAR(shared.beats(), 4.08, 1e-6);
-  shared.report(1.3f, g_now);   // clamped to 1, a forward step of less than half a bar
+  shared.report(1.3f, now);   // clamped to 1, a forward step of less than half a bar
   EXPECT_NEAR(shared.beats(), 4.08, 1e-6);
-  shared.report(0.4f, g_now);
-  shared.report(-0.2f, g_now);  // clamped to 0
+  shared.report(0.4f, now);
+  shared.report(-0.2f, now);  // clamped to 0
   EXPECT_NEAR(shared.beats(), 4.0, 1e-6);
   // After 30 seconds of silence the counter re-seeds without counting a bar.
-  shared.report(0.8f, g_now + 31.0);
+  const uint64_t seeds = shared.report(0.8f, now + 31.0).seeds;
   EXPECT_NEAR(shared.beats(), 7.2, 1e-6);
+  EXPECT_EQ(shared.report(0.9f, now + 31.1).seeds, seeds);
 }
 
 TEST_F(BeatClockTest, TempoReportsOutsideTheOpenRangeAreDropped) {
@@ -64,15 +64,15 @@ TEST_F(BeatClockTest, TempoReportsOutsideTheOpenRangeAreDropped) {
   };
   for (const auto& c : cases) {
     BeatClock fresh;
-    fresh.setBeatInfo(shared, c.bpm, c.phase);
+    report(fresh, c.bpm, c.phase);
     EXPECT_EQ(fresh.hostBpm.load() == c.bpm, c.accepted) << c.bpm;
-    EXPECT_EQ(fresh.lastBeatWall.load() >= 0, c.accepted) << c.bpm;
+    EXPECT_EQ(fresh.lastBeatTime.load() == now, c.accepted) << c.bpm;
   }
 }
 
 TEST_F(BeatClockTest, HostTempoDrivesBeatsWhileReportsArrive) {
   frame(0.0);
-  clock.setBeatInfo(shared, 128.0f, 0.5f);
+  report(clock, 128.0f, 0.5f);
   TimeCtx t = frame(0.1);
   EXPECT_NEAR(t.beats, 2.0, 1e-9);
   EXPECT_EQ(t.bpm, 128.0);
@@ -83,7 +83,7 @@ TEST_F(BeatClockTest, HostTempoDrivesBeatsWhileReportsArrive) {
   EXPECT_NEAR(t.beats, 0.25 * 128.0 / 60.0, 1e-9);  // dt is capped at a quarter second
 
   // "Sync" on manual ignores the host entirely, even while reports arrive.
-  clock.setBeatInfo(shared, 128.0f, 0.5f);
+  report(clock, 128.0f, 0.5f);
   ClockSettings manual;
   manual.syncMode = 1;
   manual.manualBpm = 90;
@@ -109,8 +109,12 @@ TEST_F(BeatClockTest, FrameStepIsCappedAndStartsAtZero) {
   EXPECT_EQ(lastDt, 0.0);  // first frame
   frame(2.0);
   EXPECT_EQ(lastDt, 0.25);
-  g_now -= 1.0;  // a clock that went backwards gives no negative step
-  frame(0.0);
+  frame(-1.0);  // a clock that went backwards gives no negative step
+  EXPECT_EQ(lastDt, 0.0);
+  frame(0.1);
+  EXPECT_NEAR(lastDt, 0.1, 1e-12);
+  clock.forgetLastFrame();
+  frame(0.1);
   EXPECT_EQ(lastDt, 0.0);
 }
 
@@ -120,12 +124,12 @@ TEST_F(BeatClockTest, RestartRoundsToTheNearestBeat) {
     BeatClock fresh;
     ClockSettings s;
     s.manualBpm = 60;  // one beat per second
-    g_now = 0;
+    fresh.setHostTime(0);
     double dt;
-    fresh.step(shared, s, dt);
+    fresh.step(s, dt);
     s.beatOffset = static_cast<float>(c.at);
     fresh.restartPending = true;
-    TimeCtx t = fresh.step(shared, s, dt);
+    TimeCtx t = fresh.step(s, dt);
     EXPECT_NEAR(t.localBeats, c.local, 1e-6) << c.at;
     EXPECT_FALSE(fresh.restartPending.load());
   }
@@ -170,21 +174,22 @@ class HostHabitTest : public BeatClockTest {
   // The host plays `bpm` from bar 0 at the present virtual time for `seconds`; a report and a
   // frame due at the same moment come in that order, as hosts send them.
   std::vector<PlayedFrame> play(BeatClock& played, const ReportingHabit& habit, double bpm, double seconds) {
-    const double start = g_now;
+    const double start = now;
     std::vector<PlayedFrame> frames;
     double nextReport = 0, nextFrame = 0;
     while (nextFrame <= seconds) {
       if (nextReport <= nextFrame) {
-        g_now = start + nextReport;
+        now = start + nextReport;
         const double bars = nextReport * bpm / 240.0;
         double phase = bars - std::floor(bars);
         if (habit.phaseStep > 0) phase = std::floor(phase / habit.phaseStep + 1e-9) * habit.phaseStep;
-        played.setBeatInfo(shared, static_cast<float>(bpm), static_cast<float>(phase));
+        report(played, static_cast<float>(bpm), static_cast<float>(phase));
         nextReport += habit.reportEvery;
       } else {
-        g_now = start + nextFrame;
+        now = start + nextFrame;
+        played.setHostTime(now);
         double dt;
-        const TimeCtx t = played.step(shared, ClockSettings(), dt);
+        const TimeCtx t = played.step(ClockSettings(), dt);
         frames.push_back({nextFrame, t.beats, shared.beats(), nextFrame * bpm / 60.0});
         nextFrame += habit.frameEvery;
       }
@@ -208,8 +213,7 @@ TEST_F(HostHabitTest, BeatsMoveOnBetweenReportsAndNeverBack) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.habit.name);
-    shared.reset();
-    BeatClock fresh;
+    BeatClock fresh;  // the only member of the counter: the last row's left it, so it starts afresh
     const std::vector<PlayedFrame> frames = play(fresh, row.habit, bpm, 8.0);
     int stillFrames = 0, backwards = 0;
     double worstLag = 0;
@@ -231,7 +235,6 @@ TEST_F(HostHabitTest, AHostReportingEveryFrameIsPlayedAsItReports) {
   // rates from 24 to 240 fps.
   for (double fps : {24.0, 60.0, 240.0}) {
     SCOPED_TRACE(fps);
-    shared.reset();
     BeatClock fresh;
     const ReportingHabit everyFrame{"every frame", 1.0 / fps, 0.0, 1.0 / fps};
     double worst = 0;
@@ -248,7 +251,7 @@ TEST_F(HostHabitTest, AStoppedTransportIsRunOnByOneStepAtMost) {
   ASSERT_EQ(shared.beats(), 4.0);
   double played = 0, before = 0;
   for (int i = 0; i < 120; ++i) {
-    if (i % 2 == 0) clock.setBeatInfo(shared, 120.0f, 0.0f);
+    if (i % 2 == 0) report(clock, 120.0f, 0.0f);
     before = played;
     played = frame(1.0 / 60).beats;
   }
@@ -259,9 +262,9 @@ TEST_F(HostHabitTest, AStoppedTransportIsRunOnByOneStepAtMost) {
 TEST_F(HostHabitTest, SmallStepsBackAreWaitedForAndJumpsAreTaken) {
   double dt;
   auto frameAfterReport = [&](float phase) {
-    clock.setBeatInfo(shared, 120.0f, phase);
-    const double beats = clock.step(shared, ClockSettings(), dt).beats;
-    g_now += 1.0 / 60;
+    report(clock, 120.0f, phase);
+    const double beats = clock.step(ClockSettings(), dt).beats;
+    now += 1.0 / 60;
     return beats;
   };
   double played = 0;
@@ -279,15 +282,49 @@ TEST_F(HostHabitTest, SmallStepsBackAreWaitedForAndJumpsAreTaken) {
   EXPECT_NEAR(frameAfterReport(0.05f), 0.2, 1e-6);
 }
 
-TEST_F(BeatClockTest, InstancesShareOneBarCount) {
-  BeatClock a, b;
-  const float phases[] = {0.8f, 0.9f, 0.1f, 0.3f};
-  for (float p : phases) {
-    a.setBeatInfo(g_beat, 120.0f, p);
-    b.setBeatInfo(g_beat, 120.0f, p);
+TEST_F(BeatClockTest, InstancesShareOneBarCountWhileAnyOfThemLives) {
+  auto a = std::make_unique<BeatClock>();
+  auto b = std::make_unique<BeatClock>();
+  for (float p : {0.8f, 0.9f, 0.1f, 0.3f}) {
+    report(*a, 120.0f, p);
+    report(*b, 120.0f, p);
   }
-  EXPECT_NEAR(g_beat.beats(), 4.0 * 1.3, 1e-6);
-  g_beat.reset();
+  EXPECT_NEAR(shared.beats(), 4.0 * 1.3, 1e-6);
+  b.reset();  // one instance goes: the count goes on
+  report(*a, 120.0f, 0.4f);
+  EXPECT_NEAR(shared.beats(), 4.0 * 1.4, 1e-6);
+  a.reset();  // the last one goes: the next counts from bar 0, as in a host that just started
+  BeatClock next;
+  report(next, 120.0f, 0.4f);
+  EXPECT_NEAR(shared.beats(), 4.0 * 0.4, 1e-6);
+}
+
+TEST_F(BeatClockTest, HostTimesThatJumpAreNewStartsOrStallsAndNeverANumberThatIsNot) {
+  const double before = wallSeconds();
+  EXPECT_GE(clock.now(), before);  // until the host sends a time, the clock is the machine's
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_FALSE(clock.setHostTime(bad));
+  EXPECT_GE(clock.now(), before);
+
+  // Frames at host times that go back, leap by hours and back, reach the ends of the doubles,
+  // with the host reporting its beat before each, following it or not.
+  const double times[] = {0.0, 1.0 / 60, 2.0 / 60, -5.0, -5.0 + 1.0 / 60, 36000.0, 36000.0 + 1.0 / 60, 3.0,
+                          1e300, -1e300, 1.7e308, 0.0, 1.0 / 60};
+  for (float sync : {0.0f, 1.0f}) {
+    BeatClock c;
+    ClockSettings s;
+    s.syncMode = sync;
+    float phase = 0;
+    for (double t : times) {
+      ASSERT_TRUE(c.setHostTime(t));
+      EXPECT_EQ(c.now(), t);
+      c.setBeatInfo(shared, 128.0f, phase += 0.01f);
+      double dt = -1;
+      const TimeCtx ctx = c.step(s, dt);
+      EXPECT_GE(dt, 0.0) << t;
+      EXPECT_LE(dt, 0.25) << t;
+      for (double v : {ctx.beats, ctx.localBeats, ctx.seconds, ctx.bpm}) EXPECT_TRUE(std::isfinite(v)) << t;
+    }
+  }
 }
 
 }  // namespace

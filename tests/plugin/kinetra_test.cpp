@@ -90,8 +90,8 @@ TEST(Kinetra, StartsWithTheDefaultPromptCompiledAndDescribed) {
   EXPECT_EQ(k.aiRead(), describe(parsePrompt(DEFAULT_PROMPT), Lang::Vietnamese, AI_READ_LIMIT));
   EXPECT_EQ(k.blendProgress(), 1.0f);
   EXPECT_FALSE(k.glIsReady());
-  EXPECT_EQ(std::string(k.GetTextParameter(PARAM_PROMPT)), DEFAULT_PROMPT);
-  EXPECT_EQ(std::string(k.GetTextParameter(5)), "");
+  EXPECT_EQ(std::string(k.GetTextParameter(PARAM_PROMPT, Kinetra::ReturnedText::Parameter)), DEFAULT_PROMPT);
+  EXPECT_EQ(std::string(k.GetTextParameter(5, Kinetra::ReturnedText::Parameter)), "");
 }
 
 TEST(Kinetra, StoresFloatParametersRoundedAndClamped) {
@@ -227,7 +227,7 @@ TEST(Kinetra, TheHostCannotOverwriteTheAiRead) {
   EXPECT_EQ(takeEvents(k), 1u << PARAM_AI_READ);
   EXPECT_EQ(k.SetTextParameter(PARAM_AI_READ, own.c_str()), FF_SUCCESS);
   EXPECT_EQ(takeEvents(k), 0u);
-  EXPECT_EQ(std::string(k.GetTextParameter(PARAM_AI_READ)), own);
+  EXPECT_EQ(std::string(k.GetTextParameter(PARAM_AI_READ, Kinetra::ReturnedText::Parameter)), own);
 }
 
 TEST(Kinetra, PromptSwapsFromAnotherThreadNeverTearAProgram) {
