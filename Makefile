@@ -25,7 +25,7 @@ DEB_PACKAGES = cmake make g++ pkg-config \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
                libstb-dev zlib1g-dev ffmpeg libaubio-dev \
                clang-14 libclang-rt-14-dev \
-               $(WINDOWS_PACKAGES)
+               $(WINDOWS_PACKAGES) $(WEB_PACKAGES)
 
 # The Windows plug-in: the mingw-w64 cross compiler, and Wine with a headless X server to load
 # the DLL in a small Windows host. Part of DEB_PACKAGES because `make test` cross-compiles
@@ -33,7 +33,14 @@ DEB_PACKAGES = cmake make g++ pkg-config \
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
-.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz
+# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page;
+# `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
+WEB_PACKAGES = emscripten node-acorn chromium
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8000
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+
+.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench
 
 all: build
 
@@ -50,13 +57,34 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKNT_WERROR=ON $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKNT_WERROR=ON \
+	  -DKNT_WEB_SITE=$(abspath $(WEB_BUILD))/site $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The playground as a static site in $(WEB_BUILD)/site/, and a server for it on this machine.
+web: deps
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON \
+	  -DKNT_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The playground's figures (docs/performance.md): WebAssembly against native, the page's frame
+# time on software WebGL 2 against the native headless host, and the page's download size.
+web-bench: web
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_core_speed bench_plugin
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target knt_web_core_speed
+	python3 bench/web_bench.py $(BENCH_BUILD)/bench/bench_core_speed $(WEB_BUILD)/bench/core_speed.js \
+	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin
+
+web-serve: web
+	@echo "The playground: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
 # not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches.
@@ -140,4 +168,4 @@ windows: deps
 	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

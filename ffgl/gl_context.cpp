@@ -15,6 +15,16 @@ void* ffglCurrentContext() { return CGLGetCurrentContext(); }
 
 void* ffglCurrentContext() { return wglGetCurrentContext(); }
 
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+
+#include <cstdint>
+
+// The WebGL context of the page: a small non-zero handle, 0 when none is current.
+void* ffglCurrentContext() {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(emscripten_webgl_get_current_context()));
+}
+
 #else
 #include <dlfcn.h>
 

@@ -11,6 +11,8 @@
 #include <windows.h>
 #elif defined(__APPLE__)
 #include <mach/mach.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/heap.h>
 #elif defined(__linux__)
 #include <sys/uio.h>
 #include <unistd.h>
@@ -40,6 +42,12 @@ bool readOwnMemory(uintptr_t address, char* into, size_t size) {
   return vm_read_overwrite(mach_task_self(), static_cast<vm_address_t>(address), static_cast<vm_size_t>(size),
                            reinterpret_cast<vm_address_t>(into), &read) == KERN_SUCCESS &&
          read == size;
+#elif defined(__EMSCRIPTEN__)
+  // WebAssembly memory is one block, readable wherever it lies within its current size.
+  const uintptr_t end = emscripten_get_heap_size();
+  if (address > end || size > end - address) return false;
+  std::memcpy(into, reinterpret_cast<const void*>(address), size);
+  return true;
 #else
   iovec local{into, size};
   iovec remote{reinterpret_cast<void*>(address), size};

@@ -10,13 +10,6 @@
 
 namespace knt {
 
-Image::Image(int w, int h) {
-  if (w <= 0 || h <= 0) return;
-  width = w;
-  height = h;
-  pixels.assign(size_t(w) * size_t(h) * 4, 0);
-}
-
 namespace {
 
 // c / a in 0..255, rounded; the inverse of premultiplication as far as 8 bits allow.

@@ -16,7 +16,12 @@ struct Image {
 
   Image() = default;
   // A transparent black picture; a size below 1 on either side gives an empty picture.
-  Image(int w, int h);
+  Image(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    width = w;
+    height = h;
+    pixels.assign(size_t(w) * size_t(h) * 4, 0);
+  }
 
   bool empty() const { return width <= 0 || height <= 0; }
   // The four bytes of pixel (x, y), y counted from the top. No bounds check.

@@ -5,7 +5,16 @@
 
 namespace knt {
 
+// Every shader is written once, in the common ground of GLSL 4.10 core and GLSL ES 3.00: the
+// browser build (WebGL 2) compiles the same text as GLSL ES 3.00, whose version line must be
+// followed by default precisions (the fragment stage has none for float, and integers and
+// samplers are kept at the precision desktop GL always has).
+#if defined(__EMSCRIPTEN__)
+#define KNT_GLSL_VERSION \
+  "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+#else
 #define KNT_GLSL_VERSION "#version 410 core\n"
+#endif
 
 const char SHADER_VERTEX[] = KNT_GLSL_VERSION KNT_VERTEX_GLSL;
 

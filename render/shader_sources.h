@@ -1,6 +1,7 @@
 // The renderer's GLSL sources, embedded into the binary at build time from
-// render/shaders/*.glsl behind the line "#version 410 core" (the effect also behind the
-// uniform layout of render/uniform_layout.h). Each is a nul-terminated string ready for
+// render/shaders/*.glsl behind the line "#version 410 core" (in the browser build "#version
+// 300 es" and default precisions; the effect also behind the uniform layout of
+// render/uniform_layout.h). Each is a nul-terminated string ready for
 // glShaderSource.
 #pragma once
 
