@@ -25,13 +25,17 @@ DEB_PACKAGES = cmake make g++ pkg-config \
                libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
                libstb-dev zlib1g-dev ffmpeg libaubio-dev \
                clang-14 libclang-rt-14-dev \
-               $(WINDOWS_PACKAGES) $(WEB_PACKAGES)
+               $(WINDOWS_PACKAGES) $(WEB_PACKAGES) $(DIST_PACKAGES)
 
 # The Windows plug-in: the mingw-w64 cross compiler, and Wine with a headless X server to load
 # the DLL in a small Windows host. Part of DEB_PACKAGES because `make test` cross-compiles
 # Kinetra.dll, checks its exports and imports, and draws frames with it under Wine.
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
+
+# The release packages: dpkg-shlibdeps (the .deb's library dependencies) and zip, and what
+# their tests read them with (zipinfo, man).
+DIST_PACKAGES = dpkg-dev zip unzip man-db
 
 # The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page;
 # `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
@@ -40,7 +44,7 @@ WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench
+.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
 
 all: build
 
@@ -87,12 +91,13 @@ web-serve: web
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
-# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches.
+# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches,
+# nor the packages' check, which needs that DLL and packages no sanitized build.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
 	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^windows_dll_check$$'
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_dll_check|packaging_packages)$$'
 
 # The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
 tsan: deps
@@ -167,5 +172,12 @@ docs: build
 windows: deps
 	KNT_CHECK_JOBS=$(JOBS) bash tests/windows/check_dll.sh . $(WINDOWS_BUILD)
 
+# The release: Kinetra-VERSION-linux-x86_64.tar.gz, kinetra_VERSION_amd64.deb and
+# Kinetra-VERSION-windows-x64.zip in dist/, from the commit checked out (a tree with uncommitted
+# changes is refused), byte for byte the same each time; a version already in dist/ with other
+# contents is refused too. Built in build-dist/ and build-dist-windows/.
+dist: deps
+	KNT_DIST_JOBS=$(JOBS) bash packaging/dist.sh .
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) build-dist build-dist-windows

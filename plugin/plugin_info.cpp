@@ -6,6 +6,7 @@
 
 #include "ffgl/plugin_info.h"
 #include "ffgl/thumbnail_info.h"
+#include "kinetra_version.h"
 #include "plugin/Kinetra.h"
 
 namespace knt {
@@ -65,10 +66,12 @@ const std::array<uint8_t, THUMB_WIDTH * THUMB_HEIGHT * 4> KNT_THUMB_RGBA = makeT
 
 }  // namespace
 
+// Hosts show the plug-in version (major.minor of Kinetra's version) and the About text, which
+// carries the whole version, as `kinetra --version` prints it.
 const CFFGLPluginInfo PluginInfo(
-    PluginFactory, "KNTR", "Kinetra", 2, 1, 1, 1, FF_EFFECT,
+    PluginFactory, "KNTR", "Kinetra", 2, 1, KNT_VERSION_MAJOR, KNT_VERSION_MINOR, FF_EFFECT,
     "Type the motion you want (Vietnamese or English); the clip moves to Resolume's BPM.",
-    "Kinetra 1.1 by the Kinetra developers");
+    "Kinetra " KNT_VERSION " by the Kinetra developers");
 
 const CFFGLThumbnailInfo ThumbnailInfo(THUMB_WIDTH, THUMB_HEIGHT, KNT_THUMB_RGBA.data());
 

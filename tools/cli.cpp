@@ -86,12 +86,21 @@ UsageError unknownOption(const std::string& arg, const std::vector<std::string>&
   return UsageError("unknown option " + arg + " (" + words + " that starts with \"-\" goes after --)");
 }
 
+// The languages --lang names, in the order the help lists them.
+const Lang LANGS[] = {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain};
+
 }  // namespace
 
 Lang parseLang(const std::string& name) {
-  for (Lang lang : {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain})
+  for (Lang lang : LANGS)
     if (name == langWord(lang)) return lang;
   throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
+}
+
+std::vector<std::string> langWords() {
+  std::vector<std::string> words;
+  for (Lang lang : LANGS) words.push_back(langWord(lang));
+  return words;
 }
 
 double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }

@@ -53,6 +53,8 @@ class CommandLine {
 
 // The language a --lang value names: vi, en or plain. Throws UsageError for anything else.
 Lang parseLang(const std::string& name);
+// The --lang words: vi, en, plain.
+std::vector<std::string> langWords();
 
 // The tempo every command plays at unless told otherwise: the plug-in's own "Manual BPM".
 double defaultTempo();

@@ -7,6 +7,10 @@
 //   kinetra words [GROUP] [--markdown]
 //   kinetra render [--out FILE] [--sheet FILE] [--input FILE] [--size WxH] ... PROMPT...
 //   kinetra beats [--json] [--downbeat N] FILE
+//   kinetra --version
+//
+// Two more, for the build: `kinetra --manual-page` prints the manual page and
+// `kinetra --bash-completion` the bash completion, both made from the help texts below.
 //
 // Exit code 0 on success, 2 on a usage error (one line on stderr).
 #include <algorithm>
@@ -22,10 +26,14 @@
 #include "tools/beats_command.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
+#include "tools/manual.h"
 #include "tools/parameters.h"
 #include "tools/program_json.h"
 #include "tools/render_command.h"
+#include "tools/render_options.h"
+#include "tools/video_io.h"
 #include "tools/vocabulary.h"
+#include "kinetra_version.h"
 
 namespace knt {
 namespace {
@@ -45,7 +53,8 @@ const char* const TOOL_HELP =
     "  beats       print the tempo and the beat times of a song\n"
     "\n"
     "Several prompt words are joined with single spaces; a prompt that starts with \"-\" goes\n"
-    "after --. Every command takes its options the same way. 'kinetra COMMAND --help' for details.\n";
+    "after --. Every command takes its options the same way. 'kinetra COMMAND --help' for details;\n"
+    "'kinetra --version' prints the version.\n";
 
 const char* const READ_HELP =
     "Usage: kinetra read [--lang vi|en|plain] [--json] [--] PROMPT...\n"
@@ -201,6 +210,48 @@ const Command COMMANDS[] = {
     {"beats", beatsCommand, [] { return std::string(BEATS_HELP); }},
 };
 
+std::vector<CommandHelp> commandHelps() {
+  std::vector<CommandHelp> helps;
+  for (const Command& c : COMMANDS) helps.push_back({c.name, c.help(), {}});
+  for (CommandHelp& h : helps)
+    if (h.name == "words") h.operands = vocabularyGroups();
+  return helps;
+}
+
+// The words of the options that take words, for the completion.
+std::vector<OptionWords> completionWords() {
+  std::vector<std::string> presetNumbers;
+  for (size_t i = 1; i <= presets().size(); ++i) presetNumbers.push_back(std::to_string(i));
+  std::vector<OptionWords> words = {{"lang", langWords()},   {"language", langWords()}, {"size", sizeNames()},
+                                    {"codec", codecWords()}, {"preset", presetNumbers}};
+  for (const auto& option : parameterOptionWords()) words.push_back({option.first, option.second});
+  return words;
+}
+
+// What --version prints: the release, and the version a VJ host shows for the plug-in.
+std::string versionText() {
+  return std::string("kinetra ") + KNT_VERSION + "\nThe Kinetra plug-in of this release shows version " +
+         std::to_string(KNT_VERSION_MAJOR) + "." + std::to_string(KNT_VERSION_MINOR) + " in a VJ host.\n";
+}
+
+// The options the tool takes in place of a command; false when argv[0] is none of them.
+bool runToolOption(const std::vector<std::string>& argv) {
+  const std::string& option = argv[0];
+  if (option == "--help" || option == "-h" || option == "help") {
+    std::cout << TOOL_HELP;
+    return true;
+  }
+  if (option != "--version" && option != "--manual-page" && option != "--bash-completion") return false;
+  if (argv.size() > 1) throw UsageError(option + " takes nothing after it");
+  if (option == "--version")
+    std::cout << versionText();
+  else if (option == "--manual-page")
+    std::cout << manualPage(TOOL_HELP, commandHelps(), KNT_VERSION);
+  else if (option == "--bash-completion")
+    std::cout << bashCompletion(TOOL_HELP, commandHelps(), completionWords());
+  return true;
+}
+
 }  // namespace
 
 std::string presetsMarkdown() {
@@ -215,10 +266,7 @@ std::string presetsMarkdown() {
 int runTool(const std::vector<std::string>& argv) {
   try {
     if (argv.empty()) throw UsageError("missing command (try kinetra --help)");
-    if (argv[0] == "--help" || argv[0] == "-h" || argv[0] == "help") {
-      std::cout << TOOL_HELP;
-      return 0;
-    }
+    if (runToolOption(argv)) return 0;
     const std::vector<std::string> rest(argv.begin() + 1, argv.end());
     for (const Command& c : COMMANDS) {
       if (argv[0] != c.name) continue;

@@ -119,13 +119,24 @@ float optionValue(const CommandLine& cl, const ParameterOption& p) {
 
 }  // namespace
 
+namespace {
+
+const struct {
+  const char* name;
+  int width, height;
+} NAMED_SIZES[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4k", 3840, 2160},
+                   {"square", 1080, 1080}, {"vertical", 1080, 1920}};
+
+}  // namespace
+
+std::vector<std::string> sizeNames() {
+  std::vector<std::string> names;
+  for (const auto& n : NAMED_SIZES) names.push_back(n.name);
+  return names;
+}
+
 bool parseSize(const std::string& text, int& width, int& height) {
-  static const struct {
-    const char* name;
-    int width, height;
-  } NAMED[] = {{"720p", 1280, 720},     {"1080p", 1920, 1080},   {"4k", 3840, 2160},
-               {"square", 1080, 1080}, {"vertical", 1080, 1920}};
-  for (const auto& n : NAMED)
+  for (const auto& n : NAMED_SIZES)
     if (lowerCase(text) == n.name) {
       width = n.width;
       height = n.height;
@@ -188,6 +199,13 @@ std::string optionFor(Param p) {
   for (const ParameterOption& o : parameterOptions())
     if (o.param == p) return std::string("--") + o.option;
   return "";
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> parameterOptionWords() {
+  std::vector<std::pair<std::string, std::vector<std::string>>> options;
+  for (const ParameterOption& p : parameterOptions())
+    if (!wordsOf(p).empty()) options.push_back({p.option, wordsOf(p)});
+  return options;
 }
 
 std::string parameterOptionsHelp() {

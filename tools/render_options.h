@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/params.h"
@@ -93,6 +94,9 @@ void checkFramesPerBar(const RenderOptions& o);
 // "4k" (3840x2160), "square" (1080x1080), "vertical" (1080x1920); false for anything else.
 bool parseSize(const std::string& text, int& width, int& height);
 
+// The names --size takes: 720p, 1080p, 4k, square, vertical.
+std::vector<std::string> sizeNames();
+
 // The output kind of an --out path: by extension (.mp4, .mov, .webm, .gif, .png, any case), or Frames for a
 // path that ends in "/" or names an existing directory. Throws UsageError for anything else.
 OutputKind outputKindFor(const std::string& path);
@@ -106,5 +110,8 @@ std::string optionFor(Param p);
 // The help lines of the options that set plug-in parameters, one per option in the order of
 // the host's table: the option, its values and its default in brackets.
 std::string parameterOptionsHelp();
+// The options that set plug-in parameters by name ("sync": host, manual), each with its words,
+// in the order of the host's table.
+std::vector<std::pair<std::string, std::vector<std::string>>> parameterOptionWords();
 
 }  // namespace knt

@@ -163,6 +163,12 @@ std::string codecOptions(const std::string& extension) {
   return list;
 }
 
+std::vector<std::string> codecWords() {
+  std::vector<std::string> words;
+  for (const CodecInfo& c : CODECS) words.push_back(c.option);
+  return words;
+}
+
 std::vector<std::string> mp4EncoderArguments(const std::string& program, const std::string& path, int width,
                                              int height, int fps, const SoundTrack& sound) {
   std::vector<std::string> a = rawFramesIn(program, width, height, fps);

@@ -41,6 +41,8 @@ const CodecInfo& codecInfo(Codec codec);
 bool codecNamed(const std::string& option, const std::string& extension, Codec& codec);
 // The --codec words `extension` takes, "hap, hap-alpha, ... or prores-4444"; "" when it takes none.
 std::string codecOptions(const std::string& extension);
+// Every --codec word, of every extension.
+std::vector<std::string> codecWords();
 
 // The ffmpeg commands that read width x height RGBA frames at `fps` on stdin, one per format,
 // each with `sound` when it has one (ffmpeg reads the sound straight from its file). A format

@@ -11,6 +11,7 @@
 #include "ffgl/ffgl_abi.h"
 #include "host/host.h"
 #include "host/test_card.h"
+#include "kinetra_version.h"
 #include "lang/presets.h"
 #include "shader_harness.h"
 #include "tests/support/elf_exports.h"
@@ -43,10 +44,11 @@ TEST_F(KinetraModule, IdentifiesItself) {
 
   const auto* ext = static_cast<const PluginExtendedInfoStruct*>(host.call(FF_GET_EXTENDED_INFO, FFMixedFromUInt(0), nullptr).PointerValue);
   ASSERT_NE(ext, nullptr);
-  EXPECT_EQ(ext->PluginMajorVersion, 1u);
-  EXPECT_EQ(ext->PluginMinorVersion, 1u);
+  // The version hosts show: major.minor of the release, the one `kinetra --version` prints.
+  EXPECT_EQ(ext->PluginMajorVersion, uint32_t(KNT_VERSION_MAJOR));
+  EXPECT_EQ(ext->PluginMinorVersion, uint32_t(KNT_VERSION_MINOR));
   EXPECT_STREQ(ext->Description, "Type the motion you want (Vietnamese or English); the clip moves to Resolume's BPM.");
-  EXPECT_EQ(std::string(ext->About).rfind("Kinetra 1.1", 0), 0u);
+  EXPECT_EQ(std::string(ext->About), "Kinetra " KNT_VERSION " by the Kinetra developers");
 
   EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, FFMixedFromUInt(FF_CAP_MINIMUM_INPUT_FRAMES), nullptr).UIntValue, 1u);
   EXPECT_EQ(host.call(FF_GET_PLUGIN_CAPS, FFMixedFromUInt(FF_CAP_MAXIMUM_INPUT_FRAMES), nullptr).UIntValue, 1u);

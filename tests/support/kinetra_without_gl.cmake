@@ -5,5 +5,5 @@ if(NOT TARGET knt_kinetra_without_gl)
     ${PROJECT_SOURCE_DIR}/plugin/Kinetra.cpp
     ${PROJECT_SOURCE_DIR}/plugin/plugin_info.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/kinetra_without_gl.cpp)
-  target_link_libraries(knt_kinetra_without_gl PUBLIC ffgl knt_core knt_clock knt_plugin_gl PRIVATE knt_warnings)
+  target_link_libraries(knt_kinetra_without_gl PUBLIC ffgl knt_core knt_clock knt_plugin_gl PRIVATE knt_warnings knt_version)
 endif()
