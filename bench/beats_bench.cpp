@@ -29,8 +29,8 @@
 #include "bench/budget.h"
 #include "tests/support/beat_material.h"
 #include "tests/tools/tool_run.h"
-#include "tools/beat_analysis.h"
-#include "tools/beat_tracker.h"
+#include "audio/beat_analysis.h"
+#include "audio/beat_tracker.h"
 
 namespace knt {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "describe/describe_parts.h"
 #include "describe/text_tables.h"
+#include "motion/meter.h"
 #include "motion/timeline.h"
 
 namespace knt {
@@ -342,8 +343,8 @@ std::string beatsText(double b, bool vi) {
   if (near(b, 0.25)) return pick(vi, "1/4 nhịp", "1/16");
   if (near(b, 0.5)) return pick(vi, "nửa nhịp", "half beat");
   if (near(b, 1)) return pick(vi, "1 nhịp", "1 beat");
-  const double bars = b / 4;
-  if (b >= 4 && near(bars, std::round(bars)))
+  const double bars = b / BEATS_PER_BAR;
+  if (b >= BEATS_PER_BAR && near(bars, std::round(bars)))
     return num(bars) + (vi ? " ô nhịp" : bars > 1.01 ? " bars" : " bar");
   return num(b) + pick(vi, " nhịp", " beats");
 }

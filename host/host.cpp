@@ -12,6 +12,7 @@
 #endif
 
 #include "ffgl/gl.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -74,7 +75,7 @@ void closeModule(void* module) {
 BeatInfoStruct BeatSimulation::operator()(double seconds) const {
   BeatInfoStruct info{float(bpm), 0.0f};
   if (!(bpm > 0.0) || !std::isfinite(bpm) || !std::isfinite(seconds)) return info;
-  const double bars = startBar + seconds * bpm / 240.0;  // four beats to a bar
+  const double bars = startBar + seconds * bpm / (60.0 * BEATS_PER_BAR);
   double phase = bars - std::floor(bars);
   if (!(phase < 1.0)) phase = 0.0;
   info.barPhase = float(phase);

@@ -7,6 +7,7 @@
 
 #include "lang/decimal.h"
 #include "lang/fold.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -121,7 +122,7 @@ bool numTag(Spec& s, const std::string& value, bool) {
 bool unitTag(Spec& s, const std::string& value, bool) {
   static const struct { const char* name; Unit unit; double scale; } UNITS[] = {
       {"sec", Unit::Seconds, 1},  {"min", Unit::Seconds, 60}, {"deg", Unit::Deg, 1},
-      {"pct", Unit::Pct, 1},      {"bars", Unit::Beats, 4},   {"beats", Unit::Beats, 1},
+      {"pct", Unit::Pct, 1},      {"bars", Unit::Beats, BEATS_PER_BAR},   {"beats", Unit::Beats, 1},
       {"count", Unit::Count, 1},  {"turns", Unit::Turns, 1},  {"factor", Unit::Factor, 1},
   };
   if (s.cat != Cat::Num) s.cat = Cat::UnitWord;

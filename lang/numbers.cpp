@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lang/parse_state.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -132,12 +133,12 @@ void applyClauseNumber(ParseState& state, const Clause& clause, size_t d) {
   std::vector<Op>& ops = state.step().ops;
 
   if (n.prep == Prep::Every) {  // "every 2 beats", "mỗi 3 giây", "every 1/8"
-    const double beats = n.unit == Unit::Beats ? v : (n.ratio ? 4 * v : v);
+    const double beats = n.unit == Unit::Beats ? v : (n.ratio ? BEATS_PER_BAR * v : v);
     setPeriod(state, syncTargets(clause, d), v, n.unit == Unit::Seconds, beats);
     return;
   }
   if (n.unit == Unit::None && n.ratio) {  // a note value: 1/4 is one beat
-    setPeriod(state, syncTargets(clause, d), v, false, 4 * v);
+    setPeriod(state, syncTargets(clause, d), v, false, BEATS_PER_BAR * v);
     return;
   }
   switch (n.unit) {
@@ -183,7 +184,7 @@ void applyStepNumber(Op& op, const Item& n) {
     else if (n.unit == Unit::Seconds)
       op.periodSeconds = v;
     else
-      op.periodBeats = n.ratio ? 4 * v : v;
+      op.periodBeats = n.ratio ? BEATS_PER_BAR * v : v;
   } else if (n.unit == Unit::Beats) {
     op.durBeats = v;
   }

@@ -157,7 +157,7 @@ float computeCover(const Program& program, float intensity, float aspect, int ed
   if (program.steps.empty()) return 0.0f;
   const bool autoMode = edge == EdgeAuto;
   const double tempo = cleanBpm(bpm);
-  const float hostIntensity = std::isfinite(intensity) ? std::min(4.0f, std::max(0.0f, intensity)) : 1.0f;
+  const float hostIntensity = playedIntensity(intensity);
 
   Bounds b;
   opBounds(program, hostIntensity, tempo, b);

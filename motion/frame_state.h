@@ -13,97 +13,134 @@
 
 namespace knt {
 
+// Every field of the frame state, in order, stated once: the struct, the field table, the
+// rules that bound and blend each field, and the tests all read this list.
+//
+// FIELD(name, neutral, rule) is one float; COLOR(name, rule) is three (red, green, blue),
+// neutral white. A rule says how sanitizeState bounds the field and how lerpState blends it:
+//   clamp(lo, hi)    clamped; blends linearly
+//   snapped(lo, hi)  clamped; a blend switches at t = 0.5
+//   whole(lo, hi)    rounded (halves away from zero), then clamped; switches at t = 0.5
+//   angle()          wrapped into (-pi, pi]
+//   modTwo(owner)    remainder of division by 2, sign kept; follows its owner like a phase
+//   modTau()         remainder of division by 2 pi, sign kept
+//   phaseOf(owner)   unbounded; a blend takes the incoming value while `owner` (the amount
+//                    the phase or seed belongs to) is on in the incoming state
+//   unbounded()      not bounded
+#define KNT_STATE_FIELDS(FIELD, COLOR) \
+  FIELD(zoom, 0, clamp(-4, 4))                  /* camera zoom, log2 (1 = twice as large) */                    \
+  FIELD(panX, 0, clamp(-4, 4))                  /* camera pan, frame widths */                                  \
+  FIELD(panY, 0, clamp(-4, 4))                  /* camera pan, frame heights */                                 \
+  FIELD(rotation, 0, angle())                   /* camera roll */                                               \
+  FIELD(tiltX, 0, angle())                      /* 3D tilt about the horizontal axis */                         \
+  FIELD(tiltY, 0, angle())                      /* 3D tilt about the vertical axis */                           \
+  FIELD(stretchX, 0, clamp(-2, 2))              /* log2 */                                                      \
+  FIELD(stretchY, 0, clamp(-2, 2))              /* log2 */                                                      \
+  FIELD(focusX, 0, clamp(-0.5f, 0.5f))          /* zoom focus, frame widths from the centre */                  \
+  FIELD(focusY, 0, clamp(-0.5f, 0.5f))                                                                          \
+  FIELD(focusWeight, 0, clamp(0, 1))            /* how strongly the zoom pivots on the focus point */           \
+  FIELD(parallax, 0, clamp(0, 1))               /* 2.5D depth amount */                                         \
+  FIELD(parallaxX, 0, clamp(-0.3f, 0.3f))                                                                       \
+  FIELD(parallaxY, 0, clamp(-0.3f, 0.3f))                                                                       \
+  FIELD(dolly, 0, clamp(-2, 2))                 /* dolly-zoom depth (signed) */                                 \
+  FIELD(waveAmpX, 0, clamp(0, 0.2f))                                                                            \
+  FIELD(waveAmpY, 0, clamp(0, 0.2f))                                                                            \
+  FIELD(waveFreq, 3, snapped(0.5f, 64))         /* cycles per frame height */                                   \
+  FIELD(wavePhase, 0, phaseOf(waveAmpX))                                                                        \
+  FIELD(rippleAmp, 0, clamp(0, 0.1f))                                                                           \
+  FIELD(rippleFreq, 22, snapped(1, 200))                                                                        \
+  FIELD(ripplePhase, 0, phaseOf(rippleAmp))                                                                     \
+  FIELD(rippleRing, -1, snapped(-1, 2))         /* radius of one travelling ring; negative = endless ripples */ \
+  FIELD(swirl, 0, clamp(-12, 12))               /* swirl angle at the centre (signed) */                        \
+  FIELD(bulge, 0, clamp(-1.5f, 1.5f))           /* bulge (+) or pinch (-) */                                    \
+  FIELD(wobbleAmp, 0, clamp(0, 0.2f))                                                                           \
+  FIELD(wobblePhase, 0, phaseOf(wobbleAmp))                                                                     \
+  FIELD(heatAmp, 0, clamp(0, 0.05f))                                                                            \
+  FIELD(heatPhase, 0, phaseOf(heatAmp))                                                                         \
+  FIELD(kaleido, 0, clamp(0, 1))                /* mix */                                                       \
+  FIELD(kaleidoSegments, 6, whole(2, 24))       /* whole number */                                              \
+  FIELD(kaleidoRotation, 0, phaseOf(kaleido))                                                                   \
+  FIELD(mirror, 0, clamp(0, 1))                 /* mix */                                                       \
+  FIELD(mirrorMode, 0, whole(0, 2))             /* 0 left-right, 1 top-bottom, 2 four-way */                    \
+  FIELD(tile, 0, clamp(0, 1))                   /* mix */                                                       \
+  FIELD(tileCount, 2, whole(1, 8))              /* tiles per side */                                            \
+  FIELD(tunnel, 0, clamp(0, 1))                 /* mix */                                                       \
+  FIELD(tunnelPhase, 0, phaseOf(tunnel))                                                                        \
+  FIELD(scrollX, 0, modTwo(scrollOn))           /* frame widths */                                              \
+  FIELD(scrollY, 0, modTwo(scrollOn))           /* frame heights */                                             \
+  FIELD(scrollOn, 0, clamp(0, 1))               /* 1 while a scroll is active */                                \
+  FIELD(rgbSplit, 0, clamp(0, 0.1f))                                                                            \
+  FIELD(rgbAngle, 0, unbounded())                                                                               \
+  FIELD(zoomBlur, 0, clamp(0, 0.6f))                                                                            \
+  FIELD(blur, 0, clamp(0, 1.5f))                                                                                \
+  FIELD(glow, 0, clamp(0, 3))                                                                                   \
+  FIELD(glitch, 0, clamp(0, 3))                                                                                 \
+  FIELD(glitchSeed, 0, phaseOf(glitch))                                                                         \
+  FIELD(pixelate, 0, clamp(0, 1))                                                                               \
+  FIELD(vhs, 0, clamp(0, 2))                                                                                    \
+  FIELD(vhsSeed, 0, phaseOf(vhs))                                                                               \
+  FIELD(scanlines, 0, clamp(0, 1.5f))                                                                           \
+  FIELD(brightness, 0, clamp(-1, 1))                                                                            \
+  FIELD(contrast, 0, clamp(-0.9f, 2))                                                                           \
+  FIELD(saturation, 0, clamp(-1, 2))                                                                            \
+  FIELD(hue, 0, modTau())                       /* hue rotation */                                              \
+  FIELD(invert, 0, clamp(0, 1))                                                                                 \
+  FIELD(gray, 0, clamp(0, 1))                                                                                   \
+  FIELD(flash, 0, clamp(0, 1))                                                                                  \
+  FIELD(blackout, 0, clamp(0, 1))                                                                               \
+  COLOR(flashColor, clamp(0, 1))                                                                                \
+  FIELD(tint, 0, clamp(0, 1))                                                                                   \
+  COLOR(tintColor, clamp(0, 1))                 /* also colours the glow */                                     \
+  FIELD(snow, 0, clamp(0, 3))                                                                                   \
+  FIELD(rain, 0, clamp(0, 3))                                                                                   \
+  FIELD(sparkle, 0, clamp(0, 3))                                                                                \
+  FIELD(leak, 0, clamp(0, 2))                                                                                   \
+  FIELD(sweep, 0, clamp(0, 2))                                                                                  \
+  FIELD(vignette, 0, clamp(0, 1.5f))                                                                            \
+  FIELD(grain, 0, clamp(0, 2))                                                                                  \
+  FIELD(letterbox, 0, clamp(0, 1))                                                                              \
+  FIELD(snowOffset, 0, phaseOf(snow))                                                                           \
+  FIELD(rainOffset, 0, phaseOf(rain))                                                                           \
+  FIELD(sparklePhase, 0, phaseOf(sparkle))                                                                      \
+  FIELD(sweepPos, 0, phaseOf(sweep))                                                                            \
+  FIELD(leakPhase, 0, phaseOf(leak))                                                                            \
+  FIELD(swayPhase, 0, unbounded())                   /* sideways sway of snowflakes */                          \
+  FIELD(grainSeed, 0, phaseOf(grain))                                                                           \
+  FIELD(alpha, 1, clamp(0, 1))                  /* output opacity (fades) */                                    \
+  FIELD(cover, 0, clamp(0, 3))                  /* zoom that keeps the frame covered (frame pipeline) */        \
+
 struct State {
-  float zoom = 0;            //  0 camera zoom, log2 (1 = twice as large)
-  float panX = 0;            //  1 camera pan, frame widths
-  float panY = 0;            //  2 camera pan, frame heights
-  float rotation = 0;        //  3 camera roll
-  float tiltX = 0;           //  4 3D tilt about the horizontal axis
-  float tiltY = 0;           //  5 3D tilt about the vertical axis
-  float stretchX = 0;        //  6 log2
-  float stretchY = 0;        //  7 log2
-  float focusX = 0;          //  8 zoom focus, frame widths from the centre
-  float focusY = 0;          //  9
-  float focusWeight = 0;     // 10 how strongly the zoom pivots on the focus point
-  float parallax = 0;        // 11 2.5D depth amount
-  float parallaxX = 0;       // 12
-  float parallaxY = 0;       // 13
-  float dolly = 0;           // 14 dolly-zoom depth (signed)
-  float waveAmpX = 0;        // 15
-  float waveAmpY = 0;        // 16
-  float waveFreq = 3;        // 17 cycles per frame height
-  float wavePhase = 0;       // 18
-  float rippleAmp = 0;       // 19
-  float rippleFreq = 22;     // 20
-  float ripplePhase = 0;     // 21
-  float rippleRing = -1;     // 22 radius of one travelling ring; negative = endless ripples
-  float swirl = 0;           // 23 swirl angle at the centre (signed)
-  float bulge = 0;           // 24 bulge (+) or pinch (-)
-  float wobbleAmp = 0;       // 25
-  float wobblePhase = 0;     // 26
-  float heatAmp = 0;         // 27
-  float heatPhase = 0;       // 28
-  float kaleido = 0;         // 29 mix
-  float kaleidoSegments = 6; // 30 whole number
-  float kaleidoRotation = 0; // 31
-  float mirror = 0;          // 32 mix
-  float mirrorMode = 0;      // 33 0 left-right, 1 top-bottom, 2 four-way
-  float tile = 0;            // 34 mix
-  float tileCount = 2;       // 35 tiles per side
-  float tunnel = 0;          // 36 mix
-  float tunnelPhase = 0;     // 37
-  float scrollX = 0;         // 38 frame widths
-  float scrollY = 0;         // 39 frame heights
-  float scrollOn = 0;        // 40 1 while a scroll is active
-  float rgbSplit = 0;        // 41
-  float rgbAngle = 0;        // 42
-  float zoomBlur = 0;        // 43
-  float blur = 0;            // 44
-  float glow = 0;            // 45
-  float glitch = 0;          // 46
-  float glitchSeed = 0;      // 47
-  float pixelate = 0;        // 48
-  float vhs = 0;             // 49
-  float vhsSeed = 0;         // 50
-  float scanlines = 0;       // 51
-  float brightness = 0;      // 52
-  float contrast = 0;        // 53
-  float saturation = 0;      // 54
-  float hue = 0;             // 55 hue rotation
-  float invert = 0;          // 56
-  float gray = 0;            // 57
-  float flash = 0;           // 58
-  float blackout = 0;        // 59
-  float flashColor[3] = {1, 1, 1};  // 60-62
-  float tint = 0;            // 63
-  float tintColor[3] = {1, 1, 1};   // 64-66, also colours the glow
-  float snow = 0;            // 67
-  float rain = 0;            // 68
-  float sparkle = 0;         // 69
-  float leak = 0;            // 70
-  float sweep = 0;           // 71
-  float vignette = 0;        // 72
-  float grain = 0;           // 73
-  float letterbox = 0;       // 74
-  float snowOffset = 0;      // 75
-  float rainOffset = 0;      // 76
-  float sparklePhase = 0;    // 77
-  float sweepPos = 0;        // 78
-  float leakPhase = 0;       // 79
-  float swayPhase = 0;       // 80 sideways sway of snowflakes
-  float grainSeed = 0;       // 81
-  float alpha = 1;           // 82 output opacity (fades)
-  float cover = 0;           // 83 extra zoom that keeps the frame covered; set by the frame pipeline
+#define KNT_STATE_FLOAT(name, neutral, rule) float name = neutral;
+#define KNT_STATE_COLOR(name, rule) float name[3] = {1, 1, 1};
+  KNT_STATE_FIELDS(KNT_STATE_FLOAT, KNT_STATE_COLOR)
+#undef KNT_STATE_FLOAT
+#undef KNT_STATE_COLOR
 };
 
-constexpr int STATE_FIELD_COUNT = 84;
-static_assert(sizeof(State) == STATE_FIELD_COUNT * sizeof(float), "State is 84 packed floats");
+#define KNT_STATE_COUNT_FLOAT(...) +1
+#define KNT_STATE_COUNT_COLOR(...) +3
+constexpr int STATE_FIELD_COUNT = 0 KNT_STATE_FIELDS(KNT_STATE_COUNT_FLOAT, KNT_STATE_COUNT_COLOR);
+#undef KNT_STATE_COUNT_FLOAT
+#undef KNT_STATE_COUNT_COLOR
+static_assert(STATE_FIELD_COUNT == 84, "the frame state is 84 floats");
+static_assert(sizeof(State) == STATE_FIELD_COUNT * sizeof(float), "State is packed floats");
 
-// Name and position of every field, for printing and for walking the state by index.
-// The three components of a colour are named "flashColor[0]" ... "tintColor[2]".
+// How sanitizeState bounds a field (see KNT_STATE_FIELDS).
+enum class FieldRange : uint8_t { Free, Clamp, RoundClamp, Angle, ModTwo, ModTau };
+
+struct FieldRule {
+  FieldRange range;
+  float lo, hi;   // for Clamp and RoundClamp
+  bool snapped;   // blends by switching at t = 0.5 instead of interpolating
+  int8_t owner;   // for a phase or seed: index of the amount that owns it, else -1
+};
+
+// Name, position and rule of every field, for printing, checking and walking the state by
+// index. The three components of a colour are named "flashColor[0]" ... "tintColor[2]".
 struct StateField {
   const char* name;
   size_t offset;  // byte offset inside State
+  FieldRule rule;
 };
 extern const StateField STATE_FIELDS[STATE_FIELD_COUNT];
 

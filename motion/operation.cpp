@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "motion/meter.h"
 #include "motion/op_context.h"
 
 namespace knt {
@@ -72,8 +73,8 @@ Trig triggerAt(const Op& op, double beats, double period) {
     if (op.mask & (1u << i)) hits[n++] = i;
   const double s = std::max(static_cast<double>(op.rate), MIN_MASK_GRID_RATE);
   const double x = b * s;
-  const double bar = std::floor(x / 4.0);
-  const double u = (x - 4.0 * bar) * 4.0;  // sixteenths into the bar
+  const double bar = std::floor(x / BEATS_PER_BAR);
+  const double u = (x - BEATS_PER_BAR * bar) * 4.0;  // sixteenths into the bar
 
   int j = -1;
   for (int i = 0; i < n; ++i)

@@ -200,6 +200,10 @@ float Program::cycleBeats(double bpm) const {
   return static_cast<float>(std::max(std::min(cycle, 8192.0), 0.25));
 }
 
+float playedIntensity(float intensity) {
+  return std::isfinite(intensity) ? std::min(MAX_INTENSITY, std::max(0.0f, intensity)) : 1.0f;
+}
+
 void evaluate(const Program& program, const TimeCtx& t, State& out) {
   out = State();
   if (program.steps.empty()) return;
@@ -213,8 +217,7 @@ void evaluate(const Program& program, const TimeCtx& t, State& out) {
   }
   ctx.seconds = finiteOr0(t.seconds);
   ctx.bpm = cleanBpm(t.bpm);
-  const float intensity = std::isfinite(t.intensity) ? t.intensity : 1.0f;
-  ctx.intensity = std::min(4.0f, std::max(0.0f, intensity)) * program.intensity;
+  ctx.intensity = playedIntensity(t.intensity) * program.intensity;
   ctx.stepBeat = 0;
   ctx.stepLen = 16;
   ctx.single = program.steps.size() == 1;

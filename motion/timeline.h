@@ -16,8 +16,18 @@ struct TimeCtx {
   double localBeats = 0;  // beats since the last restart: what loops and fades count from
   double seconds = 0;     // running time in seconds, standing still while frozen
   double bpm = 120;       // tempo
-  float intensity = 1;    // global strength multiplier, 1 = as written
+  float intensity = 1;    // global strength multiplier, 1 = as written (see intensityFactor)
 };
+
+// The strongest intensity: every motion at twice its written strength ("Intensity %" 200).
+constexpr float MAX_INTENSITY = 2.0f;
+
+// An intensity as it plays: within [0, MAX_INTENSITY], and 1 (as written) when not finite.
+// Evaluation and the edge cover read every intensity through it.
+float playedIntensity(float intensity);
+
+// The intensity an "Intensity %" of `percent` plays at: percent / 100 (100 is 1, as written).
+inline float intensityFactor(float percent) { return playedIntensity(percent / 100.0f); }
 
 // One evaluation's cleaned-up time, copied and adjusted per step.
 struct Ctx {

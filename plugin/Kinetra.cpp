@@ -147,8 +147,7 @@ void Kinetra::applyPrompt(const std::string& text, bool keepOld) {
 }
 
 void Kinetra::refreshInfo() {
-  const float l = std::round(param(PARAM_LANGUAGE));
-  const Lang lang = l == 1.0f ? Lang::English : l == 2.0f ? Lang::VietnamesePlain : Lang::Vietnamese;
+  const Lang lang = aiReadLanguage(std::round(param(PARAM_LANGUAGE)));
   {
     // Described and stored under one lock, so that of two threads changing the prompt the
     // text stored last is that of the program in force.

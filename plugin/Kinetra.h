@@ -28,8 +28,9 @@
 
 namespace knt {
 
-// Intensity steps at which the cover of a program is cached: 0, 0.05, ... 2.
-constexpr int COVER_STEPS = 41;
+// Intensity steps at which the cover of a program is cached: 0, 0.05, ... MAX_INTENSITY.
+constexpr int COVER_STEPS_PER_UNIT = 20;
+constexpr int COVER_STEPS = int(MAX_INTENSITY) * COVER_STEPS_PER_UNIT + 1;
 
 // Cover values of one program slot, keyed by program generation, edge mode and aspect.
 struct CoverCache {
@@ -105,9 +106,10 @@ class Kinetra : public CFFGLPlugin {
   // shaders for fewer stages at all (worked out once per program, which takes milliseconds).
   State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge,
                    StageSet& wanted);
-  float coverFor(const Program& program, int32_t edge, float aspect);
+  // The cover of `program` at `intensity` (the frame's), interpolated between cached steps.
+  float coverFor(const Program& program, int32_t edge, float aspect, float intensity);
   // The stages to build the effect shader for this frame (programMutex held).
-  StageSet stagesWanted(double bpm);
+  StageSet stagesWanted(const TimeCtx& time);
 
   // Text parameters, guarded by programMutex: a host may set a prompt on one thread while it
   // reads the "AI Read" on another. GetTextParameter hands out a copy kept per calling thread

@@ -42,9 +42,13 @@ double clockTempo(const ClockSettings& settings, double hostBpm) {
   return followsHostTempo(settings, hostBpm) ? hostBpm : static_cast<double>(settings.manualBpm);
 }
 
+float speedFactor(const ClockSettings& settings) {
+  constexpr int last = int(sizeof SPEEDS / sizeof SPEEDS[0]) - 1;
+  return SPEEDS[std::min(last, std::max(0, static_cast<int>(settings.speedIndex)))];
+}
+
 double playedBeats(double countedBeats, const ClockSettings& settings) {
-  const int k = std::min(4, std::max(0, static_cast<int>(settings.speedIndex)));
-  return static_cast<double>(settings.beatOffset) + static_cast<double>(SPEEDS[k]) * countedBeats;
+  return static_cast<double>(settings.beatOffset) + static_cast<double>(speedFactor(settings)) * countedBeats;
 }
 
 SharedBeat::Position SharedBeat::report(float barPhase, double now) {
@@ -179,7 +183,7 @@ TimeCtx BeatClock::step(const ClockSettings& settings, double& dt) {
   t.localBeats = localBeats;
   t.seconds = runSeconds;
   t.bpm = bpm;
-  t.intensity = settings.intensityPercent / 100.0f;
+  t.intensity = intensityFactor(settings.intensityPercent);
   return t;
 }
 

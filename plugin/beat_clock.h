@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 
+#include "motion/meter.h"
 #include "motion/timeline.h"
 #include "plugin/params.h"
 
@@ -22,19 +23,19 @@ double wallSeconds();
 constexpr double NEVER = -std::numeric_limits<double>::infinity();
 
 // Bar counter shared by all instances, so several instances fed the same reports count a bar
-// once. A bar has four beats. Its silence rule runs on the wall clock, whatever time the hosts
-// send: it is about reports that stopped coming.
+// once. A bar has BEATS_PER_BAR beats. Its silence rule runs on the wall clock, whatever time
+// the hosts send: it is about reports that stopped coming.
 class SharedBeat {
  public:
   // Where the counter stands after a report.
   struct Position {
-    double beats = 0;    // (bars + phase) * 4
+    double beats = 0;    // (bars + phase) * BEATS_PER_BAR
     uint64_t seeds = 0;  // how often the counter was (re-)seeded: a new value means a new start
   };
 
   // Accepts a bar phase report (clamped to 0..1) taken at wall time `now`.
   Position report(float barPhase, double now);
-  // (bars + phase) * 4.
+  // (bars + phase) * BEATS_PER_BAR.
   double beats() const;
   // An instance that reports joins the counter once and leaves it when it goes. When the last
   // one leaves the counter starts afresh at bar 0, as for a host that has just started.
@@ -42,7 +43,7 @@ class SharedBeat {
   void leave();
 
  private:
-  double position() const { return (static_cast<double>(bars_) + phase_) * 4.0; }  // mutex held
+  double position() const { return (static_cast<double>(bars_) + phase_) * BEATS_PER_BAR; }  // mutex held
 
   mutable std::mutex mutex_;
   bool valid_ = false;
@@ -56,7 +57,7 @@ class SharedBeat {
 // Where the bar counter stood after the last report that moved it, as one instance saw it,
 // and what is known of its motion from there.
 struct BeatAnchor {
-  double beats = 0;      // (bars + phase) * 4
+  double beats = 0;      // (bars + phase) * BEATS_PER_BAR
   double time = NEVER;   // the instance's clock at that report
   double stepBeats = 0;  // how far that report moved the counter forward; 0 after a (re-)seed
 };
@@ -89,6 +90,10 @@ ClockSettings clockSettingsOf(const Values& values) {
 // Speed factors of the "Speed" option: x1/4, x1/2, x1, x2, x4.
 extern const float SPEEDS[5];
 static_assert(elementCount(PARAMS[PARAM_SPEED]) == 5, "one speed factor for each \"Speed\" element");
+
+// The factor musical time runs at: the "Speed" element the settings choose (the nearest end
+// for an index beyond them).
+float speedFactor(const ClockSettings& settings);
 
 // Whether the clock follows the host, given the host's last tempo (0 when it sent none): when
 // "Sync" says so and the host sent a tempo.

@@ -70,7 +70,7 @@ FFResult Kinetra::DeInitGL() {
   return FF_SUCCESS;
 }
 
-float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
+float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, float intensity) {
   const bool isCurrent = &program == &current;
   CoverCache& cache = isCurrent ? coverCurrent : coverPrevious;
   const uint64_t generation = isCurrent ? programGeneration : previousGeneration;
@@ -81,24 +81,24 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect) {
     std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
   }
 
-  const float d = std::min(2.0f, std::max(0.0f, param(PARAM_INTENSITY) / 100.0f)) * 20.0f;
-  const int i0 = std::min(40, std::max(0, static_cast<int>(std::floor(d))));
-  const int i1 = std::min(39, std::max(0, static_cast<int>(std::floor(d)))) + 1;
+  const float d = intensity * float(COVER_STEPS_PER_UNIT);
+  const int i0 = std::min(COVER_STEPS - 1, std::max(0, static_cast<int>(std::floor(d))));
+  const int i1 = std::min(COVER_STEPS - 2, std::max(0, static_cast<int>(std::floor(d)))) + 1;
   const float hostBpm = clock.hostBpm.load();
   const double bpm = hostBpm > 1.0f ? hostBpm : param(PARAM_MANUAL_BPM);
   for (int i : {i0, i1}) {
     if (!cache.valid[i]) {
-      cache.values[i] = computeCover(program, static_cast<float>(i) / 20.0f, aspect, edge, bpm);
+      cache.values[i] = computeCover(program, static_cast<float>(i) / float(COVER_STEPS_PER_UNIT), aspect, edge, bpm);
       cache.valid[i] = 1;
     }
   }
   return cache.values[i0] + (cache.values[i1] - cache.values[i0]) * (d - static_cast<float>(i0));
 }
 
-StageSet Kinetra::stagesWanted(double bpm) {
+StageSet Kinetra::stagesWanted(const TimeCtx& time) {
   if (stages.generation != programGeneration) {
     stages.previous = stages.current;  // the program that now fades out, if any
-    stages.current = programStages(current, bpm, param(PARAM_INTENSITY) / 100.0f, param(PARAM_MIX));
+    stages.current = programStages(current, time.bpm, time.intensity, param(PARAM_MIX));
     stages.generation = programGeneration;
   }
   StageSet wanted = stages.current;
@@ -116,16 +116,16 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
       return e == EdgeAuto && probe.transparent() ? EdgeTransparent : e;
     };
     edge = edgeOf(current);
-    if (passes.buildsVariants()) wanted = stagesWanted(time.bpm);
+    if (passes.buildsVariants()) wanted = stagesWanted(time);
     evaluate(current, time, state);
-    state.cover = coverFor(current, edge, aspect);
+    state.cover = coverFor(current, edge, aspect, time.intensity);
 
     if (blend < 1.0f) {
       blend = std::min(1.0f, blend + static_cast<float>(dt / (param(PARAM_SMOOTH) * 1.2 + 0.04)));
       if (blend < 1.0f) {
         State old;
         evaluate(previous, time, old);
-        old.cover = coverFor(previous, edgeOf(previous), aspect);
+        old.cover = coverFor(previous, edgeOf(previous), aspect, time.intensity);
         const float s = blend * blend * (3.0f - 2.0f * blend);
         lerpState(old, state, s, state);
       } else {

@@ -1,6 +1,7 @@
 // The host parameters of the effect, stated once. Each row of PARAMS gives a parameter's
 // name, FFGL type, default, the range the host's control shows, the values the object
-// accepts, how a value is stored, its option elements and what it does. The Kinetra object
+// accepts, how a value is stored, its option elements, what it does and the option of the
+// kinetra tool that sets it. The Kinetra object
 // declares, stores and reads its parameters from this table; the clock takes its defaults
 // from it; the kinetra tool builds its render options, their checks and their help from it,
 // and prints it for docs/parameters.md (`make docs`).
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "describe/describe.h"
 #include "ffgl/ffgl_abi.h"
 
 namespace knt {
@@ -54,6 +56,16 @@ struct Range {
 
 constexpr int MAX_ELEMENTS = 5;
 
+// The kinetra tool's command-line option for a parameter: its name after "--" (nullptr for
+// none), the letter its value goes by in the help, a note for the help, and for an option or
+// an on/off parameter the word for each value (none given: the element names in lower case).
+struct ToolOption {
+  const char* name;
+  const char* placeholder;
+  const char* note;
+  const char* words[MAX_ELEMENTS];
+};
+
 struct ParamDef {
   const char* name;
   uint32_t type;  // FF_TYPE_*
@@ -65,6 +77,7 @@ struct ParamDef {
   Range shown, accepted;
   const char* elements[MAX_ELEMENTS];  // option elements in value order; "Preset" adds the presets
   const char* meaning;                 // what the parameter does, in a line
+  ToolOption option;
 };
 
 // Most standard parameters accept exactly the range their control shows. "Manual BPM" and
@@ -74,47 +87,72 @@ struct ParamDef {
 // to 400 bpm (double time over fast music) and an offset of up to a bar (four beats) either
 // way still play as meant, so they are kept; only values beyond those bounds are clamped.
 inline constexpr ParamDef PARAMS[PARAM_COUNT] = {
-    // name, type, stored, default, default text, shown, accepted, elements, meaning
+    // name, type, stored, default, default text, shown, accepted, elements, meaning,
+    // tool option (name, placeholder, note, words)
     {"Prompt", FF_TYPE_TEXT, Stored::Text, 0, DEFAULT_PROMPT, {}, {}, {},
-     "What the clip should do, in Vietnamese or English; kept up to 4000 bytes"},
+     "What the clip should do, in Vietnamese or English; kept up to 4000 bytes", {}},
     {"AI Read", FF_TYPE_TEXT, Stored::Text, 0, "", {}, {}, {},
-     "What Kinetra understood of the prompt, in the \"AI Read Language\"; written by Kinetra"},
+     "What Kinetra understood of the prompt, in the \"AI Read Language\"; written by Kinetra", {}},
     {"Preset", FF_TYPE_OPTION, Stored::OneShot, 0, nullptr, {}, {}, {"- use Prompt -"},
-     "Picking a preset writes its prompt into \"Prompt\"; the selector returns to \"- use Prompt -\""},
+     "Picking a preset writes its prompt into \"Prompt\"; the selector returns to \"- use Prompt -\"",
+     {"preset", "N", "", {}}},
     {"Intensity %", FF_TYPE_STANDARD, Stored::Clamped, 100, nullptr, {0, 200}, {0, 200}, {},
-     "Strength of every motion: 100 as written, 0 none, 200 twice as strong"},
+     "Strength of every motion: 100 as written, 0 none, 200 twice as strong", {"intensity", "P", "percent", {}}},
     {"Speed", FF_TYPE_OPTION, Stored::Rounded, 2, nullptr, {}, {}, {"x1/4", "x1/2", "x1", "x2", "x4"},
-     "Musical time runs at this multiple of the tempo"},
+     "Musical time runs at this multiple of the tempo", {"speed", "S", "", {}}},
     {"Sync", FF_TYPE_OPTION, Stored::Rounded, 0, nullptr, {}, {}, {"Resolume BPM", "Manual BPM"},
-     "Follow the host's tempo and bar, or play at \"Manual BPM\""},
+     "Follow the host's tempo and bar, or play at \"Manual BPM\"", {"sync", "M", "tempo source", {"host", "manual"}}},
     {"Manual BPM", FF_TYPE_STANDARD, Stored::Clamped, 120, nullptr, {40, 240}, {20, 400}, {},
-     "The tempo when \"Sync\" is \"Manual BPM\" or the host sends none"},
+     "The tempo when \"Sync\" is \"Manual BPM\" or the host sends none",
+     {"manual-bpm", "B", "tempo with --sync manual", {}}},
     {"Beat Offset", FF_TYPE_STANDARD, Stored::Clamped, 0, nullptr, {-1, 1}, {-4, 4}, {},
-     "Shifts the motion along the beat by this many beats"},
+     "Shifts the motion along the beat by this many beats", {"beat-offset", "B", "beats", {}}},
     {"Smooth", FF_TYPE_STANDARD, Stored::Clamped, 0.25f, nullptr, {0, 1}, {0, 1}, {},
-     "Length of the cross-fade to a new prompt: 0.04 s at 0, 1.24 s at 1"},
+     "Length of the cross-fade to a new prompt: 0.04 s at 0, 1.24 s at 1", {"smooth", "S", "", {}}},
     {"Edges", FF_TYPE_OPTION, Stored::Rounded, 0, nullptr, {}, {},
      {"Auto", "Fill", "Mirror", "Repeat", "Transparent"},
-     "What shows beyond the picture's border; \"Auto\" follows the prompt and the input's border"},
+     "What shows beyond the picture's border; \"Auto\" follows the prompt and the input's border",
+     {"edges", "E", "", {}}},
     {"Mix", FF_TYPE_STANDARD, Stored::Clamped, 1, nullptr, {0, 1}, {0, 1}, {},
-     "Blend of the effect with the untouched input: 1 all effect, 0 the input alone"},
+     "Blend of the effect with the untouched input: 1 all effect, 0 the input alone", {"mix", "M", "", {}}},
     {"Restart", FF_TYPE_EVENT, Stored::Raw, 0, nullptr, {}, {}, {},
-     "Starts the motion again from the nearest whole beat"},
+     "Starts the motion again from the nearest whole beat", {}},
     {"Freeze", FF_TYPE_BOOLEAN, Stored::Switch, 0, nullptr, {}, {}, {},
-     "Holds the motion; released, it goes on from the present beat"},
+     "Holds the motion; released, it goes on from the present beat", {"freeze", "F", "", {"off", "on"}}},
     {"Quality", FF_TYPE_OPTION, Stored::Rounded, 0, nullptr, {}, {}, {"Auto", "Best", "Fast"},
      "Zoom-blur taps and the fast path: \"Auto\" by the output size, \"Best\" most taps, \"Fast\" "
-     "fewest taps and the fast path"},
+     "fewest taps and the fast path",
+     {"quality", "Q", "", {}}},
     {"AI Read Language", FF_TYPE_OPTION, Stored::Rounded, 0, nullptr, {}, {},
      {"Tieng Viet", "English", "Tieng Viet (khong dau)"},
-     "Language of \"AI Read\": Vietnamese, English, or Vietnamese without diacritics"},
+     "Language of \"AI Read\": Vietnamese, English, or Vietnamese without diacritics",
+     {"lang", "L", "", {"vi", "en", "plain"}}},
 };
+
+// The language of each "AI Read Language" element, in the order of the elements (and of the
+// words of its option).
+inline constexpr Lang AI_READ_LANGUAGES[] = {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain};
 
 // The number of option elements a row lists.
 constexpr uint32_t elementCount(const ParamDef& p) {
   uint32_t n = 0;
   while (n < MAX_ELEMENTS && p.elements[n]) ++n;
   return n;
+}
+
+static_assert(sizeof AI_READ_LANGUAGES / sizeof AI_READ_LANGUAGES[0] == elementCount(PARAMS[PARAM_LANGUAGE]),
+              "one language for each \"AI Read Language\" element");
+
+// The language of a stored "AI Read Language" value.
+constexpr Lang aiReadLanguage(float value) {
+  return AI_READ_LANGUAGES[value >= 1 && value < elementCount(PARAMS[PARAM_LANGUAGE]) ? size_t(value) : 0];
+}
+
+// The "AI Read Language" value of a language.
+constexpr float aiReadLanguageValue(Lang lang) {
+  for (uint32_t i = 0; i < elementCount(PARAMS[PARAM_LANGUAGE]); ++i)
+    if (AI_READ_LANGUAGES[i] == lang) return float(i);
+  return 0;
 }
 
 // The values a row keeps: its accepted range, or for a rounded option its elements.

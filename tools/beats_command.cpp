@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "tools/beat_analysis.h"
+#include "motion/meter.h"
 #include "tools/cli.h"
 #include "tools/json_writer.h"
 
@@ -39,7 +39,8 @@ std::vector<float> milliseconds(const std::vector<double>& times) {
 
 void printJson(const BeatAnalysis& a) {
   std::vector<double> downbeats;
-  for (size_t i = size_t(a.grid.downbeat); i < a.grid.beats.size(); i += 4) downbeats.push_back(a.grid.beats[i]);
+  for (size_t i = size_t(a.grid.downbeat); i < a.grid.beats.size(); i += BEATS_PER_BAR)
+    downbeats.push_back(a.grid.beats[i]);
   const std::vector<float> beats = milliseconds(a.grid.beats), bars = milliseconds(downbeats);
   JsonWriter json;
   json.beginObject();
@@ -61,14 +62,28 @@ void printText(const std::string& path, const BeatAnalysis& a) {
   std::cout << quotedName(path) << line << " bar  beat   seconds\n";
   for (size_t i = 0; i < a.grid.beats.size(); ++i) {
     const long fromBar = long(i) - a.grid.downbeat;
-    const long bar = fromBar >= 0 ? fromBar / 4 + 1 : 0;
-    const long beat = ((fromBar % 4) + 4) % 4 + 1;
+    const long bar = fromBar >= 0 ? fromBar / BEATS_PER_BAR + 1 : 0;
+    const long beat = ((fromBar % BEATS_PER_BAR) + BEATS_PER_BAR) % BEATS_PER_BAR + 1;
     std::snprintf(line, sizeof line, "%4ld  %4ld  %8.3f\n", bar, beat, a.grid.beats[i]);
     std::cout << line;
   }
 }
 
 }  // namespace
+
+BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads) {
+  try {
+    return analyzeAudioFile(path, ffmpeg, reads);
+  } catch (const UnreadableFile& e) {
+    throw UsageError(e.what());
+  }
+}
+
+void applyDownbeat(BeatGrid& grid, long number, const std::string& path) {
+  if (!startBarsOn(grid, number))
+    throw UsageError("--downbeat " + std::to_string(number) + ": " + quotedName(path) + " has only " +
+                     std::to_string(grid.beats.size()) + " beats");
+}
 
 int beatsCommand(const std::vector<std::string>& args) {
   const CommandLine cl(args, {"downbeat", "ffmpeg"}, {"json"}, "a file name");
@@ -77,8 +92,8 @@ int beatsCommand(const std::vector<std::string>& args) {
   const long downbeat = cl.has("downbeat") ? cl.integer("downbeat", 1, 1, 1000000) : 0;
 
   // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = analyzeAudioFile(path, cl.text("ffmpeg", "ffmpeg"));
-  if (downbeat > 0) startBarsOn(analysis.grid, downbeat, path);
+  BeatAnalysis analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"));
+  if (downbeat > 0) applyDownbeat(analysis.grid, downbeat, path);
 
   if (cl.flag("json"))
     printJson(analysis);

@@ -86,34 +86,42 @@ UsageError unknownOption(const std::string& arg, const std::vector<std::string>&
   return UsageError("unknown option " + arg + " (" + words + " that starts with \"-\" goes after --)");
 }
 
-// The languages --lang names, in the order the help lists them.
-const Lang LANGS[] = {Lang::Vietnamese, Lang::English, Lang::VietnamesePlain};
-
 }  // namespace
 
 Lang parseLang(const std::string& name) {
-  for (Lang lang : LANGS)
-    if (name == langWord(lang)) return lang;
-  throw UsageError("--lang must be vi, en or plain, not \"" + name + "\"");
+  const std::vector<std::string> words = optionWords(PARAM_LANGUAGE);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (words[i] == name) return AI_READ_LANGUAGES[i];
+  throw UsageError("--lang must be " + wordList(words) + ", not \"" + name + "\"");
 }
 
-std::vector<std::string> langWords() {
+std::vector<std::string> optionWords(Param p) {
+  const ParamDef& def = PARAMS[p];
   std::vector<std::string> words;
-  for (Lang lang : LANGS) words.push_back(langWord(lang));
+  for (uint32_t e = 0; e < MAX_ELEMENTS && def.option.words[e]; ++e) words.push_back(def.option.words[e]);
+  if (words.empty())
+    for (uint32_t e = 0; e < elementCount(def); ++e) words.push_back(lowerCase(def.elements[e]));
   return words;
 }
 
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string wordList(const std::vector<std::string>& words) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return list;
+}
+
+std::vector<std::string> langWords() { return optionWords(PARAM_LANGUAGE); }
+
 double defaultTempo() { return PARAMS[PARAM_MANUAL_BPM].defaultValue; }
 
-Lang defaultLanguage() { return static_cast<Lang>(static_cast<int>(PARAMS[PARAM_LANGUAGE].defaultValue)); }
+Lang defaultLanguage() { return aiReadLanguage(PARAMS[PARAM_LANGUAGE].defaultValue); }
 
-const char* langWord(Lang lang) {
-  switch (lang) {
-    case Lang::English: return "en";
-    case Lang::VietnamesePlain: return "plain";
-    default: return "vi";
-  }
-}
+const char* langWord(Lang lang) { return PARAMS[PARAM_LANGUAGE].option.words[size_t(aiReadLanguageValue(lang))]; }
 
 bool parseMultiplier(const std::string& text, double& out) {
   std::string body = text;
@@ -129,36 +137,6 @@ bool parseMultiplier(const std::string& text, double& out) {
     return false;
   out = numerator / denominator;
   return true;
-}
-
-std::string quotedName(const std::string& name) {
-  auto plain = [](unsigned char c) { return std::isalnum(c) || c >= 0x80 || (c && std::strchr("/._-+,:@%=~", c)); };
-  auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
-  if (!name.empty() && std::all_of(name.begin(), name.end(), plain)) return name;
-  if (std::none_of(name.begin(), name.end(), control)) {
-    std::string quoted = "'";
-    for (char c : name) quoted += c == '\'' ? "'\\''" : std::string(1, c);
-    return quoted + "'";
-  }
-  std::string quoted = "$'";
-  for (char c : name) {
-    char escape[8];
-    switch (c) {
-      case '\n': quoted += "\\n"; break;
-      case '\t': quoted += "\\t"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\'':
-      case '\\': quoted += std::string("\\") + c; break;
-      default:
-        if (!control(static_cast<unsigned char>(c))) {
-          quoted += c;
-          break;
-        }
-        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-        quoted += escape;
-    }
-  }
-  return quoted + "'";
 }
 
 std::string numberText(double v, const char* format) {

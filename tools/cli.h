@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "media/media_path.h"
+#include "plugin/params.h"
 
 namespace knt {
 
@@ -56,6 +58,16 @@ Lang parseLang(const std::string& name);
 // The --lang words: vi, en, plain.
 std::vector<std::string> langWords();
 
+// The words the option of parameter `p` takes, value by value (the words of its row, else its
+// elements in lower case); empty for a number.
+std::vector<std::string> optionWords(Param p);
+
+// `text` in lower case (ASCII letters only).
+std::string lowerCase(std::string text);
+
+// The words as a sentence lists them: "a, b or c".
+std::string wordList(const std::vector<std::string>& words);
+
 // The tempo every command plays at unless told otherwise: the plug-in's own "Manual BPM".
 double defaultTempo();
 
@@ -68,11 +80,6 @@ const char* langWord(Lang lang);
 // A speed factor as "2", "x2", "2x", "1/2", "x1/2" or "0.5"; false for anything else.
 bool parseMultiplier(const std::string& text, double& out);
 
-// A file name as a message shows it: as it is when the shell would read it so (letters,
-// digits, "/._-+,:@%=~" and any non-ASCII UTF-8), else quoted the way the shell reads it
-// back: 'my song.mp3', with a control character such as a newline written $'a\nb', so that
-// no name can break a message into lines.
-std::string quotedName(const std::string& name);
 
 // `v` as printf's `format` writes it ("%g": "128", "0.25", "1e+06"), for messages.
 std::string numberText(double v, const char* format = "%g");

@@ -21,6 +21,7 @@
 #include "describe/describe.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
+#include "media/video_io.h"
 #include "motion/timeline.h"
 #include "plugin/params.h"
 #include "tools/beats_command.h"
@@ -31,7 +32,6 @@
 #include "tools/program_json.h"
 #include "tools/render_command.h"
 #include "tools/render_options.h"
-#include "tools/video_io.h"
 #include "tools/vocabulary.h"
 #include "kinetra_version.h"
 
@@ -133,7 +133,7 @@ int cmdEval(const std::vector<std::string>& args) {
   t.seconds = cl.number("seconds", 0.0);
   t.bpm = cl.number("bpm", defaultTempo(), 20, 999);
   const Range intensity = acceptedRange(PARAMS[PARAM_INTENSITY]);
-  t.intensity = static_cast<float>(cl.percent("intensity", 100, intensity.lo, intensity.hi) / 100);
+  t.intensity = intensityFactor(static_cast<float>(cl.percent("intensity", 100, intensity.lo, intensity.hi)));
   const std::string prompt = cl.prompt();
   const Program program = parsePrompt(prompt);
   State state;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "motion/frame_state.h"
+#include "motion/meter.h"
 #include "motion/timeline.h"
 
 namespace knt {
@@ -127,7 +128,7 @@ RepeatLength repeatLength(const Program& program, double tempo, float intensity)
 
 double prerollBeats(const RepeatLength& repeat, double lead) {
   double unit = repeat.beats;
-  const long long repeatTicks = ticks(repeat.beats), barTicks = ticks(4);
+  const long long repeatTicks = ticks(repeat.beats), barTicks = ticks(BEATS_PER_BAR);
   if (repeatTicks > 0) {
     const long long bars = repeatTicks / std::gcd(repeatTicks, barTicks) * barTicks;
     if (bars <= MOST_BEATS * GRID) unit = double(bars) / GRID;

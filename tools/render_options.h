@@ -1,5 +1,6 @@
 // What `kinetra render` is asked to do: the clip, its input and outputs and the plug-in's
-// parameter values, read from the command line and checked before anything is rendered.
+// parameter values, read from the command line and checked before anything is rendered. What
+// follows from them (the song's tempo, a loop's length) is the render plan's.
 #pragma once
 
 #include <array>
@@ -9,8 +10,7 @@
 
 #include "plugin/params.h"
 #include "tools/cli.h"
-#include "tools/section_prompts.h"
-#include "tools/video_io.h"
+#include "media/video_io.h"
 
 namespace knt {
 
@@ -49,25 +49,17 @@ struct RenderOptions {
   std::string inputPath;  // empty: the built-in test card
   int width = 1280, height = 720;
   int fps = 30;
-  double bpm = defaultTempo();
-  bool bpmGiven = false;     // --bpm was given: with a song, it replaces the song's tempo
-  double bars = 4;           // the length in bars, unless lengthInBars is false
-  double lengthSeconds = 0;  // the length in seconds (always set; for a song, once it is heard)
-  bool lengthInBars = true;
+  double bpm = defaultTempo();  // --bpm, or the default
+  bool bpmGiven = false;        // --bpm was given: with a song, it replaces the song's tempo
+  // The length asked for: --bars (4 by default), --seconds, or with a song and neither of
+  // them, the rest of the song.
+  enum class Length { Bars, Seconds, RestOfSong };
+  Length length = Length::Bars;
+  double bars = 4;
+  double seconds = 0;
   // --loop: the length is a whole number of the program's cycles, at least the one asked for,
   // and the tempo is nudged so that the frames hold it exactly (frame N would be frame 0).
   bool loop = false;
-  std::string loopText;  // what --loop chose, as the tool says it
-  // Host time played before the clip's first frame, unseen: a loop starts one cycle in, where
-  // every cycle begins as the next ones do (on its first pass a program blends into its first
-  // step from nothing, later from its last step).
-  double prerollSeconds = 0;
-  // Where the song's sections begin, in time order (set once the song is heard), and, for a
-  // prompt with section clauses, the part of the prompt each of them plays from when (set by
-  // render; empty otherwise).
-  std::vector<SongSectionStart> songSections;
-  std::vector<PromptChange> promptChanges;
-  bool lengthOfSong = false;  // the clip lasts the rest of the song: --audio without --bars or --seconds
   std::string audioPath;      // the song the clip follows and carries; empty: none
   double audioStart = 0;      // seconds into the song at the clip's first frame
   long downbeat = 0;          // the beat of the song's grid (1 for its first) that starts a bar; 0: heard
@@ -75,20 +67,14 @@ struct RenderOptions {
   Lang language = defaultLanguage();    // of the "AI Read" line that ends the run
   std::string modulePath;               // empty: the plug-in linked into the tool
   std::string ffmpeg = "ffmpeg";        // the ffmpeg program (looked up through PATH)
-
-  // Frames in the clip: the length times the frame rate, rounded, at least one.
-  int frameCount() const;
-  // Every parameter's value as the settings leave it: the default where none was given.
-  ParameterValues parameterValues() const;
 };
+
+// Every parameter's value as `settings` leave it: the default where none is given.
+ParameterValues parameterValues(const std::vector<PluginSetting>& settings);
 
 // Reads the arguments of `kinetra render` (without the command name). Throws UsageError for
 // an unknown option, a value out of range, a missing prompt or an output it cannot write.
 RenderOptions parseRenderOptions(const std::vector<std::string>& args);
-
-// Throws UsageError when the host's bar counter could not follow a clip at o.fps and o.bpm:
-// it needs a report at least every half bar.
-void checkFramesPerBar(const RenderOptions& o);
 
 // "WxH" with each side a whole number from 16 to 8192, or a name: "720p" (1280x720), "1080p",
 // "4k" (3840x2160), "square" (1080x1080), "vertical" (1080x1920); false for anything else.
@@ -100,9 +86,6 @@ std::vector<std::string> sizeNames();
 // The output kind of an --out path: by extension (.mp4, .mov, .webm, .gif, .png, any case), or Frames for a
 // path that ends in "/" or names an existing directory. Throws UsageError for anything else.
 OutputKind outputKindFor(const std::string& path);
-
-// The length as a user reads it: "4 bars" or "7.5 s".
-std::string lengthText(const RenderOptions& options);
 
 // How `kinetra render` sets parameter p: an option ("--speed"), "the prompt words", or "" when
 // nothing does.

@@ -13,7 +13,7 @@
 #include "tests/support/beat_material.h"
 #include "tests/tools/json_reader.h"
 #include "tests/tools/tool_run.h"
-#include "tools/beat_analysis.h"
+#include "audio/beat_analysis.h"
 
 namespace knt {
 namespace {

@@ -19,6 +19,7 @@
 #include "tests/support/beat_material.h"
 #include "tests/tools/tool_run.h"
 #include "tools/render_command.h"
+#include "tools/render_plan.h"
 #include "tools/section_prompts.h"
 
 namespace knt {
@@ -270,10 +271,11 @@ TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
   RenderOptions o = parseRenderOptions(
       {"--bpm", "100", "--bars", "4", "--size", "64x36", "--lang", "en", "--out", dir / "frames/", prompt});
   const double drop = 8 * BEAT;  // 4.8 s, frame 144
-  o.promptChanges = sectionChanges(parsePrompt(prompt), {{"breakdown", 0}, {"drop", drop}}, 0);
+  RenderPlan plan = planRender(o);
+  plan.promptChanges = sectionChanges(parsePrompt(prompt), {{"breakdown", 0}, {"drop", drop}}, 0);
   std::ostringstream said;
   std::streambuf* out = std::cout.rdbuf(said.rdbuf());
-  const int code = render(o);
+  const int code = render(o, plan);
   std::cout.rdbuf(out);
   ASSERT_EQ(code, 0);
   // What the tool says it understood is the whole prompt.

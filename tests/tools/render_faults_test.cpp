@@ -14,7 +14,7 @@
 
 #include "host/image.h"
 #include "tests/tools/tool_run.h"
-#include "tools/pending_file.h"
+#include "media/pending_file.h"
 
 namespace knt {
 namespace {

@@ -1,4 +1,5 @@
-// The command line of `kinetra render`: every value checked before anything is rendered.
+// The command line of `kinetra render`: every value checked before anything is rendered, and
+// the plan made from it (length, tempo, --loop).
 #include "tools/render_options.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "tests/tools/tool_run.h"
 #include "tools/cli.h"
+#include "tools/render_plan.h"
 
 namespace knt {
 namespace {
@@ -29,15 +31,19 @@ TEST(RenderOptions, DefaultsAndTheClipLength) {
   EXPECT_EQ(o.fps, 30);
   EXPECT_EQ(o.bpm, 120);
   EXPECT_TRUE(o.settings.empty());
-  EXPECT_EQ(o.frameCount(), 240);  // 4 bars at 120 bpm = 8 s
-  EXPECT_EQ(lengthText(o), "4 bars");
+  const RenderPlan plan = planRender(o);
+  EXPECT_EQ(plan.frames, 240);  // 4 bars at 120 bpm = 8 s
+  EXPECT_EQ(lengthText(plan), "4 bars");
+  EXPECT_EQ(plan.bpm, 120);
+  EXPECT_EQ(plan.passes, 1);
 
-  const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3"});
-  EXPECT_EQ(s.frameCount(), 60);
-  EXPECT_EQ(lengthText(s), "2.5 s");
+  const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3", "--out", "a.gif"});
+  EXPECT_EQ(planRender(s).frames, 60);
+  EXPECT_EQ(lengthText(planRender(s)), "2.5 s");
+  EXPECT_EQ(planRender(s).passes, 2);  // a GIF's palette, then its frames
   EXPECT_EQ(s.preset, 3);
   EXPECT_EQ(s.prompt, "");
-  EXPECT_EQ(parseRenderOptions({"--seconds", "0.001", "x"}).frameCount(), 1);
+  EXPECT_EQ(planRender(parseRenderOptions({"--seconds", "0.001", "x"})).frames, 1);
 }
 
 TEST(RenderOptions, PluginParametersBecomeHostValues) {
@@ -61,7 +67,7 @@ TEST(RenderOptions, PluginParametersBecomeHostValues) {
   EXPECT_EQ(names, (std::vector<std::string>{"Intensity %", "Speed", "Sync", "Manual BPM", "Beat Offset", "Smooth",
                                              "Edges", "Mix", "Freeze", "Quality"}));
   // A manual tempo does not need the host's bar counter, so few frames a bar are fine.
-  EXPECT_NO_THROW(parseRenderOptions({"--sync", "manual", "--fps", "1", "zoom"}));
+  EXPECT_NO_THROW(planRender(parseRenderOptions({"--sync", "manual", "--fps", "1", "zoom"})));
 }
 
 TEST(RenderOptions, OutputKindBySizeAndPath) {
@@ -152,19 +158,19 @@ TEST(RenderOptions, ALoopSaysWhatDoesNotRepeat) {
       {"pulse zoom on beat, snow", "loop: snow, rain, sparkles, grain and VHS run on seconds"},
   };
   for (const auto& c : cases) {
-    const std::string text = parseRenderOptions({"--loop", c.prompt}).loopText;
+    const std::string text = planRender(parseRenderOptions({"--loop", c.prompt})).loopText;
     const size_t line = text.find('\n');
     EXPECT_EQ(line == std::string::npos ? "" : text.substr(line + 1, std::strlen(c.note)), c.note) << text;
   }
   // A prompt that ends in a fade-out plays once and holds; the length stays as asked.
-  const RenderOptions outro = parseRenderOptions({"--loop", "zoom in for 2 beats then fade out for 2 beats"});
+  const RenderPlan outro = planRender(parseRenderOptions({"--loop", "zoom in for 2 beats then fade out for 2 beats"}));
   EXPECT_EQ(outro.loopText, "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop");
   EXPECT_EQ(outro.prerollSeconds, 0);
-  EXPECT_EQ(outro.frameCount(), 240);
+  EXPECT_EQ(outro.frames, 240);
   // Frozen, any length loops; the length stays as asked.
-  const RenderOptions frozen = parseRenderOptions({"--loop", "--freeze", "on", "--bars", "3", "zoom"});
+  const RenderPlan frozen = planRender(parseRenderOptions({"--loop", "--freeze", "on", "--bars", "3", "zoom"}));
   EXPECT_EQ(frozen.loopText, "loop: frozen, every frame is the same");
-  EXPECT_EQ(frozen.frameCount(), 180);
+  EXPECT_EQ(frozen.frames, 180);
 }
 
 // Each video file takes its own codecs; a .mov without --codec follows the render's alpha.

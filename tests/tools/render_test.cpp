@@ -207,16 +207,17 @@ TEST(Render, ALoopedClipEndsWhereItBegins) {
     ScratchDir dir;
     std::vector<std::string> args = {"--loop", "--bpm", "128", "--fps", "10", "--size", "64x36", "--out", dir / "f/"};
     for (const std::string& a : c.args) args.push_back(withPath(a, input));
-    RenderOptions o = parseRenderOptions(args);
-    EXPECT_EQ(o.loopText, c.loop);
-    const int frames = o.frameCount();
-    o.lengthSeconds = double(frames + 1) / o.fps;  // one frame past the end
+    const RenderOptions o = parseRenderOptions(args);
+    RenderPlan plan = planRender(o);
+    EXPECT_EQ(plan.loopText, c.loop);
+    const int frames = plan.frames;
+    plan.frames = frames + 1;  // one frame past the end
     ToolRun r;
     {
       std::ostringstream out, err;
       std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
       std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-      r.code = render(o);
+      r.code = render(o, plan);
       std::cout.rdbuf(oldOut);
       std::cerr.rdbuf(oldErr);
       r.err = err.str();

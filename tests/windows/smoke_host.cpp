@@ -114,6 +114,81 @@ GLuint makeTexture(const void* pixels) {
   return texture;
 }
 
+// Eight vertical colour bars, FRAME_SIZE square, RGBA.
+std::vector<uint32_t> colourBars() {
+  std::vector<uint32_t> bars(FRAME_SIZE * FRAME_SIZE);
+  for (int y = 0; y < FRAME_SIZE; ++y) {
+    for (int x = 0; x < FRAME_SIZE; ++x) {
+      const int bar = x * 8 / FRAME_SIZE;
+      bars[size_t(y * FRAME_SIZE + x)] = 0xFF000000u | (bar & 1 ? 0xFFu : 0) | (bar & 2 ? 0xFF00u : 0) |
+                                   (bar & 4 ? 0xFF0000u : 0);
+    }
+  }
+  return bars;
+}
+
+// Eight frames a bar apart by eighths, each after its beat report; whether all were drawn.
+bool drawEightFrames(PlugMainFn plugMain, void* instance, ProcessOpenGLStruct& frame) {
+  struct {
+    float bpm, barPhase;
+  } beat = {120.0f, 0.0f};
+  bool drawn = true;
+  for (int i = 0; i < 8; ++i) {
+    beat.barPhase = float(i) / 8.0f;
+    plugMain(FF_SET_BEATINFO, FFMixedFromPointer(&beat), instance);
+    drawn = drawn && plugMain(FF_PROCESS_OPENGL, FFMixedFromPointer(&frame), instance).UIntValue == FF_SUCCESS;
+  }
+  return drawn;
+}
+
+// The effect moves the bars but keeps their colours: the output is neither empty nor grey,
+// and the host's GL state is as it was.
+void checkOutput(GLuint framebuffer) {
+  std::vector<uint32_t> pixels(FRAME_SIZE * FRAME_SIZE);
+  bindFramebuffer(FRAMEBUFFER, framebuffer);
+  glReadPixels(0, 0, FRAME_SIZE, FRAME_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  size_t saturated = 0;
+  for (uint32_t p : pixels) {
+    const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+    if ((r > 200 || g > 200 || b > 200) && (r < 50 || g < 50 || b < 50)) ++saturated;
+  }
+  check(saturated > pixels.size() / 4, "the output shows the coloured input");
+
+  GLint program = -1, framebufferBinding = -1;
+  glGetIntegerv(CURRENT_PROGRAM, &program);
+  glGetIntegerv(DRAW_FRAMEBUFFER_BINDING, &framebufferBinding);
+  check(program == 0 && framebufferBinding == GLint(framebuffer),
+        "the host's GL state is as it was");
+  check(glGetError() == GL_NO_ERROR, "no GL error");
+}
+
+// Texts are read without faulting: a float's bits where the prompt belongs (as hosts that
+// send every value as a float do), memory that cannot be read and a text that runs into it
+// are refused; a real text is taken.
+void checkTexts(PlugMainFn plugMain, void* instance) {
+  char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  DWORD previousProtection = 0;
+  check(pages != nullptr && VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &previousProtection),
+        "a page that cannot be read");
+  if (pages != nullptr) {
+    std::memset(pages, 'a', 4096);
+    const FFMixed unreadable[] = {FFMixedFromFloat(1.0f), FFMixedFromPointer(pages + 4096),
+                                  FFMixedFromPointer(pages + 4000)};
+    bool refused = true;
+    for (const FFMixed& value : unreadable) {
+      SetParameterStruct record = {0, value};
+      refused = refused && plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance).UIntValue == FF_FAIL;
+    }
+    check(refused, "numbers and unreadable memory sent as the prompt are refused");
+    pages[4095] = '\0';
+    SetParameterStruct record = {0, FFMixedFromPointer(pages + 4090)};
+    const bool taken = plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance).UIntValue == FF_SUCCESS;
+    const char* prompt = static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(0), instance).PointerValue);
+    check(taken && prompt != nullptr && std::strcmp(prompt, "aaaaa") == 0, "a text that ends before unreadable memory is taken");
+    VirtualFree(pages, 0, MEM_RELEASE);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,15 +235,7 @@ int main(int argc, char** argv) {
   if (!hostFunctions) return 1;
 
   // Input: eight vertical colour bars. Output: a texture behind the host's framebuffer.
-  std::vector<uint32_t> bars(FRAME_SIZE * FRAME_SIZE);
-  for (int y = 0; y < FRAME_SIZE; ++y) {
-    for (int x = 0; x < FRAME_SIZE; ++x) {
-      const int bar = x * 8 / FRAME_SIZE;
-      bars[size_t(y * FRAME_SIZE + x)] = 0xFF000000u | (bar & 1 ? 0xFFu : 0) | (bar & 2 ? 0xFF00u : 0) |
-                                   (bar & 4 ? 0xFF0000u : 0);
-    }
-  }
-  GLuint input = makeTexture(bars.data());
+  GLuint input = makeTexture(colourBars().data());
   GLuint output = makeTexture(nullptr);
   GLuint framebuffer = 0;
   genFramebuffers(1, &framebuffer);
@@ -185,59 +252,11 @@ int main(int argc, char** argv) {
   FFGLTextureStruct texture = {FRAME_SIZE, FRAME_SIZE, FRAME_SIZE, FRAME_SIZE, input};
   FFGLTextureStruct* inputs[] = {&texture};
   ProcessOpenGLStruct frame = {1, inputs, framebuffer};
-  struct {
-    float bpm, barPhase;
-  } beat = {120.0f, 0.0f};
-  bool drawn = true;
-  for (int i = 0; i < 8; ++i) {
-    beat.barPhase = float(i) / 8.0f;
-    plugMain(FF_SET_BEATINFO, FFMixedFromPointer(&beat), instance);
-    drawn = drawn && plugMain(FF_PROCESS_OPENGL, FFMixedFromPointer(&frame), instance).UIntValue == FF_SUCCESS;
-  }
-  check(drawn, "PROCESS_OPENGL, eight frames");
+  check(drawEightFrames(plugMain, instance, frame), "PROCESS_OPENGL, eight frames");
 
-  // The effect moves the bars but keeps their colours: the output is neither empty nor grey.
-  std::vector<uint32_t> pixels(FRAME_SIZE * FRAME_SIZE);
-  bindFramebuffer(FRAMEBUFFER, framebuffer);
-  glReadPixels(0, 0, FRAME_SIZE, FRAME_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  size_t saturated = 0;
-  for (uint32_t p : pixels) {
-    const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
-    if ((r > 200 || g > 200 || b > 200) && (r < 50 || g < 50 || b < 50)) ++saturated;
-  }
-  check(saturated > pixels.size() / 4, "the output shows the coloured input");
+  checkOutput(framebuffer);
 
-  GLint program = -1, framebufferBinding = -1;
-  glGetIntegerv(CURRENT_PROGRAM, &program);
-  glGetIntegerv(DRAW_FRAMEBUFFER_BINDING, &framebufferBinding);
-  check(program == 0 && framebufferBinding == GLint(framebuffer),
-        "the host's GL state is as it was");
-  check(glGetError() == GL_NO_ERROR, "no GL error");
-
-  // Texts are read without faulting: a float's bits where the prompt belongs (as hosts that
-  // send every value as a float do), memory that cannot be read and a text that runs into it
-  // are refused; a real text is taken.
-  char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  DWORD previousProtection = 0;
-  check(pages != nullptr && VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &previousProtection),
-        "a page that cannot be read");
-  if (pages != nullptr) {
-    std::memset(pages, 'a', 4096);
-    const FFMixed unreadable[] = {FFMixedFromFloat(1.0f), FFMixedFromPointer(pages + 4096),
-                                  FFMixedFromPointer(pages + 4000)};
-    bool refused = true;
-    for (const FFMixed& value : unreadable) {
-      SetParameterStruct record = {0, value};
-      refused = refused && plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance).UIntValue == FF_FAIL;
-    }
-    check(refused, "numbers and unreadable memory sent as the prompt are refused");
-    pages[4095] = '\0';
-    SetParameterStruct record = {0, FFMixedFromPointer(pages + 4090)};
-    const bool taken = plugMain(FF_SET_PARAMETER, FFMixedFromPointer(&record), instance).UIntValue == FF_SUCCESS;
-    const char* prompt = static_cast<const char*>(plugMain(FF_GET_PARAMETER, FFMixedFromUInt(0), instance).PointerValue);
-    check(taken && prompt != nullptr && std::strcmp(prompt, "aaaaa") == 0, "a text that ends before unreadable memory is taken");
-    VirtualFree(pages, 0, MEM_RELEASE);
-  }
+  checkTexts(plugMain, instance);
 
   check(plugMain(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), instance).UIntValue == FF_SUCCESS,
         "DEINSTANTIATE_GL");

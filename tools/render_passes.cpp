@@ -1,0 +1,146 @@
+#include "tools/render_passes.h"
+
+#include "tools/section_prompts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include "ffgl/log.h"
+#include "ffgl/plug_main.h"
+#include "host/gl_context.h"
+#include "host/host.h"
+#include "media/interrupt.h"
+#include "media/media_path.h"
+#include "plugin/beat_clock.h"
+#include "plugin/effect_variants.h"
+#include "tools/render_progress.h"
+#include "tools/render_writer.h"
+#include "tools/section_prompts.h"
+
+namespace knt {
+
+namespace {
+
+// The index the plug-in gives parameter `p`, found by its name as a host finds it.
+uint32_t parameterNamed(HeadlessHost& host, Param p) {
+  const std::string name = PARAMS[p].name;
+  const int index = host.parameterIndex(name);
+  if (index < 0) throw std::runtime_error("the plug-in has no parameter \"" + name + "\"");
+  return uint32_t(index);
+}
+
+// Plays a loop's pre-roll, unseen, and starts the input again. Frames come often enough for
+// the host's bar counter (a beat apart at most) and the plug-in's own clock (which counts at
+// most a quarter second a frame).
+void playPreroll(const RenderPlan& plan, HeadlessHost& host, InputSource& input) {
+  if (plan.prerollSeconds <= 0) return;
+  Image unseen;
+  const int steps = int(std::ceil(plan.prerollSeconds / std::min(0.25, 60.0 / plan.bpm)));
+  for (int k = 0; k < steps; ++k) {
+    throwIfInterrupted();
+    if (!host.processFrame(input.next(), plan.prerollSeconds * k / steps, &unseen))
+      throw std::runtime_error("the plug-in failed before the clip");
+  }
+  input.rewind();
+}
+
+// One pass over the clip: a fresh GL context, host and plug-in instance, every frame handed
+// to every sink. The host reports the song's beat when there is a song, else a steady tempo.
+// `done` is the number of frames earlier passes rendered, for the progress line. Returns the
+// "AI Read" text in the chosen language.
+std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSource& input,
+                       const std::vector<FrameSink*>& sinks, Progress& progress, int done) {
+  std::string error;
+  GlContext gl;
+  if (!gl.create(error)) throw std::runtime_error("no OpenGL 4.1 core context: " + error);
+  const bool linked = o.modulePath.empty();
+  // Offline, a frame may wait: the plug-in builds its effect shader for the program up front.
+  setVariantPolicy(linked ? VariantPolicy::Blocking : VariantPolicy::Driver);
+  HeadlessHost host;
+  HeadlessHost::takeLog();
+  if (linked) {
+    if (!host.attach(plugMain, SetLogCallback, error)) throw std::runtime_error(error);
+  } else {
+    // A bare name would make dlopen search the library path instead of this directory.
+    const std::string path = o.modulePath.find('/') == std::string::npos ? "./" + o.modulePath : o.modulePath;
+    if (!host.load(path, error)) throw std::runtime_error("cannot load " + quotedName(o.modulePath) + ": " + error);
+  }
+  if (!host.initialise(error) || !host.instantiate(o.width, o.height, error))
+    throw std::runtime_error("the plug-in did not start: " + error);
+  if (plan.song) {
+    const SongClock& song = *plan.song;
+    host.beat = [&song](double seconds) {
+      const BeatReport report = song.report(seconds);
+      return BeatInfoStruct{report.bpm, report.barPhase};
+    };
+  } else {
+    host.beat = BeatSimulation{plan.bpm, 0.0};
+  }
+
+  // Parameters as a host sets them, by the names the plug-in declares; the preset after the
+  // prompt, which it replaces. A song's sections set the prompt part by part.
+  SectionPlayer sections(host, plan.promptChanges);
+  if (plan.promptChanges.empty() && !o.prompt.empty() &&
+      !host.setTextParameter(parameterNamed(host, PARAM_PROMPT), o.prompt.c_str()))
+    throw std::runtime_error("the plug-in refused the prompt");
+  if (o.preset > 0 && !host.setParameter(parameterNamed(host, PARAM_PRESET), float(o.preset)))
+    throw std::runtime_error("the plug-in refused preset " + std::to_string(o.preset));
+  for (const PluginSetting& s : plan.settings)
+    if (!host.setParameter(parameterNamed(host, s.param), s.value))
+      throw std::runtime_error(std::string("the plug-in refused ") + PARAMS[s.param].name);
+  host.collectEvents();
+
+  input.rewind();
+  playPreroll(plan, host, input);
+  const int frames = plan.frames;
+  {
+    FrameWriter writer(sinks);
+    for (int n = 0; n < frames; ++n) {
+      throwIfInterrupted();
+      const double seconds = plan.prerollSeconds + double(n) / o.fps;
+      sections.before(seconds);
+      if (!host.processFrame(input.next(), seconds, &writer.buffer()))
+        throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
+      sections.after();
+      writer.submit(n);
+      progress.update(done + n + 1);
+    }
+    writer.finish();
+  }
+
+  // What was understood of the whole prompt, not of the section playing last.
+  if (!plan.promptChanges.empty()) host.setTextParameter(parameterNamed(host, PARAM_PROMPT), o.prompt.c_str());
+  host.setParameter(parameterNamed(host, PARAM_LANGUAGE), aiReadLanguageValue(o.language));
+  host.collectEvents();
+  const std::string aiRead = host.textParameter(parameterNamed(host, PARAM_AI_READ));
+  host.deinstantiate();
+  host.deinitialise();
+  for (const std::string& line : HeadlessHost::takeLog()) std::cerr << line << "\n";
+  return aiRead;
+}
+
+}  // namespace
+
+std::string renderOutputs(const RenderOptions& o, const RenderPlan& plan, InputSource& input, const Sinks& sinks) {
+  int passes = 0;
+  for (const auto& sink : sinks) passes = std::max(passes, sink->passesLeft());
+  Progress progress(passes * plan.frames);
+  std::string aiRead;
+  // A sink may ask for one more pass than it first said (a video that turns out to need alpha).
+  for (int pass = 0;; ++pass) {
+    std::vector<FrameSink*> fed;
+    for (const auto& sink : sinks)
+      if (sink->passesLeft() > 0) fed.push_back(sink.get());
+    if (fed.empty()) break;
+    if (pass >= passes) progress.extend(plan.frames);
+    passes = std::max(passes, pass + 1);
+    for (FrameSink* sink : fed) sink->beginPass();
+    aiRead = renderClip(o, plan, input, fed, progress, pass * plan.frames);
+    for (FrameSink* sink : fed) sink->endPass();
+  }
+  return aiRead;
+}
+
+}  // namespace knt
