@@ -60,6 +60,11 @@ std::vector<PromptCase> worstParseCases() {
          }
          return text;
        }()},
+      // Section clauses of every label, each full of macros: every part compiles on its own,
+      // each up to the expansion cap.
+      {"section_floods", repeatTo("intro: phim cũ vhs drop; build: phim cũ vhs drop; drop: phim cũ vhs drop; "
+                                  "breakdown: phim cũ vhs drop; outro: phim cũ vhs drop; ",
+                                  4000)},
       // Slips that are read as the words they miss, over and over.
       {"typing_slips", repeatTo("shak rotat glich kaleidoscop tunel slowy ", 4000)},
   };

@@ -22,7 +22,8 @@ std::vector<PromptCase> presetCases();
 
 // Prompts of 4000 bytes and more that push the compiler to its limits: a mix of every kind of
 // word (steps, actions, modifiers, numbers, macros, negations, unknown words), macro floods that
-// reach the expansion cap, a flood of one-letter tokens, and unknown words only.
+// reach the expansion cap (in one part, and in every section clause), a flood of one-letter
+// tokens, and unknown words only.
 std::vector<PromptCase> worstParseCases();
 
 // A prompt whose program has the most that evaluation can meet: 16 steps and the operation cap,

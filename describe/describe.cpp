@@ -290,6 +290,44 @@ void addQualifiers(std::string& text, const Op& op, bool vi) {
   if (n > 0) text += ')';
 }
 
+// The steps of a program or of one of its sections: the ops of a single step alone; two or more
+// steps numbered, with their lengths, joined by arrows.
+std::string stepsText(const std::vector<Step>& steps, bool vi) {
+  std::string text;
+  const size_t stepCount = steps.size();
+  const bool multi = stepCount >= 2;
+  for (size_t i = 0; i < stepCount; ++i) {
+    const Step& step = steps[i];
+    if (multi) {
+      if (i > 0) text += " → ";
+      text += "[" + std::to_string(i + 1) + "] ";
+      const bool once = (i == 0 && allOpsAre(step, Kind::FadeIn)) ||
+                        (i == stepCount - 1 && allOpsAre(step, Kind::FadeOut));
+      if (once) text += pick(vi, "(1 lần) ", "(once) ");
+      text += stepLengthText(step, vi) + ": ";
+    }
+    if (step.ops.empty()) text += pick(vi, "Đứng yên", "Hold");
+    for (size_t j = 0; j < step.ops.size(); ++j) {
+      if (j > 0) text += " + ";
+      text += opText(step.ops[j], vi, multi);
+    }
+  }
+  return text;
+}
+
+// Each section with its title ("Drop: ..."), joined by " | ".
+std::string sectionsText(const std::vector<Section>& sections, bool vi) {
+  std::string text;
+  for (const Section& section : sections) {
+    if (!text.empty()) text += " | ";
+    const unsigned label = static_cast<unsigned>(section.label);
+    if (label < SECTION_LABEL_COUNT) text += (vi ? SECTION_TITLES[label].vi : SECTION_TITLES[label].en);
+    text += ": ";
+    text += section.steps.empty() ? pick(vi, "không có chuyển động", "no motion") : stepsText(section.steps, vi);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string num(double x) {
@@ -387,25 +425,7 @@ std::string describe(const Program& program, Lang lang, size_t limit) {
                   " — try: zoom on beat, sway, slow spin…");
     }
   } else {
-    const size_t stepCount = program.steps.size();
-    const bool multi = stepCount >= 2;
-    for (size_t i = 0; i < stepCount; ++i) {
-      const Step& step = program.steps[i];
-      if (multi) {
-        if (i > 0) text += " → ";
-        text += "[" + std::to_string(i + 1) + "] ";
-        const bool once = (i == 0 && allOpsAre(step, Kind::FadeIn)) ||
-                          (i == stepCount - 1 && allOpsAre(step, Kind::FadeOut));
-        if (once) text += pick(vi, "(1 lần) ", "(once) ");
-        text += stepLengthText(step, vi) + ": ";
-      }
-      if (step.ops.empty()) text += pick(vi, "Đứng yên", "Hold");
-      for (size_t j = 0; j < step.ops.size(); ++j) {
-        if (j > 0) text += " + ";
-        text += opText(step.ops[j], vi, multi);
-      }
-    }
-
+    text = program.sections.empty() ? stepsText(program.steps, vi) : sectionsText(program.sections, vi);
     if (program.stutter > 0) text += pick(vi, " | giật cục", " | stutter");
     if (!program.removed.empty()) {
       text += pick(vi, " | bỏ: ", " | removed: ");

@@ -64,6 +64,11 @@ const LabelPair LABELS[KIND_COUNT] = {
 };
 const char* const EV[EDGE_NAME_COUNT] = {"tự động", "lấp đầy", "gương", "lặp", "trong suốt"};
 const char* const EE[EDGE_NAME_COUNT] = {"auto", "fill", "mirror", "repeat", "transparent"};
+const LabelPair SECTION_TITLES[SECTION_LABEL_COUNT] = {
+    {"Đoạn khác", "Elsewhere"},          {"Đoạn intro", "Intro"},
+    {"Đoạn build", "Build"},             {"Đoạn drop", "Drop"},
+    {"Đoạn breakdown", "Breakdown"},     {"Đoạn outro", "Outro"},
+};
 const PaletteEntry P[PALETTE_COUNT] = {
     {"đỏ", "red", {1.0f, 0.12f, 0.1f}},
     {"xanh dương", "blue", {0.15f, 0.4f, 1.0f}},

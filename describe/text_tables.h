@@ -20,6 +20,10 @@ constexpr int EDGE_NAME_COUNT = 5;
 extern const char* const EV[EDGE_NAME_COUNT];
 extern const char* const EE[EDGE_NAME_COUNT];
 
+// Titles of the parts of a prompt with section clauses, by SectionLabel value ("Drop"); the
+// part outside the section clauses plays in every other section.
+extern const LabelPair SECTION_TITLES[SECTION_LABEL_COUNT];
+
 // A named reference colour; colorName picks the nearest one.
 struct PaletteEntry {
   const char* vi;

@@ -532,16 +532,20 @@ bool wordMatch(const Tok& tok, const std::string& word, const std::string* acc, 
 }
 
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
-  const std::vector<Tok> tokens =
-      tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt);
+  return expandMacros(
+      tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt), lex);
+}
+
+std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex, size_t keep) {
   std::vector<Tok> out;
   out.reserve(std::min(tokens.size(), EXPANSION_STOP_TOKENS));
   const size_t count = tokens.size();
   size_t i = 0;
-  // Only the first MAX_EXPANDED_TOKENS tokens are kept, and an expansion never changes the
-  // tokens before it, so stopping as soon as they exist gives the same list as expanding on
-  // to EXPANSION_STOP_TOKENS and cutting, without building thousands of tokens to drop.
-  const size_t stop = std::min(EXPANSION_STOP_TOKENS, MAX_EXPANDED_TOKENS);
+  // Only the first `keep` tokens are kept, and an expansion never changes the tokens before
+  // it, so stopping as soon as they exist gives the same list as expanding on to
+  // EXPANSION_STOP_TOKENS and cutting, without building thousands of tokens to drop.
+  keep = std::min(keep, MAX_EXPANDED_TOKENS);
+  const size_t stop = std::min(EXPANSION_STOP_TOKENS, keep);
   while (i < count && out.size() < stop) {
     const Tok& t = tokens[i];
     const Lexicon::Macro* fit = nullptr;
@@ -568,6 +572,8 @@ std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
       for (const Tok& e : fit->expansion) {
         out.push_back(e);
         out.back().raw = t.raw;
+        out.back().begin = t.begin;
+        out.back().end = t.end;
       }
       i += fit->words.size();
     } else {
@@ -575,7 +581,7 @@ std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
       ++i;
     }
   }
-  if (out.size() > MAX_EXPANDED_TOKENS) out.resize(MAX_EXPANDED_TOKENS);
+  if (out.size() > keep) out.resize(keep);
   return out;
 }
 

@@ -196,6 +196,10 @@ constexpr size_t MAX_UNKNOWN_BYTES = 24;
 // tokens are kept). Every token of an expansion carries the raw text of the macro's first word.
 std::vector<Tok> expandMacros(const std::string& prompt);
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex);
+// The same pass over tokens already read from the prompt (at most its first 4000 bytes),
+// keeping at most `keep` tokens (never more than MAX_EXPANDED_TOKENS).
+std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex,
+                              size_t keep = MAX_EXPANDED_TOKENS);
 
 // Second pass: matches phrases over the expanded tokens. A word that matches nothing but is a
 // typing slip (typoTarget) is read as the word it was meant to be and listed in

@@ -44,8 +44,8 @@ const RawRow EXTENSION[] = {
     {"chorus", nullptr, "act:zoom sync shape:punch"},           // the full groove: beat punches
     {"diep khuc", "điệp khúc", "act:zoom sync shape:punch"},
     {"verse", nullptr, "act:drift"},                            // the story part: easy drift
-    {"khi", nullptr, "stop"},                                   // "chớp khi drop"
-    {"when", nullptr, "stop"},                                  // "flash when the drop hits"
+    {"khi", nullptr, "stop"},                                   // "chớp khi kick" (before a section: a clause)
+    {"when", nullptr, "stop"},                                  // "flash when the kick hits"
     // To black, not to transparency: the picture darkens over the step until it is black.
     {"fade to black", nullptr, "act:bright sign:- str:4 build:1"},
     {"fade black", nullptr, "act:bright sign:- str:4 build:1"},

@@ -161,24 +161,34 @@ struct Letter {
   std::string marks;
 };
 
+// Bytes [begin, end) of the text.
+struct Span {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+};
+
 // Working state of one tokenize call.
 class Reader {
  public:
   explicit Reader(std::vector<Tok>& out) : tokens_(out) {}
 
-  void addLetter(char ch, const std::string& marks, const char* bytes, size_t len) {
+  // `span` is where the character lies in the text: the word's tokens cover the span of all
+  // its characters.
+  void addLetter(char ch, const std::string& marks, const char* bytes, size_t len, Span span) {
     letters_.push_back(Letter{ch, marks});
     raw_.append(bytes, len);
+    extend(span);
   }
-  void addMark(char symbol, const char* bytes, size_t len) {
+  void addMark(char symbol, const char* bytes, size_t len, Span span) {
     if (!letters_.empty()) letters_.back().marks.push_back(symbol);
     raw_.append(bytes, len);
+    extend(span);
   }
   bool lastIsDigit() const { return !letters_.empty() && isDigit(letters_.back().ch); }
 
   // A clause break (',') or step break ('>'). Runs of separators merge into one token, which
   // is a step break when any of them was.
-  void separator(char c) {
+  void separator(char c, Span span) {
     flush();
     if (tokens_.empty() || tokens_.back().kind != TokKind::Sep) {
       Tok t;
@@ -186,6 +196,8 @@ class Reader {
       t.key.assign(1, c);
       t.acc.assign(1, c);
       t.sep = c;
+      t.begin = span.begin;
+      t.end = span.end;
       tokens_.push_back(std::move(t));
     } else if (c == '>') {
       tokens_.back().sep = '>';
@@ -207,6 +219,8 @@ class Reader {
     t.key = std::move(key);
     t.acc = std::move(acc);
     t.raw = raw_;
+    t.begin = span_.begin;
+    t.end = span_.end;
     tokens_.push_back(std::move(t));
   }
   void pushNum(double value, Unit unit, bool ratio = false) {
@@ -218,13 +232,20 @@ class Reader {
     t.num = value;
     t.unit = unit;
     t.ratio = ratio;
+    t.begin = span_.begin;
+    t.end = span_.end;
     tokens_.push_back(std::move(t));
   }
   void emitWord(std::string& key, std::string& acc);
+  void extend(Span span) {
+    if (span_.end == 0) span_.begin = span.begin;
+    span_.end = span.end;
+  }
 
   std::vector<Tok>& tokens_;
   std::vector<Letter> letters_;
   std::string raw_;
+  Span span_;  // of the pending word; end 0 when none is pending
 };
 
 // A plain number: digits with at most one '.', which is followed by a digit (".5" counts).
@@ -262,6 +283,7 @@ bool validPrefix(const std::string& k, size_t m) {
 void Reader::flush() {
   if (letters_.empty()) {
     raw_.clear();
+    span_ = Span();
     return;
   }
   std::string k, a;
@@ -278,6 +300,7 @@ void Reader::flush() {
   if (!k.empty()) emitWord(k, a);
   letters_.clear();
   raw_.clear();
+  span_ = Span();
 }
 
 void Reader::emitWord(std::string& k, std::string& a) {
@@ -376,44 +399,45 @@ void Scanner::step() {
 }
 
 void Scanner::take(CharClass cls, const char* raw, size_t rawLen, size_t& len) {
+  const Span span{static_cast<uint32_t>(pos_), static_cast<uint32_t>(pos_ + len)};
   switch (cls) {
     case CharClass::Letter:
     case CharClass::Digit:
-      reader_.addLetter(out_, marks_, raw, rawLen);
+      reader_.addLetter(out_, marks_, raw, rawLen, span);
       break;
     case CharClass::Mark:
-      reader_.addMark(out_, raw, rawLen);
+      reader_.addMark(out_, raw, rawLen, span);
       break;
     case CharClass::ClauseBreak:
-      reader_.separator(',');
+      reader_.separator(',', span);
       break;
     case CharClass::StepBreak:
     case CharClass::Arrow:
-      reader_.separator('>');
+      reader_.separator('>', span);
       break;
     case CharClass::Dot:
     case CharClass::Comma:
       // Between digits a dot or a comma is a decimal point ("1,5" is 1.5).
       if (reader_.lastIsDigit() && nextClass(len) == CharClass::Digit)
-        reader_.addLetter('.', std::string(), raw, rawLen);
+        reader_.addLetter('.', std::string(), raw, rawLen, span);
       else
-        reader_.separator(',');
+        reader_.separator(',', span);
       break;
     case CharClass::Slash:
       if (reader_.lastIsDigit() && nextClass(len) == CharClass::Digit)
-        reader_.addLetter('/', std::string(), raw, rawLen);
+        reader_.addLetter('/', std::string(), raw, rawLen, span);
       else
         reader_.flush();
       break;
     case CharClass::Percent:
     case CharClass::Degree:
-      reader_.addLetter(out_, std::string(), raw, rawLen);
+      reader_.addLetter(out_, std::string(), raw, rawLen, span);
       reader_.flush();
       break;
     case CharClass::Dash:
     case CharClass::Equals:
       if (nextClass(len) == CharClass::Arrow) {  // "->" and "=>" are step breaks
-        reader_.separator('>');
+        reader_.separator('>', Span{span.begin, span.end + 1});
         len += 1;
       } else {
         reader_.flush();

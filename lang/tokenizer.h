@@ -25,6 +25,10 @@ struct Tok {
   Unit unit = Unit::None;  // unit glued to a number
   bool ratio = false;      // the number was written as a fraction a/b
   char sep = 0;            // ',' (clause break) or '>' (step break) for a separator
+  // Bytes [begin, end) of the text the token was read from (a separator: its first character;
+  // a token of a macro's expansion: the macro's first word).
+  uint32_t begin = 0;
+  uint32_t end = 0;
 };
 
 // Reading stops once this many tokens have been produced.

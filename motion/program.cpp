@@ -64,6 +64,13 @@ const char* kindName(Kind k) {
   return v < KIND_COUNT ? KIND_NAMES[v] : "?";
 }
 
+const char* sectionName(SectionLabel label) {
+  static const char* const NAMES[SECTION_LABEL_COUNT] = {"outside", "intro", "build",
+                                                         "drop", "breakdown", "outro"};
+  const unsigned v = static_cast<unsigned>(label);
+  return v < SECTION_LABEL_COUNT ? NAMES[v] : "?";
+}
+
 bool acceptsSign(Kind k) { return inSet(ACCEPTS_SIGN, k); }
 bool acceptsDir(Kind k) { return inSet(ACCEPTS_DIR, k); }
 bool acceptsDeg(Kind k) { return inSet(ACCEPTS_DEG, k); }
@@ -80,10 +87,12 @@ Program& Program::operator=(Program&& other) noexcept {
   std::vector<std::string>().swap(unknown);
   std::vector<Kind>().swap(removed);
   std::vector<Correction>().swap(corrections);
+  std::vector<Section>().swap(sections);
   steps.swap(other.steps);
   unknown.swap(other.unknown);
   removed.swap(other.removed);
   corrections.swap(other.corrections);
+  sections.swap(other.sections);
   edge = other.edge;
   loopBeats = other.loopBeats;
   stutter = other.stutter;

@@ -109,6 +109,24 @@ struct Step {
   std::vector<Op> ops;
 };
 
+// The sections of a song a prompt can name ("drop: zoom đập", "trôi nhẹ ở đoạn breakdown").
+// Outside labels what stands outside every section clause: it plays in each section the prompt
+// gives no clause of its own.
+enum class SectionLabel : uint8_t { Outside, Intro, Build, Drop, Breakdown, Outro };
+constexpr int SECTION_LABEL_COUNT = 6;
+
+// Name of a label as songs and prompts spell it ("drop"); "outside" for Outside, "?" for a value
+// outside the enumeration.
+const char* sectionName(SectionLabel label);
+
+// A part of a prompt with section clauses: its label, its own text (what a host sets as the
+// prompt while that section plays) and the steps that text compiles to.
+struct Section {
+  SectionLabel label = SectionLabel::Outside;
+  std::string text;
+  std::vector<Step> steps;
+};
+
 // A word read as another: what was typed (as typed) and the vocabulary word it was read as.
 struct Correction {
   std::string typed;
@@ -116,7 +134,9 @@ struct Correction {
 };
 
 struct Program {
-  std::vector<Step> steps;       // at most MAX_STEPS, played in order and looped
+  // At most MAX_STEPS, played in order and looped. With section clauses: the steps of the
+  // first of `sections` that has any (what plays when no song says which section is on).
+  std::vector<Step> steps;
   int32_t edge = -1;             // requested edge mode, -1 = none
   float loopBeats = 0.0f;        // loop length in beats, 0 = none, else [0.25, 1024]
   float stutter = 0.0f;          // time quantisation in steps per beat, 0 = off, else >= 1
@@ -125,12 +145,17 @@ struct Program {
   std::vector<Kind> removed;     // kinds switched off by a negation, first mention order
   std::vector<Correction> corrections;  // typing slips read as vocabulary words: at most 6
   int32_t matchedWords = 0;      // prompt tokens covered by lexicon phrases
+  // Empty unless the prompt has section clauses. Then: the part outside them first when it
+  // holds motion, then each section label in the order the prompt first names it. The other
+  // fields of the program are those of the part in `steps`, except that the unknown words,
+  // corrections and matched words are those of the whole prompt.
+  std::vector<Section> sections;
 
   Program() = default;
   Program(const Program&) = default;
   Program& operator=(const Program&) = default;
   Program(Program&&) noexcept = default;
-  // Takes over the source's four vectors (leaving them empty) and copies every scalar field.
+  // Takes over the source's five vectors (leaving them empty) and copies every scalar field.
   Program& operator=(Program&& other) noexcept;
 
   // True when no op of any step has a kind other than Hold.

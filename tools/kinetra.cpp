@@ -61,7 +61,8 @@ const char* const READ_HELP =
     "\n"
     "Prints the \"AI Read\" text exactly as the plug-in shows it (Vietnamese by default,\n"
     "English, or Vietnamese without diacritics). With --json, prints one JSON object with the\n"
-    "prompt, the text in all three languages and the compiled program.\n";
+    "prompt, the text in all three languages and the compiled program; a prompt with section\n"
+    "clauses (\"drop: ...\") lists them under \"sections\", each with its label, text and steps.\n";
 
 const char* const EVAL_HELP =
     "Usage: kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity P]\n"

@@ -40,12 +40,9 @@ void writeOp(JsonWriter& json, const Op& op) {
   json.endObject();
 }
 
-}  // namespace
-
-void writeProgram(JsonWriter& json, const Program& program) {
-  json.beginObject();
-  json.key("steps").beginArray();
-  for (const Step& step : program.steps) {
+void writeSteps(JsonWriter& json, const std::vector<Step>& steps) {
+  json.beginArray();
+  for (const Step& step : steps) {
     json.beginObject();
     json.key("beats").value(step.beats);
     json.key("seconds").value(step.seconds);
@@ -56,6 +53,14 @@ void writeProgram(JsonWriter& json, const Program& program) {
     json.endObject();
   }
   json.endArray();
+}
+
+}  // namespace
+
+void writeProgram(JsonWriter& json, const Program& program) {
+  json.beginObject();
+  json.key("steps");
+  writeSteps(json, program.steps);
   json.key("edge").value(static_cast<int64_t>(program.edge));
   json.key("loopBeats").value(program.loopBeats);
   json.key("stutter").value(program.stutter);
@@ -67,6 +72,16 @@ void writeProgram(JsonWriter& json, const Program& program) {
   for (Kind k : program.removed) json.value(kindName(k));
   json.endArray();
   json.key("matchedWords").value(static_cast<int64_t>(program.matchedWords));
+  json.key("sections").beginArray();
+  for (const Section& section : program.sections) {
+    json.beginObject();
+    json.key("label").value(sectionName(section.label));
+    json.key("text").value(section.text);
+    json.key("steps");
+    writeSteps(json, section.steps);
+    json.endObject();
+  }
+  json.endArray();
   json.endObject();
 }
 

@@ -9,7 +9,9 @@
 namespace knt {
 
 // Every field of the program, its steps and ops under their own names. Kinds are tag names
-// ("zoom"); shape, mode, axis and valueUnit are numbers; colours are [r, g, b].
+// ("zoom"); shape, mode, axis and valueUnit are numbers; colours are [r, g, b]. "sections" lists
+// the parts of a prompt with section clauses: label ("outside", "intro", "build", "drop",
+// "breakdown", "outro"), text and steps; it is empty for any other prompt.
 void writeProgram(JsonWriter& json, const Program& program);
 
 // The 84 fields by name; flashColor and tintColor as [r, g, b].

@@ -48,6 +48,8 @@ std::string renderHelp() {
     "Music (a music video: the clip moves on the song's beats and carries the song):\n"
     "  --audio FILE      a song (any audio ffmpeg reads, or the sound of a video); the host\n"
     "                    reports its tempo and bar phase from the song's beat, frame by frame\n"
+    "                    and, for a prompt with section clauses (\"drop: ...\"), sets each\n"
+    "                    section's clause as the prompt at the section's first bar\n"
     "  --start S         begin S seconds into the song (0)\n"
     "  --downbeat N|Ts   beat N of the song's beats (1, 2, ...; kinetra beats lists them), or\n"
     "                    the beat nearest T seconds (64.5, 64s), starts a bar, whatever the\n"

@@ -1,5 +1,7 @@
 #include "tools/render_passes.h"
 
+#include "tools/section_prompts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include "plugin/effect_variants.h"
 #include "tools/render_progress.h"
 #include "tools/render_writer.h"
+#include "tools/section_prompts.h"
 
 namespace knt {
 
@@ -77,8 +80,10 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
   }
 
   // Parameters as a host sets them, by the names the plug-in declares; the preset after the
-  // prompt, which it replaces.
-  if (!o.prompt.empty() && !host.setTextParameter(parameterNamed(host, PARAM_PROMPT), o.prompt.c_str()))
+  // prompt, which it replaces. A song's sections set the prompt part by part.
+  SectionPlayer sections(host, plan.promptChanges);
+  if (plan.promptChanges.empty() && !o.prompt.empty() &&
+      !host.setTextParameter(parameterNamed(host, PARAM_PROMPT), o.prompt.c_str()))
     throw std::runtime_error("the plug-in refused the prompt");
   if (o.preset > 0 && !host.setParameter(parameterNamed(host, PARAM_PRESET), float(o.preset)))
     throw std::runtime_error("the plug-in refused preset " + std::to_string(o.preset));
@@ -95,14 +100,18 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
     for (int n = 0; n < frames; ++n) {
       throwIfInterrupted();
       const double seconds = plan.prerollSeconds + double(n) / o.fps;
+      sections.before(seconds);
       if (!host.processFrame(input.next(), seconds, &writer.buffer()))
         throw std::runtime_error("the plug-in failed frame " + std::to_string(n));
+      sections.after();
       writer.submit(n);
       progress.update(done + n + 1);
     }
     writer.finish();
   }
 
+  // What was understood of the whole prompt, not of the section playing last.
+  if (!plan.promptChanges.empty()) host.setTextParameter(parameterNamed(host, PARAM_PROMPT), o.prompt.c_str());
   host.setParameter(parameterNamed(host, PARAM_LANGUAGE), aiReadLanguageValue(o.language));
   host.collectEvents();
   const std::string aiRead = host.textParameter(parameterNamed(host, PARAM_AI_READ));

@@ -10,6 +10,7 @@
 #include "audio/song_clock.h"
 #include "audio/song_sections.h"
 #include "tools/render_options.h"
+#include "tools/section_prompts.h"
 
 namespace knt {
 
@@ -32,6 +33,10 @@ struct RenderPlan {
   // step from nothing, later from its last step).
   double prerollSeconds = 0;
   std::string loopText;  // what --loop chose, as the tool says it; "" without --loop
+  // Where the song's sections begin, in time order (as the song's analysis finds them), and, for
+  // a prompt with section clauses, the part of the prompt each of them plays from when.
+  std::vector<SongSectionStart> songSections;
+  std::vector<PromptChange> promptChanges;
   // The rendering passes the outputs take: two for a GIF (its palette, then its frames), else
   // one. A video that meets transparency late asks for one more (see FrameSink).
   int passes = 1;

@@ -302,6 +302,27 @@ TEST(DescribeSteps, ProgramWideSettingsFollowTheSteps) {
   }
 }
 
+// A prompt with section clauses lists each section and what it holds, in every language; the
+// words of the whole prompt follow once.
+TEST(DescribeSections, EachSectionWithItsClause) {
+  const Program p = parsePrompt("breakdown: trôi nhẹ; drop: zoom đập mạnh theo nhịp");
+  EXPECT_EQ(en(p), "Breakdown: Drift (subtle) | Drop: Zoom in · on every beat (strong)");
+  EXPECT_EQ(vi(p), "Đoạn breakdown: Trôi (nhẹ) | Đoạn drop: Zoom vào · theo nhịp (mạnh)");
+  EXPECT_EQ(plain(p), "Doan breakdown: Troi (nhe) | Doan drop: Zoom vao - theo nhip (manh)");
+
+  const Program mixed = parsePrompt("trôi nhẹ, intro: hiện dần rồi zoom, drop: qwex, không rung");
+  EXPECT_EQ(en(mixed),
+            "Elsewhere: Drift (subtle) | Intro: [1] (once) 1 bar: Fade in → [2] 1 bar: Zoom in | "
+            "Drop: no motion | not understood: “qwex”");
+  EXPECT_EQ(vi(mixed),
+            "Đoạn khác: Trôi (nhẹ) | Đoạn intro: [1] (1 lần) 1 ô nhịp: Hiện dần → [2] 1 ô nhịp: Zoom "
+            "vào | Đoạn drop: không có chuyển động | chưa hiểu: “qwex”");
+
+  Program damaged = p;
+  damaged.sections[0].label = static_cast<SectionLabel>(200);
+  EXPECT_EQ(en(damaged), ": Drift (subtle) | Drop: Zoom in · on every beat (strong)");
+}
+
 TEST(DescribeSteps, DamagedProgramsAreDescribedSafely) {
   // Out-of-range kind and edge bytes never index past the name tables.
   Program p = oneOp(makeOp(static_cast<Kind>(200)));

@@ -172,6 +172,24 @@ TEST(Tokenizer, RawTextIsTheTextAsTyped) {
   EXPECT_EQ(t[3].acc, "#");
 }
 
+// Each token knows where in the text it was read: a section clause is cut from the prompt by
+// these spans. An overlong form spans its own bytes, though its raw text is shorter.
+TEST(Tokenizer, TokensSpanTheBytesTheyWereReadFrom) {
+  const std::string text = "ZOOM V\xC3\xA0o, ; 2l\xE1\xBA\xA7n -> a\xCC\x81 zo\xC1\xAFm: x";
+  const std::vector<Tok> t = tokenize(text);
+  ASSERT_EQ(t.size(), 9u);
+  auto spanned = [&](size_t k) { return text.substr(t[k].begin, t[k].end - t[k].begin); };
+  EXPECT_EQ(spanned(0), "ZOOM");
+  EXPECT_EQ(spanned(1), "V\xC3\xA0o");
+  EXPECT_EQ(spanned(2), ",");  // a run of separators spans its first one
+  EXPECT_EQ(spanned(3), "2l\xE1\xBA\xA7n");  // both tokens of one word span all of it
+  EXPECT_EQ(spanned(4), "2l\xE1\xBA\xA7n");
+  EXPECT_EQ(spanned(5), "->");
+  EXPECT_EQ(spanned(6), "a\xCC\x81");  // the combining mark belongs to its letter
+  EXPECT_EQ(spanned(7), "zo\xC1\xAFm");
+  EXPECT_EQ(spanned(8), "x");
+}
+
 TEST(Tokenizer, MalformedUtf8OnlyBreaksWords) {
   expectTokens({
       {"ab\xFF" "cd", "ab cd"},

@@ -15,12 +15,12 @@ namespace {
 // length in beats when set ("8b: "), its ops joined by " + ", each op its kind with "~" when
 // beat-synced, "@" and the mask, "/" and the period in beats, "+" when strong (above 1.25), "-"
 // when soft (below 0.8), "^" when building, "v" when dying down; " ?" when a word was not
-// understood.
-std::string programFacts(const knt::Program& p) {
+// understood. A prompt with section clauses gives each part as "label: steps", joined by " | ".
+std::string stepFacts(const std::vector<knt::Step>& steps) {
   std::string out;
   char buf[32];
-  for (size_t s = 0; s < p.steps.size(); ++s) {
-    const knt::Step& step = p.steps[s];
+  for (size_t s = 0; s < steps.size(); ++s) {
+    const knt::Step& step = steps[s];
     if (s > 0) out += " > ";
     if (step.beats > 0) {
       std::snprintf(buf, sizeof buf, "%gb: ", step.beats);
@@ -45,6 +45,15 @@ std::string programFacts(const knt::Program& p) {
       if (op.build < 0) out += "v";
     }
   }
+  return out;
+}
+
+std::string programFacts(const knt::Program& p) {
+  std::string out;
+  for (const knt::Section& section : p.sections)
+    out += (out.empty() ? "" : " | ") + std::string(knt::sectionName(section.label)) + ": " +
+           stepFacts(section.steps);
+  if (p.sections.empty()) out = stepFacts(p.steps);
   if (!p.unknown.empty()) out += " ?";
   return out;
 }
@@ -202,10 +211,17 @@ const CorpusCase CORPUS[] = {
     {"fade in", "fadein"},
     {"hiện dần", "fadein"},
     {"fade out 4 bars", "16b: fadeout"},
-    {"flash khi drop", "flash~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
-    {"chớp khi drop", "flash~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
-    {"strobe when drop", "strobe~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
-    {"shake when the drop", "shake~ + zoom~+ + shake~ + rgb~ + flash~@0001"},
+    // "khi" / "when" before a section word make a section clause: the flash plays in the drop.
+    {"flash khi drop", "drop: flash"},
+    {"chớp khi drop", "drop: flash"},
+    {"strobe when drop", "drop: strobe"},
+    {"shake when the drop", "drop: shake"},
+    {"breakdown: trôi nhẹ; drop: zoom đập rất mạnh theo nhịp", "breakdown: drift- | drop: zoom~+"},
+    {"zoom mạnh on the drop, nhẹ ở đoạn breakdown", "drop: zoom+ | breakdown: drift-"},
+    {"zoom manh on the drop, nhe o doan breakdown", "drop: zoom+ | breakdown: drift-"},
+    {"slow drift in the breakdown, hard zoom on the drop", "breakdown: drift | drop: zoom+"},
+    {"trôi nhẹ, đoạn drop zoom đập rồi xoay", "outside: drift- | drop: zoom~ > rotate"},
+    {"intro: fade in 4 bars; drop: bung; outro: fade out", "intro: 16b: fadein | drop: zoom~+ | outro: fadeout"},
     {"quẩy lên", "shake~+"},
     {"quẩy", "shake~+"},
     {"quẩy theo nhịp", "shake~+"},

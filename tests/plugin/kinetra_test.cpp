@@ -197,6 +197,27 @@ TEST(Kinetra, LanguageChangesTheDescription) {
   EXPECT_EQ(k.aiRead(), "Zoom vao - theo nhip");
 }
 
+// A host gives no song sections: the plug-in plays what stands outside the section clauses, or
+// the first section's clause, and its AI Read lists every section.
+TEST(Kinetra, WithoutASongOnePartPlaysAndAiReadListsTheSections) {
+  Kinetra k;
+  k.SetFloatParameter(PARAM_LANGUAGE, 1);
+  k.SetTextParameter(PARAM_PROMPT, "breakdown: trôi nhẹ; drop: zoom đập rất mạnh theo nhịp");
+  EXPECT_EQ(k.aiRead(), "Breakdown: Drift (subtle) | Drop: Zoom in · on every beat (extreme)");
+  Program playing = k.currentCopy();
+  ASSERT_EQ(playing.steps.size(), 1u);
+  ASSERT_EQ(playing.steps[0].ops.size(), 1u);
+  EXPECT_EQ(playing.steps[0].ops[0].kind, Kind::Drift);
+  EXPECT_EQ(playing.sections.size(), 2u);
+
+  k.SetTextParameter(PARAM_PROMPT, "xoay chậm, drop: zoom đập");
+  EXPECT_EQ(k.aiRead(), "Elsewhere: Rotate (slow) | Drop: Zoom in · on every beat");
+  playing = k.currentCopy();
+  ASSERT_EQ(playing.steps.size(), 1u);
+  ASSERT_EQ(playing.steps[0].ops.size(), 1u);
+  EXPECT_EQ(playing.steps[0].ops[0].kind, Kind::Rotate);
+}
+
 TEST(Kinetra, TheHostCannotOverwriteTheAiRead) {
   Kinetra k;
   const std::string own = k.aiRead();

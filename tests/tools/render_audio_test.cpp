@@ -8,13 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/image.h"
 #include "host/test_card.h"
+#include "lang/parser.h"
 #include "tests/support/beat_material.h"
 #include "tests/tools/tool_run.h"
+#include "tools/render_command.h"
+#include "tools/render_plan.h"
+#include "tools/section_prompts.h"
 
 namespace knt {
 namespace {
@@ -261,6 +267,56 @@ TEST_F(RenderToASong, WithoutABeatTheGivenTempoStandsIn) {
                        silentNote("PNG frames have", silence));
   EXPECT_NE(r.out.find("(150 frames, 64x36, 5 s at 100 bpm"), std::string::npos) << r.out;
   expectPunchesOn(dir, "frames", 150, beatTimes(BPM, 0, 5));
+}
+
+// The mean opacity of a frame, 0..255.
+double meanAlpha(const Image& frame) {
+  double sum = 0;
+  for (size_t i = 3; i < frame.pixels.size(); i += 4) sum += frame.pixels[i];
+  return sum / double(std::max<size_t>(1, frame.pixels.size() / 4));
+}
+
+// The largest change from one frame to the next among frames first..last.
+double largestStep(const ScratchDir& dir, int first, int last) {
+  double largest = 0;
+  Image before = frameAt(dir, "frames", first);
+  for (int n = first + 1; n <= last; ++n) {
+    Image frame = frameAt(dir, "frames", n);
+    largest = std::max(largest, meanDifference(before, frame));
+    before = std::move(frame);
+  }
+  return largest;
+}
+
+// A song's sections as the render follows them, the sections given: two bars of breakdown, then
+// a drop whose clause fades in over its first bar and then punches on every beat. The drop's
+// steps start at its first bar, and its punches land on its beats.
+TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
+  ScratchDir dir;
+  const std::string prompt = "breakdown: trôi nhẹ; drop: hiện dần 4 nhịp rồi zoom đập rất mạnh theo nhịp";
+  RenderOptions o = parseRenderOptions(
+      {"--bpm", "100", "--bars", "4", "--size", "64x36", "--lang", "en", "--out", dir / "frames/", prompt});
+  const double drop = 8 * BEAT;  // 4.8 s, frame 144
+  RenderPlan plan = planRender(o);
+  plan.promptChanges = sectionChanges(parsePrompt(prompt), {{"breakdown", 0}, {"drop", drop}}, 0);
+  std::ostringstream said;
+  std::streambuf* out = std::cout.rdbuf(said.rdbuf());
+  const int code = render(o, plan);
+  std::cout.rdbuf(out);
+  ASSERT_EQ(code, 0);
+  // What the tool says it understood is the whole prompt.
+  EXPECT_NE(said.str().find("Breakdown: Drift (subtle) | Drop: [1] (once) 1 bar: Fade in"), std::string::npos)
+      << said.str();
+
+  // The breakdown drifts gently and stays opaque; the drop starts its fade-in at its first bar
+  // and is whole once that bar is over.
+  EXPECT_EQ(meanAlpha(frameAt(dir, "frames", 140)), 255.0);
+  EXPECT_LT(meanAlpha(frameAt(dir, "frames", 144 + 27)), 0.8 * 255);  // 1.5 beats into the drop
+  EXPECT_EQ(meanAlpha(frameAt(dir, "frames", 144 + 81)), 255.0);    // 4.5 beats in
+  std::vector<double> dropBeats;
+  for (int b = 12; b <= 16; ++b) dropBeats.push_back(b * BEAT);
+  expectPunchesOn(dir, "frames", 288, dropBeats);
+  EXPECT_LT(4 * largestStep(dir, 0, 143), largestStep(dir, 216, 287));
 }
 
 }  // namespace

@@ -191,6 +191,25 @@ TEST(Tool, ReadJsonHoldsTheWholeProgram) {
   }
 }
 
+TEST(Tool, ReadJsonShowsTheSections) {
+  const ToolRun plain = run({"read", "--json", "zoom"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_TRUE(JsonReader::parse(plain.out)["program"]["sections"].items.empty());
+
+  const ToolRun r = run({"read", "--json", "trôi nhẹ, drop: zoom đập rồi xoay"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const JsonValue json = JsonReader::parse(r.out);
+  const JsonValue& sections = json["program"]["sections"];
+  ASSERT_EQ(sections.items.size(), 2u);
+  EXPECT_EQ(sections[0]["label"].text, "outside");
+  EXPECT_EQ(sections[0]["text"].text, "trôi nhẹ,");
+  EXPECT_EQ(sections[0]["steps"][0]["ops"][0]["kind"].text, "drift");
+  EXPECT_EQ(sections[1]["label"].text, "drop");
+  EXPECT_EQ(sections[1]["text"].text, "zoom đập rồi xoay");
+  ASSERT_EQ(sections[1]["steps"].items.size(), 2u);
+  EXPECT_EQ(sections[1]["steps"][1]["ops"][0]["kind"].text, "rotate");
+}
+
 TEST(Tool, EvalPrintsTheFrameState) {
   const ToolRun json = run({"eval", "--beats", "0.02", "--bpm", "128", "--json", "zoom đập theo nhịp, tuyết đỏ"});
   ASSERT_EQ(json.code, 0) << json.err;

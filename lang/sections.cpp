@@ -1,0 +1,263 @@
+#include "lang/sections.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "lang/lexicon.h"
+
+namespace knt {
+
+namespace {
+
+// A word of a fixed phrase: its folded key and its accented key.
+struct PhraseWord {
+  std::string key;
+  std::string acc;
+};
+using Phrase = std::vector<PhraseWord>;
+
+Phrase phraseOf(const char* text) {
+  Phrase phrase;
+  for (const Tok& t : tokenize(text)) phrase.push_back({t.key, t.acc});
+  return phrase;
+}
+
+// A word typed without marks matches whatever marks the phrase has; a word typed with marks
+// must carry the phrase's own.
+bool wordIs(const Tok& tok, const PhraseWord& word) {
+  return tok.kind == TokKind::Word && tok.key == word.key &&
+         (tok.acc == tok.key || tok.acc == word.acc);
+}
+
+// Whether `phrase` stands in `tokens` from `at` on.
+bool phraseAt(const std::vector<Tok>& tokens, size_t at, const Phrase& phrase) {
+  if (at + phrase.size() > tokens.size()) return false;
+  for (size_t k = 0; k < phrase.size(); ++k)
+    if (!wordIs(tokens[at + k], phrase[k])) return false;
+  return true;
+}
+
+struct SectionWord {
+  SectionLabel label;
+  Phrase phrase;
+};
+
+// Longest first, so that "build up" is taken whole.
+const std::vector<SectionWord>& sectionWords() {
+  static const std::vector<SectionWord> WORDS = {
+      {SectionLabel::Build, phraseOf("build up")},    {SectionLabel::Breakdown, phraseOf("break down")},
+      {SectionLabel::Intro, phraseOf("intro")},       {SectionLabel::Build, phraseOf("build")},
+      {SectionLabel::Build, phraseOf("buildup")},     {SectionLabel::Drop, phraseOf("drop")},
+      {SectionLabel::Breakdown, phraseOf("breakdown")}, {SectionLabel::Outro, phraseOf("outro")},
+  };
+  return WORDS;
+}
+
+// Words that lead a section word into a sentence, longest first. "on", "in" and "at" lead in
+// only with "the" after them; "the" may follow any of them.
+struct LeadIn {
+  Phrase phrase;
+  bool needsThe;
+};
+
+const std::vector<LeadIn>& leadIns() {
+  static const std::vector<LeadIn> LEAD_INS = [] {
+    std::vector<LeadIn> list;
+    for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn", "đoạn",
+                             "ở", "khi", "lúc", "during", "when"})
+      list.push_back({phraseOf(text), false});
+    for (const char* text : {"on", "in", "at"}) list.push_back({phraseOf(text), true});
+    return list;
+  }();
+  return LEAD_INS;
+}
+
+// Whether `tok` may be the last word of a lead-in or the "the" after one: a cheap test that
+// spares the lead-in search for the section words that stand alone ("build up then drop").
+bool mayEndLeadIn(const Tok& tok) {
+  static const std::vector<std::string> LAST_WORDS = [] {
+    std::vector<std::string> keys = {"the"};
+    for (const LeadIn& lead : leadIns()) keys.push_back(lead.phrase.back().key);
+    return keys;
+  }();
+  return tok.kind == TokKind::Word && std::find(LAST_WORDS.begin(), LAST_WORDS.end(), tok.key) != LAST_WORDS.end();
+}
+
+const PhraseWord& article() {
+  static const PhraseWord THE = phraseOf("the")[0];
+  return THE;
+}
+
+// Whether the word before token `at` and the word `word` begin a phrase of the vocabulary
+// ("zoom in", "fade in", "zoom vào ra"): `word` then belongs to that phrase, not to a lead-in.
+bool gluedToPrevious(const std::vector<Tok>& tokens, size_t at, const PhraseWord& word) {
+  if (at == 0 || tokens[at - 1].kind != TokKind::Word) return false;
+  const Lexicon& lex = lexicon();
+  const auto found = lex.index.find(tokens[at - 1].key);
+  if (found == lex.index.end()) return false;
+  for (int32_t e : found->second) {
+    const std::vector<std::string>& words = lex.entries[static_cast<size_t>(e)].words;
+    if (words.size() >= 2 && words[1] == word.key) return true;
+  }
+  return false;
+}
+
+// One section word in one of its forms, by token index: [first, last) holds the lead-in and
+// the section word.
+struct Head {
+  SectionLabel label;
+  size_t first;
+  size_t last;
+  uint32_t textEnd;  // the byte after the head: after its colon when it has one
+  bool colon;
+  size_t regionStart = 0;  // first token of the part this head starts
+};
+
+// The byte after a colon that follows `at` (spaces and tabs between), or 0 when none does.
+uint32_t colonAfter(const std::string& text, uint32_t at) {
+  size_t p = at;
+  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  if (p < text.size() && text[p] == ':') return static_cast<uint32_t>(p + 1);
+  if (text.compare(p, 3, "\xEF\xBC\x9A") == 0) return static_cast<uint32_t>(p + 3);  // "："
+  return 0;
+}
+
+// Where a head led in before token `end` starts: at its lead-in (the longest that stands there,
+// from `floor` on), or at "the" when the lead-in word belongs to the phrase before it ("fade in
+// the intro"). `end` when no lead-in stands there.
+size_t leadInBefore(const std::vector<Tok>& tokens, size_t end, size_t floor) {
+  if (end == floor || !mayEndLeadIn(tokens[end - 1])) return end;
+  const bool the = end > floor && wordIs(tokens[end - 1], article());
+  const size_t stop = the ? end - 1 : end;
+  for (const LeadIn& lead : leadIns()) {
+    const size_t n = lead.phrase.size();
+    if ((lead.needsThe && !the) || stop < floor + n || !phraseAt(tokens, stop - n, lead.phrase)) continue;
+    if (!gluedToPrevious(tokens, stop - n, lead.phrase[0])) return stop - n;
+    if (the) return stop;
+  }
+  return end;
+}
+
+// Words that say a section arrives, after a led-in section word ("when the drop hits", "khi
+// drop vào"): they belong to the lead-in. Longest first.
+const std::vector<Phrase>& arrivals() {
+  static const std::vector<Phrase> ARRIVALS = [] {
+    std::vector<Phrase> list;
+    for (const char* text : {"comes in", "kicks in", "bắt đầu", "hits", "hit", "comes", "lands",
+                             "starts", "vào", "tới", "đến", "lên"})
+      list.push_back(phraseOf(text));
+    return list;
+  }();
+  return ARRIVALS;
+}
+
+// The number of tokens of the arrival words at `at`, 0 when none stand there.
+size_t arrivalAt(const std::vector<Tok>& tokens, size_t at) {
+  for (const Phrase& words : arrivals())
+    if (phraseAt(tokens, at, words)) return words.size();
+  return 0;
+}
+
+// Section words written as a section clause would be, before their content is checked.
+std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>& tokens) {
+  std::vector<Head> heads;
+  size_t floor = 0;  // lead-ins never reach into the head before
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    // Every section word starts with one of these letters; most words are passed over here.
+    const Tok& t = tokens[i];
+    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bido", t.key[0]) == nullptr) continue;
+    for (const SectionWord& word : sectionWords()) {
+      if (!phraseAt(tokens, i, word.phrase)) continue;
+      size_t last = i + word.phrase.size();
+      uint32_t afterColon = colonAfter(text, tokens[last - 1].end);
+      size_t first = leadInBefore(tokens, i, floor);
+      if (first == i && afterColon == 0) break;  // a plain word, not a section clause
+      if (first != i && afterColon == 0) {  // "khi drop vào", "when the drop hits"
+        last += arrivalAt(tokens, last);
+        afterColon = colonAfter(text, tokens[last - 1].end);
+      }
+      if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"
+      heads.push_back({word.label, first, last, afterColon != 0 ? afterColon : tokens[last - 1].end,
+                       afterColon != 0});
+      floor = last;
+      i = last - 1;
+      break;
+    }
+  }
+  return heads;
+}
+
+// `text` without the spaces, tabs and line breaks at its ends.
+std::string trimmed(const std::string& text) {
+  const char* const blank = " \t\r\n";
+  const size_t first = text.find_first_not_of(blank);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blank) + 1 - first);
+}
+
+bool anyContent(const std::vector<Tok>& tokens, size_t from, size_t to) {
+  for (size_t k = from; k < to; ++k)
+    if (tokens[k].kind != TokKind::Sep) return true;
+  return false;
+}
+
+// Keeps the candidates that hold something and sets where each one's part starts: at the head,
+// or, for a led-in section word that ends its clause, at the start of that clause.
+std::vector<Head> acceptHeads(const std::vector<Head>& candidates, const std::vector<Tok>& tokens) {
+  std::vector<Head> heads;
+  size_t headEnd = 0;  // the token after the last accepted head
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    Head h = candidates[c];
+    const size_t next = c + 1 < candidates.size() ? candidates[c + 1].first : tokens.size();
+    const bool restOfClause = h.last < next && tokens[h.last].kind != TokKind::Sep;
+    // The clause the head stands in reaches back to a separator, never into an earlier head.
+    size_t clauseStart = h.first;
+    while (clauseStart > headEnd && tokens[clauseStart - 1].kind != TokKind::Sep) --clauseStart;
+    const bool ownClause = clauseStart > headEnd || heads.empty();
+    if (h.colon || restOfClause) {
+      if (!anyContent(tokens, h.last, next)) continue;
+      h.regionStart = h.first;
+    } else if (ownClause && clauseStart < h.first) {
+      h.regionStart = clauseStart;
+    } else if (anyContent(tokens, h.last, next)) {
+      h.regionStart = h.first;
+    } else {
+      continue;
+    }
+    headEnd = h.last;
+    heads.push_back(h);
+  }
+  return heads;
+}
+
+}  // namespace
+
+std::vector<Section> sectionParts(const std::string& text, const std::vector<Tok>& tokens) {
+  const std::vector<Head> heads = acceptHeads(candidateHeads(text, tokens), tokens);
+  if (heads.empty()) return {};
+  auto byteAt = [&](size_t token) { return token < tokens.size() ? size_t(tokens[token].begin) : text.size(); };
+
+  std::vector<Section> parts(1);
+  parts[0].text = trimmed(text.substr(0, byteAt(heads[0].regionStart)));
+  for (size_t k = 0; k < heads.size(); ++k) {
+    const Head& h = heads[k];
+    const size_t begin = byteAt(h.regionStart);
+    const size_t end = k + 1 < heads.size() ? byteAt(heads[k + 1].regionStart) : text.size();
+    const size_t after = std::min<size_t>(h.textEnd, end);
+    // Around the head: the clause before a head that ends it, the clauses after any other.
+    std::string part =
+        trimmed(text.substr(begin, tokens[h.first].begin - begin) + text.substr(after, end - after));
+    Section* same = nullptr;
+    for (Section& s : parts)
+      if (s.label == h.label) same = &s;
+    if (same != nullptr)
+      same->text += "; " + part;
+    else
+      parts.push_back(Section{h.label, std::move(part), {}});
+  }
+  return parts;
+}
+
+}  // namespace knt
