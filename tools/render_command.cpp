@@ -1,14 +1,11 @@
 #include "tools/render_command.h"
 
-#include "lang/parser.h"
-
 #include <cmath>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <new>
 
-#include "lang/parser.h"
 #include "media/interrupt.h"
 #include "tools/cli.h"
 #include "tools/render_input.h"
@@ -107,8 +104,6 @@ int render(const RenderOptions& o) {
   try {
     plan = planRender(o);
     if (plan.song) noteSilentOutput(o);
-    if (plan.song && o.preset == 0)
-      plan.promptChanges = followSections(parsePrompt(o.prompt), plan.songSections, plan.song->start);
   } catch (...) {
     return reportFailure(o, Sinks(), Fallback());
   }

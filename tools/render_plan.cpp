@@ -99,6 +99,14 @@ SongClock songClock(const RenderOptions& o, bool beatHeard, BeatAnalysis& heard,
   return song;
 }
 
+// The prompt's section clauses on the song's sections: where each section begins, the part of
+// the prompt it plays. Warns of a section the prompt names that the song lacks.
+void playSectionClauses(const RenderOptions& o, RenderPlan& plan) {
+  std::vector<SongSectionStart> starts;
+  for (const SongSection& s : plan.sections) starts.push_back({s.label, s.time});
+  plan.promptChanges = followSections(parsePrompt(o.prompt), starts, plan.song->start);
+}
+
 // The clip on the song's beat: the song's clock, its tempo and the length.
 void followSong(const RenderOptions& o, RenderPlan& plan) {
   BeatAnalysis heard;
@@ -124,6 +132,7 @@ void followSong(const RenderOptions& o, RenderPlan& plan) {
     plan.seconds = o.seconds;
   }
   plan.song = std::move(song);
+  if (o.preset == 0) playSectionClauses(o, plan);
 }
 
 // The program the clip plays: the preset's prompt replaces the prompt words.

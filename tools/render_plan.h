@@ -33,9 +33,8 @@ struct RenderPlan {
   // step from nothing, later from its last step).
   double prerollSeconds = 0;
   std::string loopText;  // what --loop chose, as the tool says it; "" without --loop
-  // Where the song's sections begin, in time order (as the song's analysis finds them), and, for
-  // a prompt with section clauses, the part of the prompt each of them plays from when.
-  std::vector<SongSectionStart> songSections;
+  // For a prompt with section clauses over a song: the part of the prompt each of the song's
+  // sections plays, from when; empty otherwise.
   std::vector<PromptChange> promptChanges;
   // The rendering passes the outputs take: two for a GIF (its palette, then its frames), else
   // one. A video that meets transparency late asks for one more (see FrameSink).

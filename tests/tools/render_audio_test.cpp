@@ -319,5 +319,38 @@ TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
   EXPECT_LT(4 * largestStep(dir, 0, 143), largestStep(dir, 216, 287));
 }
 
+// A made house track (intro, drop, breakdown, drop, outro) from two bars before its second drop:
+// the breakdown drifts gently, the drop punches on each of its beats. The song has no build, and
+// one line says so.
+TEST(RenderSectionPrompts, ASongsBreakdownDriftsAndItsDropPunchesOnItsBeats) {
+  ScratchDir dir;
+  MadeSong house = madeSongs()[0];
+  makeSong(house, RATE);
+  ASSERT_TRUE(writeWav(dir / "house.wav", house.samples, RATE));
+  const double bar = 240.0 / house.parts[3].bpm;
+  const double start = house.partStart[3] - 2 * bar;
+  char startText[32];
+  std::snprintf(startText, sizeof startText, "%.4f", start);
+  const ToolRun r = runKinetra({"render", "--audio", dir / "house.wav", "--start", startText, "--bars", "6", "--size",
+                                "64x36", "--lang", "en", "--out", dir / "frames/",
+                                "breakdown: trôi nhẹ; drop: zoom đập rất mạnh theo nhịp; build up: rung"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string warning = "kinetra: warning: the prompt has a clause for the build, which the song lacks "
+                              "(sections found: intro, drop, breakdown, outro)\n";
+  EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("warning"), r.err.rfind("warning")) << r.err;
+  EXPECT_NE(r.out.find("Breakdown: Drift (subtle) | Drop: Zoom in · on every beat (extreme) | Build: Shake"),
+            std::string::npos)
+      << r.out;
+
+  const int frames = int(dir.entries("frames").size());
+  const int dropFrame = int(std::ceil(2 * bar * FPS));
+  std::vector<double> dropBeats;
+  for (double t : from(start, house.beats))
+    if (t >= 2 * bar - 0.01) dropBeats.push_back(t);
+  expectPunchesOn(dir, "frames", frames, dropBeats);
+  EXPECT_LT(4 * largestStep(dir, 0, dropFrame - 2), largestStep(dir, dropFrame + 20, frames - 1));
+}
+
 }  // namespace
 }  // namespace knt
