@@ -30,18 +30,6 @@ PitchClasses sumOver(const std::vector<PitchClasses>& notes, size_t from, size_t
   return sum;
 }
 
-// 1 - the cosine of the angle between two note profiles: 0 for the same notes, 1 for none
-// in common; 0 when either is silent.
-double noteChange(const PitchClasses& a, const PitchClasses& b) {
-  double ab = 0, aa = 0, bb = 0;
-  for (size_t c = 0; c < 12; ++c) {
-    ab += double(a[c]) * b[c];
-    aa += double(a[c]) * a[c];
-    bb += double(b[c]) * b[c];
-  }
-  return aa > 0 && bb > 0 ? 1 - ab / std::sqrt(aa * bb) : 0;
-}
-
 std::vector<double> noteChanges(const std::vector<PitchClasses>& notes) {
   std::vector<double> change(notes.size(), 0);
   for (size_t i = NOTE_SPAN; i + NOTE_SPAN <= notes.size(); ++i)

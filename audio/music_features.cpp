@@ -25,6 +25,16 @@ int pitchClass(double hz) {
 
 }  // namespace
 
+double noteChange(const PitchClasses& a, const PitchClasses& b) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t c = 0; c < 12; ++c) {
+    ab += double(a[c]) * b[c];
+    aa += double(a[c]) * a[c];
+    bb += double(b[c]) * b[c];
+  }
+  return aa > 0 && bb > 0 ? 1 - ab / std::sqrt(aa * bb) : 0;
+}
+
 struct MusicListener::Aubio {
   aubio_fft_t* fft = nullptr;
   fvec_t* window = nullptr;    // the Hann window

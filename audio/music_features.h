@@ -12,6 +12,10 @@ namespace knt {
 
 using PitchClasses = std::array<float, 12>;  // C, C#, ..., B: how much of each sounds
 
+// How different two note profiles are: 1 - the cosine of the angle between them, 0 for the same
+// notes, 1 for none in common; 0 when either is silent.
+double noteChange(const PitchClasses& a, const PitchClasses& b);
+
 struct MusicFrames {
   std::vector<PitchClasses> chroma;  // the notes from about 110 Hz to 2 kHz (chords, melody)
   std::vector<PitchClasses> bass;    // the notes from about 30 to 200 Hz (bass line, kick)

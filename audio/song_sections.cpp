@@ -51,20 +51,10 @@ Span spanOf(const std::vector<BarSound>& bars, size_t from, size_t to, double ki
   return s;
 }
 
-double cosineDistance(const PitchClasses& a, const PitchClasses& b) {
-  double ab = 0, aa = 0, bb = 0;
-  for (size_t c = 0; c < 12; ++c) {
-    ab += double(a[c]) * b[c];
-    aa += double(a[c]) * a[c];
-    bb += double(b[c]) * b[c];
-  }
-  return aa > 0 && bb > 0 ? 1 - ab / std::sqrt(aa * bb) : 0;
-}
-
 double change(const Span& a, const Span& b) {
   const double loud = a.loudness > 0 && b.loudness > 0 ? std::fabs(std::log(b.loudness / a.loudness)) : 0;
   return loud + std::fabs(b.kicked - a.kicked) + BRIGHTNESS_WEIGHT * std::fabs(b.brightness - a.brightness) +
-         NOTES_WEIGHT * cosineDistance(a.chroma, b.chroma);
+         NOTES_WEIGHT * noteChange(a.chroma, b.chroma);
 }
 
 // The bars where sections start: 0, then the strongest changes that peak within SPAN - 1 bars
