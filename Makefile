@@ -44,7 +44,7 @@ WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
+.PHONY: all deps configure build test demo bench bench-beats-peers docs windows clean sanitize tsan fuzz web web-serve web-bench dist
 
 all: build
 
@@ -146,6 +146,39 @@ bench: deps
 	    --benchmark_out=$(BENCH_BUILD)/bench/bench_$$b.json --benchmark_out_format=json \
 	    $(BENCH_ARGS) || exit 1; \
 	done
+
+# `kinetra beats` beside aubio's aubiotrack and Essentia's RhythmExtractor2013 (essentia.js, the
+# version pinned in bench/peers/package-lock.json) on the development songs and on the check set
+# (the demo songs of LMMS and Hydrogen, rendered by them); see docs/performance.md. The songs
+# are made once and kept; the outputs and tables go to $(PEERS_BUILD)/results-*/.
+PEERS_BUILD     ?= $(BENCH_BUILD)/peers
+BEATS_MATERIAL  ?= $(BENCH_BUILD)/material
+CHECK_MATERIAL  ?= $(BENCH_BUILD)/material-check
+PEER_PACKAGES    = aubio-tools lmms hydrogen fluidsynth fluid-soundfont-gm openttd-openmsx \
+                   planetblupi-music-midi mma
+bench-beats-peers: deps
+	@missing=""; \
+	for p in $(PEER_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	command -v npm >/dev/null || missing="$$missing nodejs npm"; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kinetra
+	mkdir -p $(PEERS_BUILD)
+	cp bench/peers/package.json bench/peers/package-lock.json $(PEERS_BUILD)/
+	cd $(PEERS_BUILD) && npm ci --no-audit --no-fund
+	[ -f $(BEATS_MATERIAL)/index.json ] || python3 bench/material/make_material.py $(BEATS_MATERIAL) --jobs 2
+	[ -f $(CHECK_MATERIAL)/index.json ] || python3 bench/peers/make_check_set.py $(CHECK_MATERIAL) --jobs 2
+	python3 bench/peers/run_peers.py $(BEATS_MATERIAL) $(PEERS_BUILD)/results-development \
+	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2
+	python3 bench/peers/run_peers.py $(CHECK_MATERIAL) $(PEERS_BUILD)/results-check \
+	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2
 
 # Refreshes the generated tables of the prompt-language guide and the parameter page from the
 # code.
