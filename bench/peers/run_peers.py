@@ -3,7 +3,7 @@
 RhythmExtractor2013 (essentia.js), on a folder of songs with known beats.
 
     run_peers.py MATERIAL RESULTS --kinetra BUILD/kinetra [--node-modules DIR] [--jobs 2]
-                 [--trackers kinetra,aubio,essentia] [--reuse] [--scorer beats_score.py]
+                 [--trackers kinetra,aubio,essentia] [--every N] [--reuse] [--scorer beats_score.py]
 
 MATERIAL holds <name>.wav with its truth <name>.json beside it (bench/material/make_material.py
 or make_check_set.py here); its index.json lists the songs, else every truth with a WAV is one.
@@ -14,8 +14,12 @@ F within 70 ms, the tempo octave; bars F for Kinetra, the only one that finds ba
 tables go to stdout and RESULTS/tables.md, the scores to RESULTS/scores.json.
 
 The peers run with their own defaults: they are measured as a user would get them.
+RhythmExtractor2013 takes about a third of a song's length on a busy machine; --every N keeps
+about one development song in N (all held-out and check songs stay), the same songs for all
+three trackers.
 """
 import argparse
+import hashlib
 import importlib.util
 import json
 import os
@@ -46,6 +50,18 @@ def song_names(material):
                   if f.endswith(".json") and os.path.exists(os.path.join(material, f[:-5] + ".wav")))
 
 
+def every_nth(material, names, n):
+    """About one development song in n, picked by a hash of its name (so the pick does not
+    move as songs are added), and every held-out or check song."""
+    kept = []
+    for name in names:
+        truth = json.load(open(os.path.join(material, name + ".json")))
+        picked = int(hashlib.sha1(("peers " + name).encode()).hexdigest(), 16) % n == 0
+        if truth["held_out"] or truth.get("check") or picked:
+            kept.append(name)
+    return kept
+
+
 def timed(args, env=None):
     started = time.time()
     try:
@@ -58,9 +74,14 @@ def timed(args, env=None):
 
 
 def tempo_of(beats):
-    """The tempo of a list of beat times: 60 over the median interval."""
+    """The tempo of a list of beat times: 60 over the mean of the intervals within 10 % of the
+    median one. aubiotrack's beats fall on its 256-sample hops, so any one interval is off by
+    up to 6 ms; the mean evens that out, where the median alone reads 1 to 2 % fast or slow."""
     gaps = [b - a for a, b in zip(beats, beats[1:]) if b > a]
-    return round(60 / statistics.median(gaps), 2) if gaps else None
+    if not gaps:
+        return None
+    middle = statistics.median(gaps)
+    return round(60 / statistics.mean(g for g in gaps if abs(g - middle) <= 0.1 * middle), 2)
 
 
 def run_aubio(wav, _args):
@@ -195,6 +216,7 @@ def main():
     parser.add_argument("--scorer", default=os.path.join(HERE, "..", "material", "beats_score.py"))
     parser.add_argument("--trackers", default=",".join(TRACKERS))
     parser.add_argument("--jobs", type=int, default=2, help="songs analysed at once")
+    parser.add_argument("--every", type=int, default=1, help="about one development song in N")
     parser.add_argument("--reuse", action="store_true", help="keep outputs already in RESULTS")
     parser.add_argument("--score-only", action="store_true", help="run nothing, score what RESULTS holds")
     args = parser.parse_args()
@@ -206,6 +228,8 @@ def main():
         parser.error("--kinetra is needed to run Kinetra")
     scorer = load_scorer(args.scorer)
     names = song_names(args.material)
+    if args.every > 1:
+        names = every_nth(args.material, names, args.every)
     if not names:
         sys.exit("no songs in " + args.material)
     if not args.score_only:
@@ -219,7 +243,9 @@ def main():
     # shows the others beside it.
     shown = [t for t in TRACKERS if t in trackers or os.path.isdir(os.path.join(args.results, t))]
     rows = score(args, scorer, names, shown)
-    lines = ["Songs in %s (* not 4/4 at one tempo)" % args.material, ""] + song_table(rows, shown) + [""]
+    title = "Songs in %s%s (* not 4/4 at one tempo)" % (
+        args.material, ", about one development song in %d" % args.every if args.every > 1 else "")
+    lines = [title, ""] + song_table(rows, shown) + [""]
     lines += summary_table(rows, shown, scorer)
     text = "\n".join(lines) + "\n"
     sys.stdout.write(text)
