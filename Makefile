@@ -150,10 +150,13 @@ bench: deps
 # `kinetra beats` beside aubio's aubiotrack and Essentia's RhythmExtractor2013 (essentia.js, the
 # version pinned in bench/peers/package-lock.json) on the development songs and on the check set
 # (the demo songs of LMMS and Hydrogen, rendered by them); see docs/performance.md. The songs
-# are made once and kept; the outputs and tables go to $(PEERS_BUILD)/results-*/.
+# are made once and kept; the outputs and tables go to $(PEERS_BUILD)/results-*/. essentia.js
+# takes most of the hour this runs: PEERS_ARGS="--every 4" measures a quarter of the
+# development songs (all held-out and check songs stay).
 PEERS_BUILD     ?= $(BENCH_BUILD)/peers
 BEATS_MATERIAL  ?= $(BENCH_BUILD)/material
 CHECK_MATERIAL  ?= $(BENCH_BUILD)/material-check
+PEERS_ARGS      ?=
 PEER_PACKAGES    = aubio-tools lmms hydrogen fluidsynth fluid-soundfont-gm openttd-openmsx \
                    planetblupi-music-midi mma
 bench-beats-peers: deps
@@ -176,9 +179,9 @@ bench-beats-peers: deps
 	[ -f $(BEATS_MATERIAL)/index.json ] || python3 bench/material/make_material.py $(BEATS_MATERIAL) --jobs 2
 	[ -f $(CHECK_MATERIAL)/index.json ] || python3 bench/peers/make_check_set.py $(CHECK_MATERIAL) --jobs 2
 	python3 bench/peers/run_peers.py $(BEATS_MATERIAL) $(PEERS_BUILD)/results-development \
-	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2
+	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2 $(PEERS_ARGS)
 	python3 bench/peers/run_peers.py $(CHECK_MATERIAL) $(PEERS_BUILD)/results-check \
-	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2
+	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2 $(PEERS_ARGS)
 
 # Refreshes the generated tables of the prompt-language guide and the parameter page from the
 # code.
