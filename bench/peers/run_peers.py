@@ -100,7 +100,10 @@ def run_essentia(wav, args):
     out, error, seconds = timed(["node", os.path.join(HERE, "essentia_beats.js"), wav], env=env)
     if error:
         return {"refused": True, "message": error, "seconds": round(seconds, 3)}
-    result = json.loads(out)
+    try:
+        result = json.loads(out)
+    except ValueError:
+        return {"refused": True, "message": "not JSON: " + out[:200], "seconds": round(seconds, 3)}
     result["seconds"] = round(seconds, 3)
     return result
 
@@ -226,6 +229,8 @@ def main():
         parser.error("unknown tracker: " + ", ".join(sorted(unknown)))
     if "kinetra" in trackers and not args.kinetra and not args.score_only:
         parser.error("--kinetra is needed to run Kinetra")
+    if not os.path.exists(args.scorer):
+        parser.error("no scorer at %s (--scorer names it)" % args.scorer)
     scorer = load_scorer(args.scorer)
     names = song_names(args.material)
     if args.every > 1:
