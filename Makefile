@@ -37,7 +37,8 @@ WINDOWS_BUILD   ?= build-windows
 # their tests read them with (zipinfo, man).
 DIST_PACKAGES = dpkg-dev zip unzip man-db
 
-# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page;
+# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page,
+# with aubio's source from Debian's archive (web/fetch_aubio.sh) for its beat listener;
 # `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
 WEB_PACKAGES = emscripten node-acorn chromium
 WEB_BUILD ?= build-web
@@ -72,8 +73,9 @@ test: build web
 
 # The playground as a static site in $(WEB_BUILD)/site/, and a server for it on this machine.
 web: deps
+	sh web/fetch_aubio.sh $(abspath $(WEB_BUILD))/aubio
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON \
-	  -DKNT_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	  -DKNT_BUILD_TESTS=OFF -DKNT_AUBIO_SOURCE=$(abspath $(WEB_BUILD))/aubio $(CMAKE_ARGS)
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The playground's figures (docs/performance.md): WebAssembly against native, the page's frame

@@ -9,6 +9,7 @@ One browser and one local server serve every case.
 """
 
 import base64
+import contextlib
 import functools
 import http.server
 import os
@@ -26,7 +27,8 @@ from browser import Browser
 SITE, KINETRA = None, None
 browser, server = None, None
 
-READY = "document.documentElement.dataset.state"
+STATE = "document.documentElement.dataset.state"
+READY = "['ready', 'no-webgl2'].includes(%s)" % STATE
 SIZE = (320, 180)
 BPM = 120
 FPS = 30
@@ -106,6 +108,40 @@ def native_frame(prompt, beats, *options):
     return bytes(out)
 
 
+@contextlib.contextmanager
+def page_script(source):
+    """`source` runs in the pages opened inside the block, before their own scripts."""
+    handle = browser.on_new_pages(source)
+    try:
+        yield
+    finally:
+        browser.forget_script(handle)
+
+
+@contextlib.contextmanager
+def screen(width, height, ratio, mobile=False):
+    """The pages inside the block are shown on a screen of this size and pixel ratio."""
+    browser.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": ratio,
+                                                        "mobile": mobile}, session=browser.session)
+    try:
+        yield
+    finally:
+        browser.call("Emulation.clearDeviceMetricsOverride", session=browser.session)
+
+
+def message_lines():
+    return browser.evaluate("""(() => { const m = document.getElementById('message');
+      return m.hidden ? [] : m.textContent.split('\\n'); })()""")
+
+
+def shown_read():
+    return browser.evaluate("document.getElementById('ai-read').textContent")
+
+
+def read(prompt, lang="vi"):
+    return kinetra("read", "--lang", lang, "--", prompt).rstrip("\n")
+
+
 def difference(a, b):
     """Mean absolute difference per channel, and the share of pixels off by more than 24."""
     assert len(a) == len(b)
@@ -120,14 +156,42 @@ def difference(a, b):
 class PageLoad(unittest.TestCase):
     def test_loads_cleanly_and_reads_the_default_prompt(self):
         browser.take_problems()
+        browser.take_warnings()
         browser.open(page_url(), READY)
-        self.assertEqual(browser.evaluate(READY), "ready")
+        self.assertEqual(browser.evaluate(STATE), "ready")
+        browser.wait_for("new Promise((done) => setTimeout(() => done(true), 1000))")  # frames drawn
         self.assertEqual(browser.take_problems(), [])
+        self.assertEqual(browser.take_warnings(), [])
         default = browser.evaluate("document.getElementById('prompt').value")
         self.assertEqual(browser.evaluate("document.getElementById('ai-read').textContent"),
                          kinetra("read", "--", default).rstrip("\n"))
         self.assertTrue(browser.evaluate("document.getElementById('message').hidden"))
 
+
+    def test_ai_read_shows_while_the_picture_starts(self):
+        # What the page shows the moment it says it is starting, before any shader is built.
+        with page_script("""
+            new MutationObserver((changes, observer) => {
+              if (document.documentElement.dataset.state !== 'starting') return;
+              window.kntStarting = {read: document.getElementById('ai-read').textContent,
+                                    sign: !document.getElementById('starting').hidden};
+              observer.disconnect();
+            }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-state']});"""):
+            browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
+        self.assertEqual(browser.evaluate("window.kntStarting || null"),
+                         {"read": read("xoay chậm", "en"), "sign": True})
+        self.assertTrue(browser.evaluate("document.getElementById('starting').hidden"))
+
+    def test_the_page_clock_is_the_visible_default(self):
+        browser.open(page_url(), READY)
+        clock = browser.evaluate("""(() => { const c = document.getElementById('clock');
+          return {value: c.value, text: c.selectedOptions[0].textContent,
+                  hostSync: document.getElementById('param-5') !== null,
+                  page: document.body.innerText}; })()""")
+        self.assertEqual(clock["value"], "page")
+        self.assertIn("Page clock", clock["text"])
+        self.assertFalse(clock["hostSync"])  # the plug-in's "Sync" is set by the page's clock
+        self.assertNotIn("Resolume", clock["page"])
 
     def test_plays_on_its_own_clock(self):
         browser.open(page_url(size="%dx%d" % SIZE), READY)
@@ -145,8 +209,13 @@ class PageLoad(unittest.TestCase):
             browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
         finally:
             browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hidden}, session=browser.session)
-        self.assertEqual(browser.evaluate(READY), "no-webgl2")
+        self.assertEqual(browser.evaluate(STATE), "no-webgl2")
         self.assertIn("WebGL 2", browser.evaluate("document.getElementById('message').textContent"))
+        # Nothing that needs the picture is offered.
+        offered = browser.evaluate("""[...document.querySelectorAll('button, input[type=file], #clock')]
+          .filter((e) => e.getClientRects().length > 0).map((e) => e.id)""")
+        for needs_picture in ("input-card", "input-file", "input-camera", "tap", "clock", "record", "fullscreen"):
+            self.assertNotIn(needs_picture, offered)
         self.assertEqual(browser.evaluate("document.getElementById('ai-read').textContent"),
                          kinetra("read", "--lang", "en", "--", "xoay chậm").rstrip("\n"))
         self.assertEqual(browser.take_problems(), [])
@@ -264,6 +333,102 @@ class Address(unittest.TestCase):
         self.assertEqual(browser.take_problems(), [])
 
 
+    def test_a_link_opened_in_the_open_page_replaces_its_look(self):
+        browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
+        link = urllib.parse.urlencode({"prompt": "tuyết rơi", "lang": "en", "bpm": 100}, quote_via=urllib.parse.quote)
+        browser.evaluate("location.hash = %s" % js_string(link))
+        browser.wait_for("document.getElementById('prompt').value === 'tuyết rơi'", timeout=5)
+        self.assertEqual(shown_read(), read("tuyết rơi", "en"))
+        self.assertEqual(browser.evaluate("document.getElementById('param-6').value"), "100")
+        time.sleep(0.5)  # an edit's address would be written by now: the link stays as opened
+        self.assertEqual(urllib.parse.parse_qs(browser.evaluate("location.hash")[1:])["prompt"], ["tuyết rơi"])
+
+    def test_every_problem_of_a_link_is_said_once(self):
+        url = page_url(prompt="x" * 4100, bpm=1000, intensity="abc", lang="klingon", edges=9) + "&mix=%E0%A4%A"
+        browser.open(url, READY)
+        lines = message_lines()
+        for key in ("prompt", "bpm", "intensity", "lang", "edges", "mix"):
+            with self.subTest(key):
+                self.assertEqual(len([line for line in lines if '"%s"' % key in line or "link's " + key in line]), 1,
+                                 lines)
+        self.assertEqual(len(lines), 6, lines)
+        self.assertEqual(browser.evaluate("document.getElementById('prompt').value"), "x" * 4000)
+        # A value beyond the plug-in's range is set to its bound, and the slider shows that.
+        self.assertIn("400 is used", " ".join(lines))
+        self.assertEqual(browser.evaluate("document.getElementById('param-6').value"), "400")
+        # One the plug-in keeps, though beyond a host's slider, is no problem and shows as it is.
+        browser.open(page_url(bpm=300), READY)
+        self.assertEqual(message_lines(), [])
+        self.assertEqual(browser.evaluate("""[document.getElementById('param-6').value,
+          document.querySelector('#param-6 + output').textContent]"""), ["300", "300"])
+
+    def test_a_huge_paste_is_cut_to_what_the_plugin_keeps_and_the_page_lives(self):
+        browser.open(page_url(size="%dx%d" % SIZE), READY)
+        kept = browser.evaluate("""(() => { const box = document.getElementById('prompt');
+          box.value = 'xoay chậm, '.repeat(130000); box.dispatchEvent(new Event('input'));
+          return box.value; })()""")
+        self.assertLessEqual(len(kept.encode()), 4000)
+        self.assertGreater(len(kept.encode()), 3990)
+        self.assertEqual(shown_read(), read(kept))
+        self.assertIn("4000 bytes", " ".join(message_lines()))
+        first = canvas_pixels()
+        browser.wait_for("new Promise((done) => setTimeout(() => done(true), 500))")
+        self.assertNotEqual(canvas_pixels(), first)  # still playing
+        self.assertEqual(browser.take_problems(), [])
+
+
+class Layout(unittest.TestCase):
+    def shown_size(self):
+        return browser.evaluate("""(() => { const c = document.getElementById('view'), r = c.getBoundingClientRect();
+          return {drawn: [c.width, c.height], css: [r.width, r.height], ratio: devicePixelRatio,
+                  text: document.getElementById('draw-size').textContent}; })()""")
+
+    def test_draws_at_the_displayed_size_times_the_pixel_ratio(self):
+        for width, height, ratio, mobile in ((390, 844, 3, True), (1024, 768, 1, False)):
+            with self.subTest(width=width, ratio=ratio), screen(width, height, ratio, mobile):
+                browser.open(page_url(), READY)
+                shown = self.shown_size()
+                full = [round(side * min(ratio, 2)) for side in shown["css"]]
+                # The whole size, or a part of it when frames came late, and the page says which.
+                said = re.search(r"Drawing (\d+)×(\d+)(?: of (\d+)×(\d+))?", shown["text"]).groups()
+                self.assertEqual([int(n) for n in said[2:] if n] or [int(n) for n in said[:2]], full)
+                self.assertEqual(shown["drawn"], [int(n) for n in said[:2]])
+                self.assertAlmostEqual(shown["drawn"][0] / shown["drawn"][1], full[0] / full[1], delta=0.05)
+        browser.open(page_url(size="200x300"), READY)
+        self.assertEqual(self.shown_size()["drawn"], [200, 300])
+
+    def test_draws_less_while_frames_come_late(self):
+        with screen(1280, 900, 2):
+            browser.call("Emulation.setCPUThrottlingRate", {"rate": 8}, session=browser.session)
+            try:
+                browser.open(page_url(), READY)
+                browser.wait_for("document.getElementById('draw-size').textContent.includes('late')", timeout=60)
+            finally:
+                browser.call("Emulation.setCPUThrottlingRate", {"rate": 1}, session=browser.session)
+            shown = self.shown_size()
+        self.assertLess(shown["drawn"][0], round(shown["css"][0] * 2))
+
+    def test_the_controls_fit_a_phone(self):
+        # Each drop-down as wide as its longest choice needs (its width when nothing holds it
+        # in), and nothing beyond the screen's edge.
+        with screen(360, 740, 3, mobile=True):
+            browser.open(page_url(), READY)
+            cut = browser.evaluate("""[...document.querySelectorAll('select, input, button, textarea')]
+              .filter((e) => e.getClientRects().length > 0).filter((e) => {
+                const box = e.getBoundingClientRect();
+                if (box.right > innerWidth + 0.5) return true;
+                if (e.tagName !== 'SELECT') return false;
+                const free = e.cloneNode(true);
+                free.style.position = 'absolute';
+                free.style.width = 'auto';
+                document.body.append(free);
+                const needed = free.getBoundingClientRect().width;
+                free.remove();
+                return needed > box.width + 0.5;
+              }).map((e) => e.id || e.tagName)""")
+        self.assertEqual(cut, [])
+
+
 class TapTempo(unittest.TestCase):
     def test_taps_set_the_tempo_of_their_intervals(self):
         browser.open(page_url(prompt="zoom theo nhịp", bpm=90, size="32x18"), READY)
@@ -310,7 +475,7 @@ class Inputs(unittest.TestCase):
                     self.choose(path)
                     browser.wait_for("document.getElementById('message').textContent.includes(%s)"
                                      % js_string(refusal), 20)
-                    self.assertEqual(browser.evaluate(READY), "ready")
+                    self.assertEqual(browser.evaluate(STATE), "ready")
         browser.take_problems()  # the browser logs the failed video decode itself
 
 
