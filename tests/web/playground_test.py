@@ -12,6 +12,7 @@ import base64
 import contextlib
 import functools
 import http.server
+import math
 import os
 import re
 import subprocess
@@ -21,6 +22,7 @@ import threading
 import time
 import unittest
 import urllib.parse
+import wave
 
 from browser import Browser
 
@@ -427,6 +429,98 @@ class Layout(unittest.TestCase):
                 return needed > box.width + 0.5;
               }).map((e) => e.id || e.tagName)""")
         self.assertEqual(cut, [])
+
+
+class Listening(unittest.TestCase):
+    """The page listening to a song through Chromium's fake capture device: the beat it drives
+    the plug-in with (SET_BEATINFO) against the song's own beats, heard in the same samples."""
+
+    BPM, FIRST_BEAT, SECONDS, RATE = 125, 0.25, 40, 44100
+    SETTLED = 10  # seconds the tracker may take to lock on
+
+    # Records the kicks as they arrive (the first sample of each above a fifth of full scale,
+    # on the audio clock) and every beat report the page sends to the plug-in.
+    HOOKS = """
+      window.kntKicks = []; window.kntSent = [];
+      const Worklet = window.AudioWorkletNode;
+      window.AudioWorkletNode = class extends Worklet {
+        constructor(context, name, options) {
+          super(context, name, options);
+          window.kntContext = context;
+          let quietUntil = 0;
+          this.port.addEventListener('message', (e) => {
+            const {samples, frame} = e.data;
+            for (let i = 0; i < samples.length; ++i) {
+              if (Math.abs(samples[i]) < 0.2 || frame + i < quietUntil) continue;
+              window.kntKicks.push((frame + i) / context.sampleRate);
+              quietUntil = frame + i + 0.2 * context.sampleRate;
+            }
+          });
+        }
+      };
+      let create;
+      Object.defineProperty(window, 'createKinetra', {configurable: true, get: () => create,
+        set: (made) => { create = (...args) => made(...args).then((module) => {
+          const beat = module._kntWebBeat;
+          module._kntWebBeat = (bpm, phase) => {
+            window.kntSent.push([window.kntContext.currentTime, bpm, phase]);
+            return beat(bpm, phase);
+          };
+          return module;
+        }); }});"""
+
+    @classmethod
+    def write_song(cls, path):
+        """Kicks (a falling sine, 150 ms) on every beat from FIRST_BEAT, mono 16-bit."""
+        samples = [0.0] * (cls.RATE * cls.SECONDS)
+        kick = [0.8 * math.exp(-x * 25) * math.sin(2 * math.pi * (50 + 80 * math.exp(-x * 40)) * x)
+                for x in (i / cls.RATE for i in range(int(0.15 * cls.RATE)))]
+        beat = cls.FIRST_BEAT
+        while beat < cls.SECONDS:
+            start = round(beat * cls.RATE)
+            for i, value in enumerate(kick[:len(samples) - start]):
+                samples[start + i] = value
+            beat += 60 / cls.BPM
+        with wave.open(path, "wb") as out:
+            out.setnchannels(1)
+            out.setsampwidth(2)
+            out.setframerate(cls.RATE)
+            out.writeframes(b"".join(int(v * 32767).to_bytes(2, "little", signed=True) for v in samples))
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        song = os.path.join(self.folder.name, "kicks.wav")
+        self.write_song(song)
+        self.browser = Browser(flags=["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream",
+                                      "--use-file-for-fake-audio-capture=" + song])
+        self.browser.start()
+
+    def tearDown(self):
+        self.browser.stop()
+        self.folder.cleanup()
+
+    def test_punches_land_on_the_song_beats(self):
+        b = self.browser
+        b.on_new_pages(self.HOOKS)
+        b.open(page_url(prompt="zoom đập theo nhịp", size="64x36"), READY)
+        b.evaluate("""(() => { const clock = document.getElementById('clock');
+          clock.value = 'listen'; clock.dispatchEvent(new Event('change')); })()""", gesture=True)
+        b.wait_for("window.kntKicks.length > 0 && window.kntContext.currentTime - window.kntKicks[0] > %d"
+                   % (self.SETTLED + 10), timeout=90)
+        kicks, sent = b.evaluate("[window.kntKicks, window.kntSent]")
+        self.assertRegex(b.evaluate("document.getElementById('clock-state').textContent"), r"^12[4-6]\.\d bpm heard")
+        # A punch is where the reported position in the bar passes a whole beat.
+        punches = []
+        for (t0, _, phase0), (t1, bpm, phase1) in zip(sent, sent[1:]):
+            x0, x1 = phase0 * 4, phase1 * 4
+            if x1 < x0 - 2:
+                x1 += 4  # the bar turned
+            if math.floor(x1) > math.floor(x0) and t0 > kicks[0] + self.SETTLED:
+                punches.append(t0 + (math.floor(x1) - x0) * 60 / bpm)
+        self.assertGreater(len(punches), 8)
+        misses = [round(min(abs(p - k) for k in kicks), 3) for p in punches]
+        self.assertLess(max(misses), 0.05, misses)
+        self.assertEqual(b.take_problems(), [])
 
 
 class TapTempo(unittest.TestCase):
