@@ -520,7 +520,80 @@ class Listening(unittest.TestCase):
         self.assertGreater(len(punches), 8)
         misses = [round(min(abs(p - k) for k in kicks), 3) for p in punches]
         self.assertLess(max(misses), 0.05, misses)
+        # A recording made while listening carries the sound heard.
+        b.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.folder.name})
+        b.press("r")
+        time.sleep(2)
+        b.press("r")
+        b.wait_for("document.documentElement.dataset.recorded", timeout=10)
+        deadline = time.monotonic() + 10
+        while not [f for f in os.listdir(self.folder.name) if f.endswith(".webm")] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        recorded = [os.path.join(self.folder.name, f) for f in os.listdir(self.folder.name) if f.endswith(".webm")]
+        streams = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
+                                  *recorded], check=True, capture_output=True, text=True).stdout.split()
+        self.assertEqual(sorted(streams), ["audio", "video"])
         self.assertEqual(b.take_problems(), [])
+
+
+class Stage(unittest.TestCase):
+    """What a VJ plays the page with: keys, the picture alone, recording, sharing."""
+
+    def test_keys_choose_presets_and_show_the_picture_alone(self):
+        browser.open(page_url(size="%dx%d" % SIZE), READY)
+        listed = browser.evaluate("""[...document.querySelectorAll('#preset-list li')]
+          .map((li) => li.querySelector('.hint').textContent)""")
+        self.assertEqual(len(listed), 30)
+        for prompt in listed:
+            self.assertIn(prompt, kinetra("presets"))
+        browser.press("3")
+        self.assertEqual(browser.evaluate("document.getElementById('prompt').value"), listed[2])
+        self.assertEqual(shown_read(), read(listed[2]))
+        browser.evaluate("document.getElementById('prompt').focus()")
+        browser.press("5")  # typed into the prompt, not a preset
+        self.assertEqual(browser.evaluate("document.getElementById('prompt').value"), listed[2] + "5")
+        browser.evaluate("document.getElementById('prompt').blur()")
+        browser.press("f")
+        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'view-frame'", timeout=5)
+        # The picture alone: the canvas is all that shows, and it fills the screen.
+        alone = browser.evaluate("""(() => { const c = document.getElementById('view').getBoundingClientRect();
+          return {shown: [...document.getElementById('view-frame').children]
+                    .filter((e) => e.getClientRects().length > 0).map((e) => e.id),
+                  fills: Math.round(c.width) === innerWidth || Math.round(c.height) === innerHeight}; })()""")
+        self.assertEqual(alone, {"shown": ["view"], "fills": True})
+        browser.evaluate("document.exitFullscreen()")
+        self.assertEqual(browser.take_problems(), [])
+
+    def test_records_the_picture_to_a_webm_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+            browser.open(page_url(size="160x90"), READY)
+            browser.press("r")
+            browser.wait_for("document.getElementById('record').textContent.startsWith('Stop')", timeout=5)
+            time.sleep(2)
+            browser.press("r")
+            browser.wait_for("document.documentElement.dataset.recorded", timeout=10)
+            deadline = time.monotonic() + 10
+            while not [f for f in os.listdir(folder) if f.endswith(".webm")] and time.monotonic() < deadline:
+                time.sleep(0.1)
+            files = [f for f in os.listdir(folder) if f.endswith(".webm")]
+            self.assertEqual(len(files), 1, os.listdir(folder))
+            probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name,width,height", "-of", "csv=p=0", os.path.join(folder, files[0])],
+                                   check=True, capture_output=True, text=True).stdout.strip()
+        self.assertIn(probe, ("vp9,160,90", "vp8,160,90"))
+        self.assertEqual(browser.evaluate("document.getElementById('record').textContent"), "Record")
+
+    def test_copy_link_copies_the_look(self):
+        browser.call("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                                  "origin": "http://127.0.0.1:%d" % server.server_address[1]})
+        browser.call("Emulation.setFocusEmulationEnabled", {"enabled": True}, session=browser.session)
+        browser.open(page_url(prompt="xoay chậm, <b>", bpm=128), READY)
+        browser.evaluate("document.getElementById('share').click()", gesture=True)
+        browser.wait_for("document.getElementById('share').textContent === 'Link copied'", timeout=5)
+        copied = urllib.parse.urlsplit(browser.evaluate("navigator.clipboard.readText()", gesture=True))
+        look = urllib.parse.parse_qs(copied.fragment)
+        self.assertEqual((look["prompt"], look["bpm"]), (["xoay chậm, <b>"], ["128"]))
 
 
 class TapTempo(unittest.TestCase):
