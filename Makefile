@@ -79,14 +79,17 @@ web: deps
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The playground's figures (docs/performance.md): WebAssembly against native, the page's frame
-# time on software WebGL 2 against the native headless host, and the page's download size.
+# time on software WebGL 2 against the native headless host, its frames a second while playing
+# at the displayed size (WEB_BENCH_EARLIER=DIR: another build of the site measured beside it),
+# and the page's download size.
+WEB_BENCH_EARLIER ?=
 web-bench: web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
 	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_core_speed bench_plugin
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target knt_web_core_speed
 	python3 bench/web_bench.py $(BENCH_BUILD)/bench/bench_core_speed $(WEB_BUILD)/bench/core_speed.js \
-	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin
+	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin $(WEB_BENCH_EARLIER)
 
 web-serve: web
 	@echo "The playground: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"

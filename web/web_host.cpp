@@ -106,7 +106,8 @@ bool instantiate(int width, int height) {
 // The reader's prompt and settings, set on the live instance ("Preset" is a one-shot
 // selector and stays at rest).
 void handOverSettings(Kinetra& from) {
-  SetParameterStruct prompt{PARAM_PROMPT, FFMixedFromPointer(from.GetTextParameter(PARAM_PROMPT, CFFGLPlugin::ReturnedText::Parameter))};
+  const char* text = from.GetTextParameter(PARAM_PROMPT, CFFGLPlugin::ReturnedText::Parameter);
+  SetParameterStruct prompt{PARAM_PROMPT, FFMixedFromPointer(text)};
   call(FF_SET_PARAMETER, FFMixedFromPointer(&prompt));
   for (uint32_t i = PARAM_PRESET + 1; i < PARAM_COUNT; ++i) {
     SetParameterStruct value{i, FFMixedFromFloat(from.GetFloatParameter(i))};

@@ -158,7 +158,8 @@ class Browser:
     def on_new_pages(self, source):
         """Runs `source` in every page opened from now on, before the page's own scripts; returns
         the handle that forget_script takes."""
-        return self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source}, session=self.session)["identifier"]
+        return self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source},
+                         session=self.session)["identifier"]
 
     def forget_script(self, handle):
         self.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": handle}, session=self.session)

@@ -30,7 +30,9 @@
   const MIN_SCALE = 0.25;
   const LATE_MS = 1000 / 24;          // a frame interval this long is late
   const EASY_MS = 1000 / 50;          // and this short leaves room to draw more
-  const WINDOW_FRAMES = 20;           // frames judged together
+  const WINDOW_FRAMES = 20;           // frames judged together, or as many as a second holds
+  const WINDOW_MS = 1000;
+  const MIN_WINDOW_FRAMES = 3;
 
   const page = {
     module: null,
@@ -172,8 +174,9 @@
     }
     if (params.has('preset')) {
       const preset = number('preset'), count = page.byName.Preset.elements.length - 1;
-      if (preset !== undefined && Number.isInteger(preset) && preset >= 1 && preset <= count) settings.preset = preset;
-      else if (preset !== undefined) problem('preset', 'The link names preset ' + preset + '; the presets go from 1 to ' + count + '.');
+      if (Number.isInteger(preset) && preset >= 1 && preset <= count) settings.preset = preset;
+      else if (preset !== undefined) problem('preset', 'The link names preset ' + preset + '; the presets go from 1 to ' +
+        count + '.');
     }
     if (params.has('at')) {
       const at = number('at');
@@ -237,7 +240,7 @@
     const {settings, problems} = readAddress(hash);
     applySettings(settings);
     say(...problems);
-    if (settings.size) page.exactSize = settings.size;
+    if (settings.size) drawExactly(settings.size);
     return settings;
   }
 
@@ -559,6 +562,12 @@
     return {w, h};
   }
 
+  // size= of a link: the drawing is exactly that size, and the picture is shown in its shape.
+  function drawExactly(size) {
+    page.exactSize = size;
+    $('view-frame').style.aspectRatio = size.w + ' / ' + size.h;
+  }
+
   function resizeDrawing(w, h) {
     if (w === page.width && h === page.height) return;
     page.width = w;
@@ -570,15 +579,16 @@
 
   // Follows the displayed size, scaled down while frames come late (the median interval of
   // a window of frames beyond LATE_MS) and back up while they are quick.
-  function fitDrawing(now) {
+  function fitDrawing(interval) {
     if (page.exactSize) {
       resizeDrawing(page.exactSize.w, page.exactSize.h);
       show('draw-size', 'Drawing ' + page.width + '×' + page.height + ' (size= of the link)');
       return;
     }
-    if (page.lastFrame && !document.hidden) page.intervals.push(now - page.lastFrame);
-    page.lastFrame = now;
-    if (page.intervals.length >= WINDOW_FRAMES) {
+    if (interval > 0 && !document.hidden) page.intervals.push(interval);
+    const judged = page.intervals.length;
+    if (judged >= WINDOW_FRAMES ||
+        (judged >= MIN_WINDOW_FRAMES && page.intervals.reduce((a, b) => a + b, 0) >= WINDOW_MS)) {
       const sorted = page.intervals.sort((a, b) => a - b);
       const median = sorted[sorted.length >> 1];
       page.intervals = [];
@@ -701,11 +711,10 @@
     bpm: 0,
     downbeat: 0,             // the number of a beat that starts a bar
 
-    // Beats at audio-clock second t, counted like beatNumber.
+    // Beats at audio-clock second t, counted like beatNumber. When no beat comes (a break)
+    // the clock runs on at the last tempo heard, as the plug-in's does when a host falls silent.
     position(t) {
-      const period = 60 / this.bpm;
-      // Beyond two beats of silence the clock still runs, at the last tempo heard.
-      return this.beatNumber + (t - this.lastBeat) / period;
+      return this.beatNumber + (t - this.lastBeat) * this.bpm / 60;
     },
 
     markDownbeat() {
@@ -726,7 +735,9 @@
       const t = (beat + origin) / this.rate;
       const bpm = api.listenBpm();
       if (!(bpm > 1 && bpm < 1000)) return;
-      this.beatNumber = this.lastBeat === null ? 0 : this.beatNumber + Math.max(1, Math.round((t - this.lastBeat) * bpm / 60));
+      // Beats the tracker left out (a break, a silent step) are counted, so the bar goes on.
+      const since = this.lastBeat === null ? 0 : Math.max(1, Math.round((t - this.lastBeat) * bpm / 60));
+      this.beatNumber += since;
       this.lastBeat = t;
       this.bpm = bpm;
     },
@@ -762,6 +773,14 @@
     api.listenStop();
   }
 
+  // Why the browser gave no sound, in words, by the name of its refusal.
+  const LISTEN_REFUSALS = {
+    NotAllowedError: 'the microphone was not allowed',
+    NotFoundError: 'no microphone or line in was found',
+    NotReadableError: 'the microphone is in use or broken',
+    SecurityError: 'the page is not served from a secure address',
+  };
+
   // The page's clock: its own (Manual BPM, tap tempo) or the beat heard.
   async function chooseClock(kind) {
     if (kind === 'listen') {
@@ -771,8 +790,8 @@
       } catch (e) {
         $('clock').value = 'page';
         $('clock-state').textContent = '';
-        say('Listening is not possible here (' + (e && e.name && e.name !== 'Error' ? e.name : e.message) +
-          '); the page keeps its own clock.');
+        say('Listening is not possible here: ' + (LISTEN_REFUSALS[e && e.name] || (e && e.message) || 'refused') +
+          '. The page keeps its own clock.');
         return;
       }
       api.setValue(SYNC, SYNC_HOST);
@@ -811,10 +830,11 @@
   function frame(now) {
     if (page.stopped) return;
     requestAnimationFrame(frame);
-    const dt = page.lastFrame ? (now - page.lastFrame) / 1000 : 0;
+    const interval = page.lastFrame ? now - page.lastFrame : 0;
+    page.lastFrame = now;
     try {
-      fitDrawing(now);
-      showBeat(dt);
+      fitDrawing(interval);
+      showBeat(interval / 1000);
       const video = $('video');
       if ((page.source === 'video' || page.source === 'camera') && video.readyState >= 2) api.upload();
       api.draw((now - page.start) / 1000, page.width, page.height);
@@ -859,17 +879,9 @@
   // The picture: WebGL 2, the effect's shaders and the test card. It blocks for a moment
   // (seconds on a machine without a GPU), so it starts after "AI Read" has been painted.
   function startPicture(settings) {
-    const view = $('view');
-    if (page.exactSize) {
-      page.width = page.exactSize.w;
-      page.height = page.exactSize.h;
-      view.classList.add('exact');
-      $('view-frame').style.aspectRatio = page.width + ' / ' + page.height;
-    } else {
-      ({w: page.width, h: page.height} = displayedSize());
-    }
-    view.width = page.width;
-    view.height = page.height;
+    ({w: page.width, h: page.height} = page.exactSize || displayedSize());
+    $('view').width = page.width;
+    $('view').height = page.height;
     page.drawing = api.start('#view', page.width, page.height) === 1;
     $('starting').hidden = true;
     if (!page.drawing) {
