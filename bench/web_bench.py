@@ -167,10 +167,10 @@ def main(native, wasm, site, bench_plugin, earlier_site=None):
     now = playing_fps(site)
     before = playing_fps(earlier_site) if earlier_site else {}
     print("playing, default prompt, test card: frames a second at the drawing size")
-    print("  %-20s %-26s %-26s" % ("", "as it plays", "size= the displayed size"))
+    print("  %-28s %-26s %-26s" % ("", "as it plays", "size= the displayed size"))
     for label, figures in (("", now), ("earlier ", before)):
         for name, row in figures.items():
-            print("  %-20s %5.1f fps at %-12s %5.1f fps at %-12s"
+            print("  %-28s %5.1f fps at %-12s %5.1f fps at %-12s"
                   % ((label + name,) + row["playing"] + row["displayed"]))
     print()
     sizes = download_sizes(site)
