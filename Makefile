@@ -40,7 +40,7 @@ DIST_PACKAGES = dpkg-dev zip unzip man-db
 # The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page,
 # with aubio's source from Debian's archive (web/fetch_aubio.sh) for its beat listener;
 # `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
-WEB_PACKAGES = emscripten node-acorn chromium
+WEB_PACKAGES = emscripten node-acorn chromium bzip2
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs

@@ -196,6 +196,25 @@ class PageLoad(unittest.TestCase):
         self.assertFalse(clock["hostSync"])  # the plug-in's "Sync" is set by the page's clock
         self.assertNotIn("Resolume", clock["page"])
 
+    def test_a_frame_that_fails_does_not_stop_the_picture(self):
+        # The module's drawing call fails once, on the fifth frame.
+        with page_script("""
+            window.kntDraws = 0;
+            let create;
+            Object.defineProperty(window, 'createKinetra', {configurable: true, get: () => create,
+              set: (made) => { create = (...args) => made(...args).then((module) => {
+                const draw = module._kntWebDraw;
+                module._kntWebDraw = (...a) => {
+                  if (++window.kntDraws === 5) throw new Error('a test of a failing frame');
+                  return draw(...a);
+                };
+                return module;
+              }); }});"""):
+            browser.open(page_url(size="32x18"), READY)
+        browser.wait_for("window.kntDraws > 10", timeout=20)
+        self.assertIn("a test of a failing frame", " ".join(message_lines()))
+        browser.take_problems()
+
     def test_plays_on_its_own_clock(self):
         browser.open(page_url(size="%dx%d" % SIZE), READY)
         first = canvas_pixels()

@@ -578,11 +578,16 @@
   }
 
   // Follows the displayed size, scaled down while frames come late (the median interval of
-  // a window of frames beyond LATE_MS) and back up while they are quick.
+  // a window of frames beyond LATE_MS) and back up while they are quick. A recording keeps
+  // the size it started with, so that its frames are all of one size.
   function fitDrawing(interval) {
     if (page.exactSize) {
       resizeDrawing(page.exactSize.w, page.exactSize.h);
       show('draw-size', 'Drawing ' + page.width + '×' + page.height + ' (size= of the link)');
+      return;
+    }
+    if (recording.recorder) {
+      show('draw-size', 'Drawing ' + page.width + '×' + page.height + ' while recording');
       return;
     }
     if (interval > 0 && !document.hidden) page.intervals.push(interval);
