@@ -126,7 +126,8 @@
     return [p.keptMin, p.keptMax];
   }
 
-  const shown = (key) => '"' + (key.length > 40 ? key.slice(0, 40) + '…' : key) + '"';
+  // A key of a link in quotes, a long one shortened.
+  const quoted = (key) => '"' + (key.length > 40 ? key.slice(0, 40) + '…' : key) + '"';
 
   // The settings an address holds, each checked; `problems` says, a line each, what was left
   // out, changed or cut.
@@ -149,7 +150,7 @@
         decodeURIComponent(part.replace(/\+/g, ' '));
       } catch (e) {
         const key = part.split('=')[0];
-        problem(key, 'The link\'s ' + shown(key) + ' has a broken %-code (a "%" that does not start a whole ' +
+        problem(key, 'The link\'s ' + quoted(key) + ' has a broken %-code (a "%" that does not start a whole ' +
           'character); it was read as well as it could be.');
       }
     }
@@ -158,7 +159,7 @@
       const raw = params.get(key);
       const value = Number(raw);
       if (raw.trim() !== '' && Number.isFinite(value)) return value;
-      problem(key, 'The link\'s ' + shown(key) + ' is not a number and was left out.');
+      problem(key, 'The link\'s ' + quoted(key) + ' is not a number and was left out.');
       return undefined;
     };
     if (params.has('prompt')) {
@@ -194,7 +195,7 @@
       const [lo, hi] = keptRange(page.byName[name]);
       settings[key] = Math.min(hi, Math.max(lo, value));
       if (settings[key] !== value) {
-        problem(key, 'The link\'s ' + shown(key) + ' is ' + value + ', beyond "' + name + '" (' + lo + ' to ' + hi +
+        problem(key, 'The link\'s ' + quoted(key) + ' is ' + value + ', beyond "' + name + '" (' + lo + ' to ' + hi +
           '); ' + settings[key] + ' is used.');
       }
     }
@@ -290,12 +291,12 @@
     control.title = p.meaning;
     label.htmlFor = control.id;
     row.append(label, control);
-    if (p.type === 'standard' || p.type === 'boolean') row.append(out);
+    if (p.type === 'standard') row.append(out);
     p.shown = () => {
       const value = api.value(p.index);
       if (p.type === 'boolean') control.checked = value > 0.5;
       else if (p.type !== 'event') control.value = String(value);
-      out.textContent = p.type === 'standard' ? String(+value.toFixed(2)) : '';
+      if (p.type === 'standard') out.textContent = String(+value.toFixed(2));
     };
     control.addEventListener(p.type === 'event' ? 'click' : 'input', () => changed(p, control));
     return row;
