@@ -542,6 +542,17 @@ class Listening(unittest.TestCase):
         self.assertGreater(len(punches), 8)
         misses = [round(min(abs(p - k) for k in kicks), 3) for p in punches]
         self.assertLess(max(misses), 0.05, misses)
+        # A tap says where the bar starts: the beat nearest it becomes beat 1. The tap comes a
+        # tenth of a second after a kick, so that kick is the nearest beat.
+        kick = b.evaluate("""new Promise((done) => { const wait = () => {
+          const kick = window.kntKicks.at(-1), since = window.kntContext.currentTime - kick;
+          if (since > 0.08 && since < 0.12) done(kick); else setTimeout(wait, 2); }; wait(); })""")
+        b.press("t")
+        t, bpm, phase = b.evaluate("""new Promise((done) => { const count = window.kntSent.length;
+          const wait = () => window.kntSent.length > count ? done(window.kntSent.at(-1)) : setTimeout(wait, 2);
+          wait(); })""")
+        in_bar = phase * 4 - (4 if phase > 0.5 else 0)  # beats since the bar line (before it: < 0)
+        self.assertLess(abs(t - in_bar * 60 / bpm - kick), 0.05)
         # A recording made while listening carries the sound heard.
         b.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.folder.name})
         b.press("r")
