@@ -2,13 +2,8 @@
 // fed with the microphone's or line-in's samples as they arrive. The page asks after each
 // block of samples whether a beat fell in it, and drives the plug-in from the beats it hears
 // (web/site/playground.js).
-#include <emscripten/emscripten.h>
-
-extern "C" {
 #include <aubio.h>
-}
-
-#include <cstdint>
+#include <emscripten/emscripten.h>
 
 namespace {
 
@@ -33,9 +28,11 @@ struct Listener {
 };
 Listener* g_listener = nullptr;
 
+// The smallest power of two of at least two thirds of `samples` (aubio's FFT takes powers of
+// two): 512 and 128 at 22050 Hz, 1024 and 256 at 44100 and 48000 Hz.
 uint_t powerOfTwoNear(double samples) {
   uint_t size = 1;
-  while (size * 3 < samples * 2) size *= 2;  // the nearest on a log scale, within 1.5x
+  while (size * 3 < samples * 2) size *= 2;
   return size;
 }
 
@@ -51,7 +48,7 @@ EMSCRIPTEN_KEEPALIVE int kntWebListen(int sampleRate) {
   Listener* listener = new Listener;
   const uint_t window = powerOfTwoNear(WINDOW_SECONDS * sampleRate);
   listener->hopSize = powerOfTwoNear(HOP_SECONDS * sampleRate);
-  listener->tempo = new_aubio_tempo(const_cast<char*>("default"), window, listener->hopSize, uint_t(sampleRate));
+  listener->tempo = new_aubio_tempo("default", window, listener->hopSize, uint_t(sampleRate));
   listener->hop = new_fvec(listener->hopSize);
   listener->beat = new_fvec(2);
   if (!listener->tempo || !listener->hop || !listener->beat) {
