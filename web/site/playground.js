@@ -32,6 +32,7 @@
   const EASY_MS = 1000 / 50;          // and this short leaves room to draw more
   const WINDOW_FRAMES = 20;           // frames judged together, or as many as a second holds
   const WINDOW_MS = 1000;
+  const SILENT_SECONDS = 4;           // listening: a break this long without a beat is shown
   const MIN_WINDOW_FRAMES = 3;
 
   const page = {
@@ -762,6 +763,13 @@
       Object.assign(listener, {on: true, stream, context, node, rate: context.sampleRate, fed: 0,
         lastBeat: null, beatNumber: 0, bpm: 0, downbeat: 0});
       node.port.onmessage = (e) => listener.feed(e.data);
+      // A microphone unplugged or taken away ends the listening; the page's clock takes over.
+      stream.getAudioTracks().forEach((track) => track.addEventListener('ended', () => {
+        if (listener.stream !== stream || !listener.on) return;
+        $('clock').value = 'page';
+        chooseClock('page');
+        say('The microphone stopped; the page keeps its own clock.');
+      }));
       await context.resume();
     } catch (e) {
       stream.getTracks().forEach((track) => track.stop());
@@ -819,8 +827,9 @@
       const inBar = ((position % 4) + 4) % 4;
       api.beat(listener.bpm, inBar / 4);
       beat = Math.floor(inBar);
+      const silent = listener.context.currentTime - listener.lastBeat;
       show('clock-state', listener.bpm.toFixed(1) + ' bpm heard · bar ' + (Math.floor(position / 4) + 1) +
-        ' · beat ' + (beat + 1));
+        ' · beat ' + (beat + 1) + (silent > SILENT_SECONDS ? ' · no beat heard for ' + Math.floor(silent) + ' s' : ''));
     } else if (!listener.on) {
       page.pageBeats += dt * api.value(MANUAL_BPM) / 60;
       beat = Math.floor(page.pageBeats) % 4;
