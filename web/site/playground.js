@@ -10,7 +10,8 @@
 (function () {
   // Indexes of the plug-in's parameters (the order of its parameter table).
   const PROMPT = 0, AI_READ = 1, PRESET = 2, SYNC = 5, MANUAL_BPM = 6, LANGUAGE = 14;
-  const SYNC_HOST = 0, SYNC_MANUAL = 1;  // "Sync": the host's tempo (here: the one heard), or "Manual BPM"
+  // "Sync": the host's tempo (here: the one heard), or "Manual BPM".
+  const SYNC_HOST = 0, SYNC_MANUAL = 1;
   const LANGUAGES = ['vi', 'en', 'plain'];  // values 0, 1, 2 of "AI Read Language"
   // Address keys of the number parameters.
   const ADDRESS_KEYS = {
@@ -32,8 +33,8 @@
   const EASY_MS = 1000 / 50;          // and this short leaves room to draw more
   const WINDOW_FRAMES = 20;           // frames judged together, or as many as a second holds
   const WINDOW_MS = 1000;
-  const SILENT_SECONDS = 4;           // listening: a break this long without a beat is shown
   const MIN_WINDOW_FRAMES = 3;
+  const SILENT_SECONDS = 4;           // listening: a break this long without a beat is shown
 
   const page = {
     module: null,
