@@ -914,6 +914,7 @@
     $('fullscreen').addEventListener('click', toggleFullscreen);
     $('record').addEventListener('click', toggleRecording);
     $('share').addEventListener('click', copyLink);
+    fitDrawing(0);  // says the size drawn at from the start
     useTestCard();
     play(settings);
     document.documentElement.dataset.state = 'ready';
