@@ -37,9 +37,10 @@ WINDOWS_BUILD   ?= build-windows
 # their tests read them with (zipinfo, man).
 DIST_PACKAGES = dpkg-dev zip unzip man-db
 
-# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page;
+# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page,
+# with aubio's source from Debian's archive (web/fetch_aubio.sh) for its beat listener;
 # `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
-WEB_PACKAGES = emscripten node-acorn chromium
+WEB_PACKAGES = emscripten node-acorn chromium bzip2
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
@@ -72,19 +73,23 @@ test: build web
 
 # The playground as a static site in $(WEB_BUILD)/site/, and a server for it on this machine.
 web: deps
+	sh web/fetch_aubio.sh $(abspath $(WEB_BUILD))/aubio
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON \
-	  -DKNT_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	  -DKNT_BUILD_TESTS=OFF -DKNT_AUBIO_SOURCE=$(abspath $(WEB_BUILD))/aubio $(CMAKE_ARGS)
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The playground's figures (docs/performance.md): WebAssembly against native, the page's frame
-# time on software WebGL 2 against the native headless host, and the page's download size.
+# time on software WebGL 2 against the native headless host, its frames a second while playing
+# at the displayed size (WEB_BENCH_EARLIER=DIR: another build of the site measured beside it),
+# and the page's download size.
+WEB_BENCH_EARLIER ?=
 web-bench: web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
 	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_core_speed bench_plugin
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target knt_web_core_speed
 	python3 bench/web_bench.py $(BENCH_BUILD)/bench/bench_core_speed $(WEB_BUILD)/bench/core_speed.js \
-	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin
+	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin $(WEB_BENCH_EARLIER)
 
 web-serve: web
 	@echo "The playground: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"
