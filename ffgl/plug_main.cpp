@@ -447,9 +447,16 @@ FFMixed processOpenGL(const Call& c) {
   return result(plugin->ProcessOpenGL(frame));
 }
 
+// SET_TIME. Some hosts pass the double itself in the pointer-sized argument instead of its
+// address. Its bits are no address of this process (any time from 2^-1022 s on has them at
+// 2^52 or above, beyond every platform's user addresses; 0.0 is null), so the time is read
+// through a fault-safe read, which refuses them, as it refuses any other address that cannot
+// be read.
 FFMixed setTime(const Call& c) {
-  const double* seconds = recordOf<const double>(c.input);
-  return seconds ? result(c.plugin()->SetTime(*seconds)) : fail();
+  double seconds = 0;
+  if (!plausible(c.input.PointerValue, alignof(double)) || !copyHostRecord(c.input.PointerValue, &seconds, sizeof seconds))
+    return fail();
+  return result(c.plugin()->SetTime(seconds));
 }
 
 FFMixed connectInput(const Call& c) {

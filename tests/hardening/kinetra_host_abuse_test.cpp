@@ -232,6 +232,12 @@ TEST_F(KinetraHostAbuse, ReportsOutsideTheirRangesAreHarmless) {
   for (double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     EXPECT_EQ(host.with(FF_SET_TIME, &seconds, instance), FF_FAIL);
   }
+  // The time passed as the double itself, as some hosts send it: refused, never read.
+  for (double seconds : {3.0, 3600.0, 0.25, 0.0}) {
+    FFMixed byValue;
+    std::memcpy(&byValue, &seconds, sizeof seconds);
+    EXPECT_EQ(host.call(FF_SET_TIME, byValue, instance).UIntValue, FF_FAIL) << seconds;
+  }
   const HostInfoStruct nulls{nullptr, nullptr};
   EXPECT_EQ(host.with(FF_SET_HOSTINFO, &nulls, instance), FF_SUCCESS);
   const FFGLViewportStruct empty{0, 0, 0, 0};
