@@ -378,12 +378,21 @@ FFMixed getShortName(const Call& c) {
   return name ? FFMixedFromPointer(moduleText(name)) : null();
 }
 
+// GET_RANGE. An option's range spans its elements' values, so that a host that draws every
+// number as a slider over this range reaches every element (over 0..1 only the first two).
 FFMixed getRange(const Call& c) {
   RangeStruct* query = recordOf<RangeStruct>(c.input);
   const FFGLParamInfo* info = query ? c.plugin()->GetParamInfo(query->index) : nullptr;
   if (info == nullptr) return fail();
   query->min = info->rangeMin;
   query->max = info->rangeMax;
+  if (info->type == FF_TYPE_OPTION && !info->elements.empty()) {
+    const auto [lowest, highest] = std::minmax_element(
+        info->elements.begin(), info->elements.end(),
+        [](const FFGLParamElement& a, const FFGLParamElement& b) { return a.value < b.value; });
+    query->min = lowest->value;
+    query->max = highest->value;
+  }
   return result(FF_SUCCESS);
 }
 

@@ -179,7 +179,8 @@ TEST_F(PlugMain, ParameterTableAsDeclared) {
   };
   const Row rows[] = {
       {"Amount", FF_TYPE_STANDARD, 150.0f, 0.0f, 200.0f, 1, {}},  // true default, not clamped
-      {"Mode", FF_TYPE_OPTION, 1.0f, 0.0f, 1.0f, 1, {{"Soft", 0.0f}, {"Hard", 1.0f}, {"Wild", 2.0f}}},
+      // An option's range spans its elements, for hosts that draw it as a slider.
+      {"Mode", FF_TYPE_OPTION, 1.0f, 0.0f, 2.0f, 1, {{"Soft", 0.0f}, {"Hard", 1.0f}, {"Wild", 2.0f}}},
       {"Enabled", FF_TYPE_BOOLEAN, 1.0f, 0.0f, 1.0f, 1, {}},
       {"Trigger", FF_TYPE_EVENT, 0.0f, 0.0f, 1.0f, 1, {}},
       {"Caption", FF_TYPE_TEXT, 0.0f, 0.0f, 1.0f, 1, {}},
