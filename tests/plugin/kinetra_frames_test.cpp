@@ -88,5 +88,53 @@ TEST_F(KinetraFrames, APromptChangedDuringAFadeBlendsFromWhatIsOnScreen) {
   }
 }
 
+TEST_F(KinetraFrames, SwitchingSyncMidSetCarriesTheMotionOn) {
+  // "xoay chậm" turns the picture steadily with the beats. The host plays 128 bpm and reports
+  // with every frame; "Sync" goes to "Manual BPM" (also 128) ten seconds in, and back to the
+  // host five seconds later. The picture turns on every frame, never back, at the same speed
+  // across the first switch and within half and one and a half times it while the second one
+  // joins the host's bar.
+  host.beat = BeatSimulation{128.0};
+  ASSERT_TRUE(host.setParameter(PARAM_MANUAL_BPM, 128));
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm"));
+  auto angle = [](const Uniforms& u) { return std::atan2(slotValue(u, SINR), slotValue(u, COSR)); };
+  double previous = angle(frame());
+  std::vector<double> turned;  // per frame, radians, in the direction of the beats
+  for (int f = 1; f < 20 * 60; ++f) {
+    if (f == 10 * 60 + 17) {
+      ASSERT_TRUE(host.setParameter(PARAM_SYNC, 1));
+    }
+    if (f == 15 * 60 + 29) {
+      ASSERT_TRUE(host.setParameter(PARAM_SYNC, 0));
+    }
+    const double now = angle(frame());
+    turned.push_back(-std::remainder(now - previous, 2 * M_PI));  // the angle falls as the beats rise
+    previous = now;
+  }
+  const double steady = turned[60];
+  ASSERT_GT(steady, 0.0);
+  for (size_t f = 0; f < turned.size(); ++f) {
+    EXPECT_GE(turned[f], 0.45 * steady) << "frame " << f + 1;
+    EXPECT_LE(turned[f], 1.55 * steady) << "frame " << f + 1;
+  }
+}
+
+TEST_F(KinetraFrames, AHostClockThatGoesBackDoesNotHoldThePicture) {
+  // An hour into the set the host restarts its transport (its time goes from 3600 s to 0) and
+  // sends no more beat reports: the picture goes on turning at the last tempo.
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm"));
+  auto angle = [](const Uniforms& u) { return std::atan2(slotValue(u, SINR), slotValue(u, COSR)); };
+  seconds = 3600;
+  for (int f = 0; f < 60; ++f) frame();
+  host.sendBeatInfo = false;
+  seconds = 0;
+  double previous = angle(frame());
+  for (int f = 0; f < 90; ++f) {
+    const double now = angle(frame());
+    EXPECT_NE(now, previous) << "frame " << f;
+    previous = now;
+  }
+}
+
 }  // namespace
 }  // namespace knt
