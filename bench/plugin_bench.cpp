@@ -8,6 +8,10 @@
 //                            with next to nothing for the rasteriser to do
 //   frame/first_after_prompt the same call on the first frame after a prompt change, which
 //                            computes the two cover values of the new program
+//   frame/typing/...         the same call on frames drawn while a prompt is typed: the prompt
+//                            changes every TYPING_FRAMES frames, so every frame is drawn in a
+//                            cross-fade that began during the last one (the first frame after
+//                            each change, which searches the covers, is not timed)
 //   frame/first_after_prompt/variants_{off,driver,offered}/...
 //                            the first frame after a change to a program with other stages
 //                            (the presets in turn), by an instance that builds no shader
@@ -221,6 +225,25 @@ void firstFrameAfterPrompt(benchmark::State& state, Rig* rig, const std::string&
   }
 }
 
+// Frames between two keystrokes of a prompt typed at about six keys a second, at 60 fps.
+constexpr int TYPING_FRAMES = 10;
+
+void typingFrames(benchmark::State& state, Rig* rig, const std::string& prompt) {
+  rig->settle(prompt);
+  // The prompt and its twin with a trailing space compile to the same program.
+  const std::string twin = prompt + " ";
+  bool flip = false;
+  int sinceChange = 0;
+  for (auto _ : state) {
+    if (sinceChange++ % TYPING_FRAMES == 0) {
+      flip = !flip;
+      rig->setPrompt(flip ? twin : prompt);
+      rig->frame();
+    }
+    state.SetIterationTime(rig->frame().call);
+  }
+}
+
 // Frames after which a background build is taken to be over.
 constexpr int FRAMES_AFTER_CHANGE = 30;
 
@@ -405,6 +428,11 @@ void registerAll() {
   for (size_t i = 1; i < states.size(); ++i)
     benchmark::RegisterBenchmark(("frame/first_after_prompt/" + tiny->size() + "/" + states[i].name).c_str(),
                                  firstFrameAfterPrompt, tiny, states[i].prompt)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(SMALL_FRAMES);
+  for (const NamedPrompt& s : renderStates())
+    benchmark::RegisterBenchmark(("frame/typing/" + tiny->size() + "/" + s.name).c_str(), typingFrames, tiny, s.prompt)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(SMALL_FRAMES);

@@ -463,8 +463,8 @@ FFMixed processOpenGL(const Call& c) {
 // be read.
 FFMixed setTime(const Call& c) {
   double seconds = 0;
-  if (!plausible(c.input.PointerValue, alignof(double)) || !copyHostRecord(c.input.PointerValue, &seconds, sizeof seconds))
-    return fail();
+  const void* record = c.input.PointerValue;
+  if (!plausible(record, alignof(double)) || !copyHostRecord(record, &seconds, sizeof seconds)) return fail();
   return result(c.plugin()->SetTime(seconds));
 }
 

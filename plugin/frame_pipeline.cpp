@@ -89,13 +89,14 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, cons
     std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
   }
 
-  // The cover is searched at the clock's tempo, the one the motion plays at.
   const float d = time.intensity * float(COVER_STEPS_PER_UNIT);
   const int i0 = std::min(COVER_STEPS - 1, std::max(0, static_cast<int>(std::floor(d))));
   const int i1 = std::min(COVER_STEPS - 2, std::max(0, static_cast<int>(std::floor(d)))) + 1;
   for (int i : {i0, i1}) {
     if (!cache.valid[i]) {
-      cache.values[i] = computeCover(program, static_cast<float>(i) / float(COVER_STEPS_PER_UNIT), aspect, edge, cache.bpm);
+      // Searched at the clock's tempo, the one the motion plays at ("Sync" decides it).
+      const float intensity = static_cast<float>(i) / float(COVER_STEPS_PER_UNIT);
+      cache.values[i] = computeCover(program, intensity, aspect, edge, cache.bpm);
       cache.valid[i] = 1;
     }
   }

@@ -18,6 +18,7 @@ namespace knt {
 namespace {
 
 constexpr int W = 64, H = 36;
+constexpr double TURN = 6.283185307179586;  // radians
 
 class KinetraFrames : public ::testing::Test {
  protected:
@@ -108,7 +109,7 @@ TEST_F(KinetraFrames, SwitchingSyncMidSetCarriesTheMotionOn) {
       ASSERT_TRUE(host.setParameter(PARAM_SYNC, 0));
     }
     const double now = angle(frame());
-    turned.push_back(-std::remainder(now - previous, 2 * M_PI));  // the angle falls as the beats rise
+    turned.push_back(-std::remainder(now - previous, TURN));  // the angle falls as the beats rise
     previous = now;
   }
   const double steady = turned[60];
