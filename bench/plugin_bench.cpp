@@ -64,9 +64,10 @@ namespace {
 
 double g_seconds = 0;  // the host's time, sent before every frame
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
-// Frames drawn after a prompt is installed before timing starts; the first of them comes a
-// second after the change, past the cross-fade (0.34 s at the default "Smooth") and the cover
-// easing, so the timed frames show the program alone with its cover values cached.
+// Frames drawn after a prompt is installed, once its cross-fade is over, before timing starts.
+// The host's clock jumps a second ahead at the change, but the plug-in steps at most a quarter
+// second per frame, so the fade (0.34 s at the default "Smooth") takes a few frames: the timed
+// frames show the program alone with its cover values cached.
 constexpr int WARM_UP_FRAMES = 3;
 // A software rasteriser takes up to a few hundred milliseconds for a full-HD frame: the
 // benchmarks that draw such frames run a fixed number of frames, three times.
@@ -146,6 +147,8 @@ class Rig {
     makeCurrent();
     setPrompt(prompt);
     g_seconds += 1.0;
+    frame();
+    for (int i = 0; i < 100 && kinetra->blendProgress() < 1.0f; ++i) frame();  // a fade lasts 6 frames at most
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
   }
 

@@ -149,6 +149,7 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
       } else {
         previous = Program();  // the fade is over: release the old program
         fadeFromFrozen = false;
+        stages.previous = StageSet();  // nothing fades out any more
       }
     }
   }
