@@ -8,6 +8,10 @@
 //                            with next to nothing for the rasteriser to do
 //   frame/first_after_prompt the same call on the first frame after a prompt change, which
 //                            computes the two cover values of the new program
+//   frame/typing/...         the same call on frames drawn while a prompt is typed: the prompt
+//                            changes every TYPING_FRAMES frames, so every frame is drawn in a
+//                            cross-fade that began during the last one (the first frame after
+//                            each change, which searches the covers, is not timed)
 //   frame/first_after_prompt/variants_{off,driver,offered}/...
 //                            the first frame after a change to a program with other stages
 //                            (the presets in turn), by an instance that builds no shader
@@ -60,9 +64,10 @@ namespace {
 
 double g_seconds = 0;  // the host's time, sent before every frame
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
-// Frames drawn after a prompt is installed before timing starts; the first of them comes a
-// second after the change, past the cross-fade (0.34 s at the default "Smooth") and the cover
-// easing, so the timed frames show the program alone with its cover values cached.
+// Frames drawn after a prompt is installed, once its cross-fade is over, before timing starts.
+// The host's clock jumps a second ahead at the change, but the plug-in steps at most a quarter
+// second per frame, so the fade (0.34 s at the default "Smooth") takes a few frames: the timed
+// frames show the program alone with its cover values cached.
 constexpr int WARM_UP_FRAMES = 3;
 // A software rasteriser takes up to a few hundred milliseconds for a full-HD frame: the
 // benchmarks that draw such frames run a fixed number of frames, three times.
@@ -142,6 +147,8 @@ class Rig {
     makeCurrent();
     setPrompt(prompt);
     g_seconds += 1.0;
+    frame();
+    for (int i = 0; i < 100 && kinetra->blendProgress() < 1.0f; ++i) frame();  // a fade lasts 6 frames at most
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
   }
 
@@ -218,6 +225,25 @@ void firstFrameAfterPrompt(benchmark::State& state, Rig* rig, const std::string&
     rig->setPrompt(flip ? twin : prompt);
     const Rig::Times t = rig->frame();
     state.SetIterationTime(t.call);
+  }
+}
+
+// Frames between two keystrokes of a prompt typed at about six keys a second, at 60 fps.
+constexpr int TYPING_FRAMES = 10;
+
+void typingFrames(benchmark::State& state, Rig* rig, const std::string& prompt) {
+  rig->settle(prompt);
+  // The prompt and its twin with a trailing space compile to the same program.
+  const std::string twin = prompt + " ";
+  bool flip = false;
+  int sinceChange = 0;
+  for (auto _ : state) {
+    if (sinceChange++ % TYPING_FRAMES == 0) {
+      flip = !flip;
+      rig->setPrompt(flip ? twin : prompt);
+      rig->frame();
+    }
+    state.SetIterationTime(rig->frame().call);
   }
 }
 
@@ -405,6 +431,11 @@ void registerAll() {
   for (size_t i = 1; i < states.size(); ++i)
     benchmark::RegisterBenchmark(("frame/first_after_prompt/" + tiny->size() + "/" + states[i].name).c_str(),
                                  firstFrameAfterPrompt, tiny, states[i].prompt)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(SMALL_FRAMES);
+  for (const NamedPrompt& s : renderStates())
+    benchmark::RegisterBenchmark(("frame/typing/" + tiny->size() + "/" + s.name).c_str(), typingFrames, tiny, s.prompt)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(SMALL_FRAMES);

@@ -132,13 +132,23 @@ void Kinetra::applyPrompt(const std::string& text, bool keepOld) {
     std::lock_guard<std::mutex> lock(programMutex);
     promptText = std::move(kept);
     if (keepOld) {
-      previous = std::move(current);
-      previousGeneration = programGeneration;
-      coverPrevious = coverCurrent;
+      if (blend >= 1.0f) {
+        previous = std::move(current);
+        previousGeneration = programGeneration;
+        coverPrevious = coverCurrent;
+        fadeFromFrozen = false;
+      } else if (blend > 0.0f) {
+        // A change during a fade: blend from what is on screen, not from either program alone.
+        fadeFrom = onScreen;
+        fadeFromFrozen = true;
+        previous = Program();
+      }
+      // With blend at 0 no frame has shown `current` yet: the fade keeps its outgoing look.
       blend = 0.0f;
     } else {
       blend = 1.0f;
       previous = Program();
+      fadeFromFrozen = false;
     }
     current = std::move(compiled);
     ++programGeneration;  // the cached covers of `current` are now stale

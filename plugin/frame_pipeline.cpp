@@ -12,6 +12,12 @@ namespace knt {
 
 namespace {
 
+// The tempo may move this fraction of itself before the cached covers are computed again, so
+// that a host's tempo ramp or a jittery tempo does not search on every frame. The covers of the
+// thirty presets and of prompts timed in seconds did not change at all when the tempo moved by
+// up to half of itself (computeCover at 70 to 174 bpm, aspect 16:9, intensities 0.5 to 2).
+constexpr double COVER_TEMPO_TOLERANCE = 0.01;
+
 // The edge mode of the effect shader (0 clamp, 1 mirror, 2 repeat, 3 transparent) for an
 // edge mode of the program and the state of the frame.
 int32_t shaderEdgeMode(int32_t edge, const State& s) {
@@ -70,25 +76,27 @@ FFResult Kinetra::DeInitGL() {
   return FF_SUCCESS;
 }
 
-float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, float intensity) {
+float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, const TimeCtx& time) {
   const bool isCurrent = &program == &current;
   CoverCache& cache = isCurrent ? coverCurrent : coverPrevious;
   const uint64_t generation = isCurrent ? programGeneration : previousGeneration;
-  if (cache.generation != generation || cache.edge != edge || std::fabs(cache.aspect - aspect) > 0.001f) {
+  if (cache.generation != generation || cache.edge != edge || std::fabs(cache.aspect - aspect) > 0.001f ||
+      !(std::fabs(cache.bpm - time.bpm) <= COVER_TEMPO_TOLERANCE * time.bpm)) {
     cache.generation = generation;
     cache.edge = edge;
     cache.aspect = aspect;
+    cache.bpm = time.bpm;
     std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
   }
 
-  const float d = intensity * float(COVER_STEPS_PER_UNIT);
+  const float d = time.intensity * float(COVER_STEPS_PER_UNIT);
   const int i0 = std::min(COVER_STEPS - 1, std::max(0, static_cast<int>(std::floor(d))));
   const int i1 = std::min(COVER_STEPS - 2, std::max(0, static_cast<int>(std::floor(d)))) + 1;
-  const float hostBpm = clock.hostBpm.load();
-  const double bpm = hostBpm > 1.0f ? hostBpm : param(PARAM_MANUAL_BPM);
   for (int i : {i0, i1}) {
     if (!cache.valid[i]) {
-      cache.values[i] = computeCover(program, static_cast<float>(i) / float(COVER_STEPS_PER_UNIT), aspect, edge, bpm);
+      // Searched at the clock's tempo, the one the motion plays at ("Sync" decides it).
+      const float intensity = static_cast<float>(i) / float(COVER_STEPS_PER_UNIT);
+      cache.values[i] = computeCover(program, intensity, aspect, edge, cache.bpm);
       cache.valid[i] = 1;
     }
   }
@@ -97,7 +105,12 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, floa
 
 StageSet Kinetra::stagesWanted(const TimeCtx& time) {
   if (stages.generation != programGeneration) {
-    stages.previous = stages.current;  // the program that now fades out, if any
+    // What now fades out: the program in force until now, or a look blended from it and the
+    // one it was fading from.
+    if (fadeFromFrozen)
+      stages.previous |= stages.current;
+    else
+      stages.previous = stages.current;
     stages.current = programStages(current, time.bpm, time.intensity, param(PARAM_MIX));
     stages.generation = programGeneration;
   }
@@ -118,18 +131,25 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
     edge = edgeOf(current);
     if (passes.buildsVariants()) wanted = stagesWanted(time);
     evaluate(current, time, state);
-    state.cover = coverFor(current, edge, aspect, time.intensity);
+    state.cover = coverFor(current, edge, aspect, time);
 
     if (blend < 1.0f) {
       blend = std::min(1.0f, blend + static_cast<float>(dt / (param(PARAM_SMOOTH) * 1.2 + 0.04)));
       if (blend < 1.0f) {
         State old;
-        evaluate(previous, time, old);
-        old.cover = coverFor(previous, edgeOf(previous), aspect, time.intensity);
+        if (fadeFromFrozen) {
+          old = fadeFrom;
+        } else {
+          evaluate(previous, time, old);
+          old.cover = coverFor(previous, edgeOf(previous), aspect, time);
+        }
         const float s = blend * blend * (3.0f - 2.0f * blend);
         lerpState(old, state, s, state);
+        onScreen = state;
       } else {
         previous = Program();  // the fade is over: release the old program
+        fadeFromFrozen = false;
+        stages.previous = StageSet();  // nothing fades out any more
       }
     }
   }
