@@ -125,7 +125,10 @@ fuzz: deps
 DEMO_PROMPT ?= zoom nhẹ theo nhịp, trôi nhẹ
 DEMO_ARGS   ?= --size 1280x720 --bars 4 --bpm 128
 
-demo: build
+# The demo needs the tool alone (the plug-in is linked into it), not the tests, fuzzers and
+# benchmarks that `make build` makes too.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kinetra
 	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
 
 # Benchmarks: a Release build of its own (build-release) with the benchmark programs, then
