@@ -91,13 +91,13 @@ web-serve: web
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
-# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches,
-# nor the packages' check, which needs that DLL and packages no sanitized build.
+# not the Windows checks, which cross-compile a DLL of their own that no sanitizer reaches and
+# run it under Wine, nor the packages' check, which needs that DLL and packages no sanitized build.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
 	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_dll_check|packaging_packages)$$'
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_(dll_check|wine_prefix.*)|packaging_packages)$$'
 
 # The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
 tsan: deps
