@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "media/interrupt.h"
 #include "motion/meter.h"
 #include "tools/cli.h"
 #include "tools/json_writer.h"
@@ -139,6 +140,8 @@ BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads 
   BeatAnalysis analysis;
   try {
     analysis = analyzeAudioFile(path, ffmpeg, reads, options);
+  } catch (const MissingFile&) {
+    throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }
@@ -156,14 +159,28 @@ void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std
 
 int beatsCommand(const std::vector<std::string>& args) {
   const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"}, "a file name");
-  if (cl.words().size() != 1) throw UsageError(cl.words().empty() ? "missing audio file" : "beats takes one file");
+  if (cl.words().size() != 1)
+    throw UsageError(std::string(cl.words().empty() ? "missing audio file" : "beats takes one file") +
+                     " (try kinetra beats --help)");
   const std::string path = cl.words()[0];
   std::vector<BarMark> marks;
   for (const std::string& text : cl.every("downbeat")) marks.push_back(parseBarMark(text));
   const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
-  // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+  // Ctrl-C, SIGTERM or SIGHUP stop the listening at once, ffmpeg with it, even while ffmpeg
+  // waits for its input; the exit code is the shell's for a death by the signal.
+  InterruptGuard interrupts;
+  BeatAnalysis analysis;
+  try {
+    // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
+    analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+    throwIfInterrupted();
+  } catch (...) {
+    // A signal makes the listening fail; the signal is what the user hears about.
+    if (interruptSignal() == 0) throw;
+    std::cerr << "kinetra: interrupted\n";
+    return 128 + interruptSignal();
+  }
   if (!marks.empty()) {
     applyDownbeats(analysis.grid, marks, path);
     findSongShape(analysis);

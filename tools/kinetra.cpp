@@ -189,7 +189,8 @@ int cmdWords(const std::vector<std::string>& args) {
   if (cl.words().size() > 1) throw UsageError("words takes at most one group");
   const std::string group = cl.words().empty() ? "" : cl.words()[0];
   std::string text;
-  if (!vocabularyText(group, cl.flag("markdown"), text)) throw UsageError("unknown group \"" + group + "\"");
+  if (!vocabularyText(group, cl.flag("markdown"), text))
+    throw UsageError("unknown group \"" + group + "\"; choose " + wordList(vocabularyGroups()));
   std::cout << text;
   return 0;
 }
@@ -276,7 +277,11 @@ int runTool(const std::vector<std::string>& argv) {
       }
       return c.run(rest);
     }
-    throw UsageError("unknown command \"" + argv[0] + "\" (try kinetra --help)");
+    std::vector<std::string> names;
+    for (const Command& c : COMMANDS) names.push_back(c.name);
+    const std::string nearest = nearestName(argv[0], names);
+    throw UsageError("unknown command \"" + argv[0] + "\" (" +
+                     (nearest.empty() ? "" : "did you mean " + nearest + "? ") + "try kinetra --help)");
   } catch (const UsageError& e) {
     std::cerr << "kinetra: " << e.what() << "\n";
     return 2;

@@ -300,6 +300,8 @@ int inputLoopFrames(const RenderOptions& o) {
   if (o.inputPath.empty()) return 0;
   try {
     checkInputPath(o.inputPath);
+  } catch (const MissingFile&) {
+    throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }

@@ -163,7 +163,7 @@ TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
     std::string message;
   };
   const Case cases[] = {
-      {{"beats", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"beats", dir / "missing.wav"}, 1, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
       {{"beats", dir.path}, 2, "cannot read " + dir.path + ": it is a directory"},
       {{"beats", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
       {{"beats", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},

@@ -220,7 +220,7 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
        dir / "silence.wav" + ": it is silent, so it has no beat (give --bpm to follow a steady tempo)"},
       {{"--audio", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
       {{"--audio", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
-      {{"--audio", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"--audio", dir / "missing.wav"}, 1, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
       {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
       {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},

@@ -209,7 +209,6 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--size", "100000x10", "zoom"},
       {"--size", "abc", "zoom"},
       {"--size", "65x36", "zoom"},  // H.264 needs even sides
-      {"--input", dir / "missing.png", "zoom"},
       {"--input", dir.path, "zoom"},
       {"--preset", "31"},
       {"--preset", "0", "zoom"},
@@ -267,6 +266,11 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
     EXPECT_EQ(r.err.rfind("kinetra: ", 0), 0u) << joined << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined << r.err;
   }
+  // An input that is not there is no usage error: exit code 1.
+  const ToolRun missing = runKinetra({"render", "--out", out, "--input", dir / "missing.png", "zoom"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "kinetra: cannot read input " + dir / "missing.png" +
+                             ": No such file or directory; nothing was written\n");
   // An input that is neither a picture nor a video ffmpeg can decode, or no ffmpeg to try.
   std::ofstream(dir / "notes.txt") << "not a picture";
   for (const std::string& ffmpeg : {std::string("ffmpeg"), dir / "no-ffmpeg"}) {
