@@ -1,11 +1,10 @@
 #include "tools/render_passes.h"
 
-#include "tools/section_prompts.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "ffgl/log.h"
 #include "ffgl/plug_main.h"
@@ -31,17 +30,53 @@ uint32_t parameterNamed(HeadlessHost& host, Param p) {
   return uint32_t(index);
 }
 
-// Plays the pre-roll (a loop's first cycle, a song's bars before --start), unseen: nothing is
-// read back. Then starts the input again. Frames come often enough for the host's bar counter
-// (a beat apart at most) and the plug-in's own clock (which counts at most a quarter second a
-// frame).
-void playPreroll(const RenderPlan& plan, HeadlessHost& host, InputSource& input) {
-  if (plan.prerollSeconds <= 0) return;
-  const int steps = int(std::ceil(plan.prerollSeconds / std::min(0.25, 60.0 / plan.bpm)));
+// A prompt change settles within this many seconds: the cross-fade lasts at most 1.24 s (at
+// "Smooth" 1), and the frame's cover follows the new program within a fraction of a second.
+constexpr double CHANGE_SETTLES_SECONDS = 2.0;
+
+// The host times of the pre-roll's frames: often enough for the host's bar counter (a beat
+// apart at most) and the plug-in's own clock (which counts at most a quarter second a frame),
+// and around each prompt change within it the frames a clip begun earlier on the same frame
+// grid has there, from the one before the change until the change has settled, so that the
+// change is made on the same frame and plays out with the same time steps.
+std::vector<double> prerollTimes(const RenderPlan& plan, int fps) {
+  const double preroll = plan.prerollSeconds;
+  // The frames at the clip's rate, as numbers of frames before the clip's first.
+  std::vector<bool> atClipRate(size_t(std::floor(preroll * fps + 1e-9)) + 1, false);
+  for (const PromptChange& change : plan.promptChanges) {
+    const long first = long(std::floor((preroll - change.seconds) * fps + 1e-9));
+    if (change.seconds <= 0 || first < 1) continue;
+    const long settled = std::max(1L, first - long(std::ceil(CHANGE_SETTLES_SECONDS * fps)));
+    for (long n = std::min(first + 1, long(atClipRate.size()) - 1); n >= settled; --n) atClipRate[size_t(n)] = true;
+  }
+  std::vector<double> times;
+  for (size_t n = atClipRate.size(); n-- > 1;)
+    if (atClipRate[n]) times.push_back(preroll - double(n) / fps);
+  // Between them, steps as long as the clock allows.
+  const double step = std::min(0.25, 60.0 / plan.bpm);
+  const int steps = int(std::ceil(preroll / step));
+  auto clipRateAt = [&](long n) { return n >= 0 && n < long(atClipRate.size()) && atClipRate[size_t(n)]; };
   for (int k = 0; k < steps; ++k) {
+    const double t = preroll * k / steps, framesBefore = (preroll - t) * fps;
+    // Within a stretch at the clip's rate when the frames either side of it are.
+    if (!clipRateAt(long(std::floor(framesBefore + 1e-9))) || !clipRateAt(long(std::ceil(framesBefore - 1e-9))))
+      times.push_back(t);
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
+}
+
+// Plays the pre-roll (a loop's first cycle, a song's bars before --start), unseen: nothing is
+// read back, and the song's sections change the prompt in it as they do in the clip. Then
+// starts the input again.
+void playPreroll(const RenderPlan& plan, int fps, HeadlessHost& host, SectionPlayer& sections, InputSource& input) {
+  if (plan.prerollSeconds <= 0) return;
+  for (const double seconds : prerollTimes(plan, fps)) {
     throwIfInterrupted();
-    if (!host.processFrame(input.next(), plan.prerollSeconds * k / steps))
-      throw std::runtime_error("the plug-in failed before the clip");
+    sections.before(seconds);
+    if (!host.processFrame(input.next(), seconds)) throw std::runtime_error("the plug-in failed before the clip");
+    sections.after();
   }
   input.rewind();
 }
@@ -93,7 +128,7 @@ std::string renderClip(const RenderOptions& o, const RenderPlan& plan, InputSour
   host.collectEvents();
 
   input.rewind();
-  playPreroll(plan, host, input);
+  playPreroll(plan, o.fps, host, sections, input);
   const int frames = plan.frames;
   {
     FrameWriter writer(sinks);

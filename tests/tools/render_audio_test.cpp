@@ -319,6 +319,36 @@ TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
   EXPECT_LT(4 * largestStep(dir, 0, 143), largestStep(dir, 216, 287));
 }
 
+// A clip that begins inside a section, after the sections change in its pre-roll, picks up
+// where a clip begun earlier is at that moment: the drop's prompt cross-fading in and its
+// fade-in under way, not every change of the pre-roll at once on its first frame.
+TEST(RenderSectionPrompts, AClipBegunInASectionMatchesOneBegunBeforeIt) {
+  ScratchDir dir;
+  const std::string prompt = "breakdown: trôi nhẹ; drop: hiện dần 4 nhịp rồi zoom đập rất mạnh theo nhịp";
+  const std::vector<PromptChange> changes =
+      sectionChanges(parsePrompt(prompt), {{"breakdown", 0}, {"drop", 8 * BEAT}}, 0);  // the drop at 4.8 s
+  auto renderFrom = [&](double seconds, const std::string& sub) {
+    const RenderOptions o = parseRenderOptions({"--bpm", "100", "--bars", "1", "--size", "64x36", "--out",
+                                                dir / sub + "/", prompt});
+    RenderPlan plan = planRender(o);
+    plan.promptChanges = changes;
+    plan.prerollSeconds = seconds;
+    std::ostringstream said;
+    std::streambuf* out = std::cout.rdbuf(said.rdbuf());
+    const int code = render(o, plan);
+    std::cout.rdbuf(out);
+    return code;
+  };
+  ASSERT_EQ(renderFrom(4.5, "early"), 0);  // frame 0 is 0.3 s before the drop
+  for (const double start : {4.7, 4.9, 5.0, 6.0}) {  // before, in its cross-fade, just after, a bar in
+    ASSERT_EQ(renderFrom(start, "late"), 0);
+    const int shift = int(std::lround((start - 4.5) * FPS));
+    for (const int n : {0, 1, 10})
+      EXPECT_LT(meanDifference(frameAt(dir, "late", n), frameAt(dir, "early", shift + n)), 0.5)
+          << "from " << start << " s, frame " << n;
+  }
+}
+
 // A made house track (intro, drop, breakdown, drop, outro) from two bars before its second drop:
 // the breakdown drifts gently, the drop punches on each of its beats. The song has no build, and
 // one line says so.
