@@ -136,6 +136,13 @@ BarMark parseBarMark(const std::string& text) {
                    "\"");
 }
 
+void checkDownbeatTimes(const std::vector<BarMark>& marks, double duration, const std::string& path) {
+  for (const BarMark& mark : marks)
+    if (mark.beat == 0 && mark.seconds > duration)
+      throw UsageError("--downbeat " + numberText(mark.seconds) + "s is past the end of " + quotedName(path) + " (" +
+                       secondsText(duration) + ")");
+}
+
 BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads, const BeatOptions& options) {
   BeatAnalysis analysis;
   try {
@@ -182,6 +189,7 @@ int beatsCommand(const std::vector<std::string>& args) {
     return 128 + interruptSignal();
   }
   if (!marks.empty()) {
+    checkDownbeatTimes(marks, analysis.duration, path);
     applyDownbeats(analysis.grid, marks, path);
     findSongShape(analysis);
   }

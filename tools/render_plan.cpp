@@ -113,6 +113,7 @@ void followSong(const RenderOptions& o, RenderPlan& plan) {
   std::string noBeat;
   const bool beatHeard = hearBeat(o, heard, noBeat);
   checkSongLength(o, heard.duration);
+  checkDownbeatTimes(o.downbeats, heard.duration, o.audioPath);
   if (!beatHeard && !o.bpmGiven) throw NoBeatError(noBeat + " (give --bpm to follow a steady tempo)", heard.duration);
   if (!beatHeard) std::cerr << "kinetra: " << noBeat << "; following --bpm " << numberText(o.bpm) << " instead\n";
 
@@ -126,8 +127,10 @@ void followSong(const RenderOptions& o, RenderPlan& plan) {
   if (o.length == RenderOptions::Length::RestOfSong) {
     plan.seconds = heard.duration - o.audioStart;
   } else if (o.length == RenderOptions::Length::Bars) {  // bars of the song's beats, from --start
-    const double counted = song.countedBeats(plan.prerollSeconds);
-    plan.seconds = song.secondsAfter(counted + BEATS_PER_BAR * o.bars) - plan.prerollSeconds;
+    // The song's beats from the host's time 0 to --start (the counter's own start, the bar
+    // phase of its first report, is not among them).
+    const double beatsBefore = song.countedBeats(plan.prerollSeconds) - song.countedBeats(0);
+    plan.seconds = song.secondsAfter(beatsBefore + BEATS_PER_BAR * o.bars) - plan.prerollSeconds;
   } else {
     plan.seconds = o.seconds;
   }

@@ -109,6 +109,7 @@ TEST_F(BeatsCommand, HelpAndUsageErrors) {
       {"beats", "--downbeat", "0", song},
       {"beats", "--downbeat", "x", song},
       {"beats", "--downbeat", "999", song},  // the song has 19 beats
+      {"beats", "--downbeat", "1000s", song},  // and lasts 10 s
       {"beats", "--downbeat", "2", "--downbeat", "-3s", song},
       {"beats", "--bpm-range", "100", song},
       {"beats", "--bpm-range", "160-80", song},

@@ -223,6 +223,7 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
       {{"--audio", dir / "missing.wav"}, 1, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
       {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
+      {{"--audio", song, "--downbeat", "1000s"}, 2, "--downbeat 1000s is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},
       {{"--audio", song, "--bpm-range", "130-150"}, 1, song + ": its tempo, "},
       // From before bar 1 (0.45 s), "Beat Offset" already takes 4 beats off.
@@ -286,6 +287,17 @@ double largestStep(const ScratchDir& dir, int first, int last) {
     before = std::move(frame);
   }
   return largest;
+}
+
+// --bars counts bars of the song's beats from where the clip starts: a bar at 100 bpm is 2.4 s,
+// 72 frames, wherever the clip starts in the bar.
+TEST_F(RenderToASong, BarsLastTheSongsBars) {
+  for (const char* start : {"0", "0.45", "2", "2.9"})
+    for (const char* bars : {"1", "2"}) {
+      const RenderPlan plan = planRender(parseRenderOptions(
+          {"--audio", song, "--start", start, "--bars", bars, "--size", "64x36", "--out", dir / "a.gif", "zoom"}));
+      EXPECT_EQ(plan.frames, 72 * std::atoi(bars)) << "--start " << start << " --bars " << bars;
+    }
 }
 
 // A song's sections as the render follows them, the sections given: two bars of breakdown, then
