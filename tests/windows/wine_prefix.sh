@@ -35,10 +35,13 @@ fresh=$prefix.new
 rm -rf "$fresh"
 echo "wine_prefix: making the Wine prefix $prefix (at most $limit s)"
 # No display: wineboot shows nothing. Mono and Gecko are not installed (their prompts would
-# wait for an answer); the programs run here need neither.
+# wait for an answer); the programs run here need neither. What wineboot says is kept for a
+# failure only: on a 64-bit-only Wine it always says that it "failed to open
+# C:\windows\syswow64\rundll32.exe" (the 32-bit half, which nothing here uses), and goes on.
+log=$prefix.log
 status=0
 WINEPREFIX="$fresh" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= \
-  timeout "$limit" "$wine" wineboot --init >/dev/null 2>&1 || status=$?
+  timeout "$limit" "$wine" wineboot --init >"$log" 2>&1 || status=$?
 # wineboot returns before the server has written the registry: wait for it (or end it when the
 # limit was reached).
 if [ $status -eq 0 ]; then
@@ -50,9 +53,12 @@ if [ $status -ne 0 ] || ! whole "$fresh"; then
   if [ $status -eq 124 ]; then
     echo "wine_prefix: FAIL: creating the Wine prefix took more than $limit s (KNT_WINE_PREFIX_SECONDS)"
   else
-    echo "wine_prefix: FAIL: wineboot (exit status $status) left no kernel32.dll in the prefix's system32"
+    echo "wine_prefix: FAIL: wineboot (exit status $status) left no kernel32.dll in the prefix's system32:"
+    cat "$log"
   fi
+  rm -f "$log"
   exit 1
 fi
+rm -f "$log"
 mv "$fresh" "$prefix"
 echo "wine_prefix: $prefix is ready"
