@@ -29,7 +29,7 @@ const char* const BEATS_HELP =
     "  --downbeat N|Ts   beat N of the list (1, 2, ...), or the beat nearest T seconds (64.5,\n"
     "                    64s), starts a bar, whatever the music says; again to start bars anew\n"
     "                    after a break\n"
-    "  --bpm-range LO-HI the tempo octave within LO to HI bpm (e.g. 80-160)\n"
+    "  --bpm-range LO-HI  the tempo octave within LO to HI bpm (e.g. 80-160)\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
     "Exits with 1 when the song has no usable beat (silence, a held tone, noise or speech) or no\n"

@@ -21,6 +21,7 @@
 #include "describe/describe.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
+#include "media/pending_file.h"
 #include "media/video_io.h"
 #include "motion/timeline.h"
 #include "plugin/params.h"
@@ -219,12 +220,27 @@ std::vector<CommandHelp> commandHelps() {
   return helps;
 }
 
+// --codec completes with the codecs the container of --out holds (of the default output without
+// --out).
+WordsByEnding codecCompletion() {
+  WordsByEnding codec{"codec", "out", {}, {}};
+  for (const CodecInfo& c : allCodecs()) {
+    auto it = std::find_if(codec.byEnding.begin(), codec.byEnding.end(),
+                           [&](const auto& ending) { return ending.first == c.extension; });
+    if (it == codec.byEnding.end()) it = codec.byEnding.insert(codec.byEnding.end(), {c.extension, {}});
+    it->second.push_back(c.option);
+  }
+  for (const auto& ending : codec.byEnding)
+    if (ending.first == lowerExtension(RenderOptions().outPath)) codec.words = ending.second;
+  return codec;
+}
+
 // The words of the options that take words, for the completion.
 std::vector<OptionWords> completionWords() {
   std::vector<std::string> presetNumbers;
   for (size_t i = 1; i <= presets().size(); ++i) presetNumbers.push_back(std::to_string(i));
-  std::vector<OptionWords> words = {{"lang", langWords()},   {"language", langWords()}, {"size", sizeNames()},
-                                    {"codec", codecWords()}, {"preset", presetNumbers}};
+  std::vector<OptionWords> words = {
+      {"lang", langWords()}, {"language", langWords()}, {"size", sizeNames()}, {"preset", presetNumbers}};
   for (const auto& option : parameterOptionWords()) words.push_back({option.first, option.second});
   return words;
 }
@@ -249,7 +265,7 @@ bool runToolOption(const std::vector<std::string>& argv) {
   else if (option == "--manual-page")
     std::cout << manualPage(TOOL_HELP, commandHelps(), KNT_VERSION);
   else if (option == "--bash-completion")
-    std::cout << bashCompletion(TOOL_HELP, commandHelps(), completionWords());
+    std::cout << bashCompletion(TOOL_HELP, commandHelps(), completionWords(), {codecCompletion()});
   return true;
 }
 
