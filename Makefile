@@ -34,8 +34,8 @@ WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
 # The release packages: dpkg-shlibdeps (the .deb's library dependencies) and zip, and what
-# their tests read them with (zipinfo, man).
-DIST_PACKAGES = dpkg-dev zip unzip man-db
+# their tests read them with (zipinfo, man, lintian).
+DIST_PACKAGES = dpkg-dev zip unzip man-db lintian
 
 # The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page;
 # `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
@@ -178,9 +178,12 @@ windows: deps
 # The release: Kinetra-VERSION-linux-x86_64.tar.gz, kinetra_VERSION_amd64.deb and
 # Kinetra-VERSION-windows-x64.zip in dist/, from the commit checked out (a tree with uncommitted
 # changes is refused), byte for byte the same each time; a version already in dist/ with other
-# contents is refused too. Built in build-dist/ and build-dist-windows/.
+# contents is refused too. Built in build-dist/ and build-dist-windows/. The .deb names as its
+# maintainer whoever publishes the release: MAINTAINER="Name <address>", by default the name and
+# address of git's user.name and user.email.
+MAINTAINER ?= $(shell git config user.name) <$(shell git config user.email)>
 dist: deps
-	KNT_DIST_JOBS=$(JOBS) bash packaging/dist.sh .
+	KNT_DIST_JOBS=$(JOBS) KNT_MAINTAINER='$(MAINTAINER)' bash packaging/dist.sh .
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) build-dist build-dist-windows
