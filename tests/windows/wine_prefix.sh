@@ -33,6 +33,7 @@ fi
 
 fresh=$prefix.new
 rm -rf "$fresh"
+mkdir -p "$(dirname "$prefix")"
 echo "wine_prefix: making the Wine prefix $prefix (at most $limit s)"
 # No display: wineboot shows nothing. Mono and Gecko are not installed (their prompts would
 # wait for an answer); the programs run here need neither. What wineboot says is kept for a
