@@ -50,22 +50,20 @@ const struct {
 const char* const DASH_LOOKALIKES[] = {"\u2010", "\u2011", "\u2012", "\u2013", "\u2014",
                                        "\u2015", "\u2212", "\ufe63", "\uff0d"};
 
-// The bytes of the dashes `arg` starts with, "-" or look-alikes; `lookalike` says whether one
-// of them was not "-".
-size_t leadingDashes(const std::string& arg, bool& lookalike) {
+// The bytes of the dashes `arg` starts with, "-" or look-alikes (each of three bytes, so two
+// bytes of dashes are "--").
+size_t leadingDashes(const std::string& arg) {
   size_t i = 0;
-  lookalike = false;
   for (bool more = true; more;) {
-    more = false;
-    if (i < arg.size() && arg[i] == '-') {
+    more = i < arg.size() && arg[i] == '-';
+    if (more) {
       ++i;
-      more = true;
       continue;
     }
     for (const char* dash : DASH_LOOKALIKES)
       if (arg.compare(i, std::strlen(dash), dash) == 0) {
         i += std::strlen(dash);
-        lookalike = more = true;
+        more = true;
         break;
       }
   }
@@ -76,8 +74,7 @@ size_t leadingDashes(const std::string& arg, bool& lookalike) {
 // option, not as a prompt word. A lone "-" and a negative number ("-2", "-.5") are words.
 bool looksLikeOption(const std::string& arg) {
   if (arg == "--") return true;
-  bool lookalike;
-  const size_t dashes = leadingDashes(arg, lookalike);
+  const size_t dashes = leadingDashes(arg);
   return dashes > 0 && dashes < arg.size() && std::isalpha(static_cast<unsigned char>(arg[dashes]));
 }
 
@@ -99,8 +96,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
 // The usage error for the unknown option `arg`: the option it is a slip from, when there is
 // one, else how to give a word that starts with "-".
 UsageError unknownOption(const std::string& arg, const std::vector<std::string>& known, const std::string& words) {
-  bool lookalike;
-  const std::string name = arg.substr(leadingDashes(arg, lookalike));
+  const std::string name = arg.substr(leadingDashes(arg));
   const std::string nearest = nearestName(name.substr(0, name.find('=')), known);
   if (!nearest.empty()) return UsageError("unknown option " + arg + " (did you mean --" + nearest + "?)");
   return UsageError("unknown option " + arg + " (" + words + " that starts with \"-\" goes after --)");
@@ -221,9 +217,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
       optionsEnded = true;
       continue;
     }
-    bool lookalike;
-    const size_t dashes = leadingDashes(a, lookalike);
-    if (dashes != 2 || lookalike) throw unknownOption(a, known, words);
+    if (leadingDashes(a) != 2) throw unknownOption(a, known, words);
     std::string name = a.substr(2), value;
     const size_t eq = name.find('=');
     const bool inlineValue = eq != std::string::npos;
