@@ -370,7 +370,6 @@ double RenderPlan::playedBeatsAt(double seconds) const {
 RenderPlan planRender(const RenderOptions& o) {
   RenderPlan plan;
   plan.settings = o.settings;
-  plan.passes = o.outKind == OutputKind::Gif ? 2 : 1;
   // A song's tempo is known once it is heard.
   if (o.audioPath.empty() || o.bpmGiven) checkFramesPerBar(o, o.bpm);
   if (o.audioPath.empty())

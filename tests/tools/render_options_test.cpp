@@ -35,12 +35,10 @@ TEST(RenderOptions, DefaultsAndTheClipLength) {
   EXPECT_EQ(plan.frames, 240);  // 4 bars at 120 bpm = 8 s
   EXPECT_EQ(lengthText(plan), "4 bars");
   EXPECT_EQ(plan.bpm, 120);
-  EXPECT_EQ(plan.passes, 1);
 
   const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3", "--out", "a.gif"});
   EXPECT_EQ(planRender(s).frames, 60);
   EXPECT_EQ(lengthText(planRender(s)), "2.5 s");
-  EXPECT_EQ(planRender(s).passes, 2);  // a GIF's palette, then its frames
   EXPECT_EQ(s.preset, 3);
   EXPECT_EQ(s.prompt, "");
   EXPECT_EQ(planRender(parseRenderOptions({"--seconds", "0.001", "x"})).frames, 1);
