@@ -26,7 +26,9 @@ if [ -n "$changes" ]; then
   exit 1
 fi
 maintainer=${KNT_MAINTAINER:-}
-address='^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+\.[^<>@ ]+>$'
+# A name, then an address with a dotted host; no quotes, backslashes, "$" or ";", which the
+# build would have to escape.
+address='^[^<>"\\$;]*[^<>"\\$; ] <[^<>@ "\\$;]+@[^<>@ "\\$;]+\.[^<>@ "\\$;]+>$'
 if ! [[ $maintainer =~ $address ]]; then
   echo "dist: the .deb needs a maintainer, \"Name <address>\", not \"$maintainer\":" \
     "make dist MAINTAINER=\"Your Name <you@example.org>\" (or set git's user.name and user.email)" >&2

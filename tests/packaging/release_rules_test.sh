@@ -58,7 +58,8 @@ done
 # before any build.
 git -C "$repo" reset -q --hard
 git -C "$repo" clean -qfd
-for maintainer in "" " <>" "The Kinetra developers <kinetra@invalid>" "nobody@example.org"; do
+for maintainer in "" " <>" "The Kinetra developers <kinetra@invalid>" "nobody@example.org" \
+  'A "B" <a@example.org>'; do
   out=$(KNT_MAINTAINER=$maintainer bash "$source_dir/packaging/dist.sh" "$repo" 2>&1)
   code=$?
   if [ $code -eq 0 ] || ! grep -q "dist: the .deb needs a maintainer" <<<"$out"; then
