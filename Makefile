@@ -34,8 +34,8 @@ WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
 # The release packages: dpkg-shlibdeps (the .deb's library dependencies) and zip, and what
-# their tests read them with (zipinfo, man).
-DIST_PACKAGES = dpkg-dev zip unzip man-db
+# their tests read them with (zipinfo, man, lintian).
+DIST_PACKAGES = dpkg-dev zip unzip man-db lintian
 
 # The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page,
 # with aubio's source from Debian's archive (web/fetch_aubio.sh) for its beat listener;
@@ -96,13 +96,13 @@ web-serve: web
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
-# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches,
-# nor the packages' check, which needs that DLL and packages no sanitized build.
+# not the Windows checks, which cross-compile a DLL of their own that no sanitizer reaches and
+# run it under Wine, nor the packages' check, which needs that DLL and packages no sanitized build.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
 	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_dll_check|packaging_packages)$$'
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_(dll_check|wine_prefix.*)|packaging_packages)$$'
 
 # The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
 tsan: deps
@@ -130,7 +130,10 @@ fuzz: deps
 DEMO_PROMPT ?= zoom nhẹ theo nhịp, trôi nhẹ
 DEMO_ARGS   ?= --size 1280x720 --bars 4 --bpm 128
 
-demo: build
+# The demo needs the tool alone (the plug-in is linked into it), not the tests, fuzzers and
+# benchmarks that `make build` makes too.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kinetra
 	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
 
 # Benchmarks: a Release build of its own (build-release) with the benchmark programs, then
@@ -180,9 +183,12 @@ windows: deps
 # The release: Kinetra-VERSION-linux-x86_64.tar.gz, kinetra_VERSION_amd64.deb and
 # Kinetra-VERSION-windows-x64.zip in dist/, from the commit checked out (a tree with uncommitted
 # changes is refused), byte for byte the same each time; a version already in dist/ with other
-# contents is refused too. Built in build-dist/ and build-dist-windows/.
+# contents is refused too. Built in build-dist/ and build-dist-windows/. The .deb names as its
+# maintainer whoever publishes the release: MAINTAINER="Name <address>", by default the name and
+# address of git's user.name and user.email.
+MAINTAINER ?= $(shell git config user.name) <$(shell git config user.email)>
 dist: deps
-	KNT_DIST_JOBS=$(JOBS) bash packaging/dist.sh .
+	KNT_DIST_JOBS=$(JOBS) KNT_MAINTAINER='$(MAINTAINER)' bash packaging/dist.sh .
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) build-dist build-dist-windows

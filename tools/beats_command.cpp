@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "media/interrupt.h"
 #include "motion/meter.h"
 #include "tools/cli.h"
 #include "tools/json_writer.h"
@@ -28,7 +29,7 @@ const char* const BEATS_HELP =
     "  --downbeat N|Ts   beat N of the list (1, 2, ...), or the beat nearest T seconds (64.5,\n"
     "                    64s), starts a bar, whatever the music says; again to start bars anew\n"
     "                    after a break\n"
-    "  --bpm-range LO-HI the tempo octave within LO to HI bpm (e.g. 80-160)\n"
+    "  --bpm-range LO-HI  the tempo octave within LO to HI bpm (e.g. 80-160)\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
     "Exits with 1 when the song has no usable beat (silence, a held tone, noise or speech) or no\n"
@@ -135,10 +136,19 @@ BarMark parseBarMark(const std::string& text) {
                    "\"");
 }
 
+void checkDownbeatTimes(const std::vector<BarMark>& marks, double duration, const std::string& path) {
+  for (const BarMark& mark : marks)
+    if (mark.beat == 0 && mark.seconds > duration)
+      throw UsageError("--downbeat " + numberText(mark.seconds) + "s is past the end of " + quotedName(path) + " (" +
+                       secondsText(duration) + ")");
+}
+
 BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads, const BeatOptions& options) {
   BeatAnalysis analysis;
   try {
     analysis = analyzeAudioFile(path, ffmpeg, reads, options);
+  } catch (const MissingFile&) {
+    throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }
@@ -156,15 +166,30 @@ void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std
 
 int beatsCommand(const std::vector<std::string>& args) {
   const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"}, "a file name");
-  if (cl.words().size() != 1) throw UsageError(cl.words().empty() ? "missing audio file" : "beats takes one file");
+  if (cl.words().size() != 1)
+    throw UsageError(std::string(cl.words().empty() ? "missing audio file" : "beats takes one file") +
+                     " (try kinetra beats --help)");
   const std::string path = cl.words()[0];
   std::vector<BarMark> marks;
   for (const std::string& text : cl.every("downbeat")) marks.push_back(parseBarMark(text));
   const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
-  // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+  // Ctrl-C, SIGTERM or SIGHUP stop the listening at once, ffmpeg with it, even while ffmpeg
+  // waits for its input; the exit code is the shell's for a death by the signal.
+  InterruptGuard interrupts;
+  BeatAnalysis analysis;
+  try {
+    // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
+    analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+    throwIfInterrupted();
+  } catch (...) {
+    // A signal makes the listening fail; the signal is what the user hears about.
+    if (interruptSignal() == 0) throw;
+    std::cerr << "kinetra: interrupted\n";
+    return 128 + interruptSignal();
+  }
   if (!marks.empty()) {
+    checkDownbeatTimes(marks, analysis.duration, path);
     applyDownbeats(analysis.grid, marks, path);
     findSongShape(analysis);
   }

@@ -24,6 +24,10 @@ BeatOptions parseBpmRange(const std::string& text);
 // "64s"); throws UsageError for anything else.
 BarMark parseBarMark(const std::string& text);
 
+// Throws UsageError, naming the song at `path` and its `duration` in seconds, when a --downbeat
+// time of `marks` is past the song's end.
+void checkDownbeatTimes(const std::vector<BarMark>& marks, double duration, const std::string& path);
+
 // Listens to the song at `path` through `ffmpeg` within the tempos of `options`, as `kinetra
 // beats` and `kinetra render --audio` do; `reads` says whether it is read again afterwards.
 // When only part of the song has a steady beat, says which on stderr. Throws UsageError when

@@ -109,6 +109,7 @@ TEST_F(BeatsCommand, HelpAndUsageErrors) {
       {"beats", "--downbeat", "0", song},
       {"beats", "--downbeat", "x", song},
       {"beats", "--downbeat", "999", song},  // the song has 19 beats
+      {"beats", "--downbeat", "1000s", song},  // and lasts 10 s
       {"beats", "--downbeat", "2", "--downbeat", "-3s", song},
       {"beats", "--bpm-range", "100", song},
       {"beats", "--bpm-range", "160-80", song},
@@ -163,7 +164,7 @@ TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
     std::string message;
   };
   const Case cases[] = {
-      {{"beats", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"beats", dir / "missing.wav"}, 1, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
       {{"beats", dir.path}, 2, "cannot read " + dir.path + ": it is a directory"},
       {{"beats", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
       {{"beats", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
