@@ -174,6 +174,7 @@ bool startBarsOn(BeatGrid& grid, const std::vector<BarMark>& marks) {
 
 void findSongShape(BeatAnalysis& analysis) {
   analysis.tempos = tempoMap(analysis.grid);
+  if (!analysis.tempos.empty()) analysis.bpm = mainTempo(analysis.tempos, analysis.grid.beats.back());
   analysis.sections = songSections(barSounds(analysis.grid, analysis.heard));
 }
 

@@ -16,7 +16,7 @@ namespace knt {
 
 struct BeatAnalysis {
   BeatGrid grid;
-  double bpm = 0;         // the song's main tempo (the median beat spacing)
+  double bpm = 0;         // the song's main tempo (its longest stretch's, see mainTempo)
   double confidence = 0;  // 0..1, how well the tracker's beats agree with the grid
   double duration = 0;    // seconds of audio
   std::vector<TempoChange> tempos;    // the tempo map: the first tempo, then each change

@@ -93,9 +93,17 @@ Line fitLine(std::vector<Point>::const_iterator first, std::vector<Point>::const
 struct Run {
   std::vector<Point> points;  // in order of k
   long from = 0, to = 0;      // the beats of the run that go into the grid
+  bool steady = false;        // one tempo throughout: every beat lies on `whole`
+  Line whole;
 
-  // The line fitted to the 2 * WINDOW_BEATS + 1 points nearest beat k (fewer in a short run).
+  // Whether one line through all the points holds them all within STEADY_SPREAD (see
+  // settle); called again whenever the points change.
+  void settle();
+
+  // The line through the whole run when it is steady, else the line fitted to the
+  // 2 * WINDOW_BEATS + 1 points nearest beat k (fewer in a short run).
   Line lineNear(long k) const {
+    if (steady) return whole;
     const size_t window = std::min(points.size(), size_t(2 * WINDOW_BEATS + 1));
     const auto byBeat = [](const Point& p, long beat) { return p.k < beat; };
     const size_t at = size_t(std::lower_bound(points.begin(), points.end(), k, byBeat) - points.begin());
@@ -104,6 +112,24 @@ struct Run {
   }
   double at(long k) const { return lineNear(k).at(k); }
 };
+
+// A run whose tracked beats all lie this close to one straight line keeps one tempo from end
+// to end: its beats come from that line, fitted by least squares over the whole run, which
+// averages the tracker's jitter (its beat times fall on 5.8 ms steps) over every beat instead
+// of 17. Tuned on the rendered mma grooves of bench/material (steady MIDI tempos): the tempo
+// found moved from within 0.1 bpm of the truth to within 0.01 bpm, while a song that drifts
+// or changes phase (the mixes) keeps the window of WINDOW_BEATS.
+constexpr double STEADY_SPREAD = 0.025;
+
+void Run::settle() {
+  steady = false;
+  if (points.size() < size_t(MIN_RUN_BEATS)) return;
+  const Line line = fitLine(points.begin(), points.end());
+  for (const Point& p : points)
+    if (std::fabs(p.t - line.at(p.k)) > STEADY_SPREAD) return;
+  whole = line;
+  steady = true;
+}
 
 // Drops the beats that stray clearly further from their lines than most (beyond three robust
 // standard deviations, estimated from the median distance), twice, as the lines move with
@@ -336,6 +362,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
   runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.points.size() < size_t(SEED_BEATS); }),
              runs.end());
   keepInStep(runs, onsets);
+  for (Run& run : runs) run.settle();
 
   // The first run reaches back to the start of the sound, the last on to its end.
   Run& first = runs.front();
@@ -357,6 +384,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
     const auto past = std::find_if(a.points.begin(), a.points.end(), [ka](const Point& p) { return p.k > ka; });
     if (past != a.points.end() && past - a.points.begin() >= SEED_BEATS) {
       a.points.erase(past, a.points.end());
+      a.settle();
       ka = junction(a, b, onsets, kb);
     }
     a.to = ka - 1;
@@ -422,6 +450,12 @@ BeatGrid gridAtOctave(const BeatGrid& grid, int octave) {
       if (a % 2 == parity) out.anchors.push_back((a - parity) / 2);
   }
   return gridAtOctave(out, octave > 0 ? octave - 1 : octave + 1);
+}
+
+double fittedPeriod(const std::vector<double>& beats, size_t first, size_t last) {
+  std::vector<Point> points;
+  for (size_t i = first; i <= last; ++i) points.push_back({long(i - first), beats[i]});
+  return fitLine(points.begin(), points.end()).period;
 }
 
 double gridTempo(const std::vector<double>& beats) {

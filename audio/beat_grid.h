@@ -71,6 +71,10 @@ int chooseDownbeat(const std::vector<float>& strengths);
 // Bar starts stay where they are; a bar is four beats of the new grid. Other octaves: -2 to 2.
 BeatGrid gridAtOctave(const BeatGrid& grid, int octave);
 
+// The spacing of beats `first` to `last` of `beats` (first < last) by least squares: the
+// period of the straight line that passes nearest them all.
+double fittedPeriod(const std::vector<double>& beats, size_t first, size_t last);
+
 // The tempo of a grid: the median spacing of its beats as beats per minute; 0 with fewer than
 // two beats.
 double gridTempo(const std::vector<double>& beats);

@@ -117,13 +117,36 @@ std::vector<TempoChange> tempoMap(const BeatGrid& grid) {
     const size_t end = std::min(i + BEATS_PER_BAR, b.size() - 1);
     return 60.0 * double(end - i) / (b[end] - b[i]);
   };
-  map.push_back({b[0], barTempo(0)});
+  // Where each stretch of one tempo starts, found bar by bar...
+  std::vector<size_t> starts = {0};
+  double current = barTempo(0);
   const auto differ = [](double a, double b) { return std::fabs(a / b - 1) > TEMPO_STEP; };
   for (size_t i = 0; i + 8 < b.size(); ++i) {
     const double bpm = barTempo(i);
-    if (differ(bpm, map.back().bpm) && !differ(barTempo(i + BEATS_PER_BAR), bpm)) map.push_back({b[i], bpm});
+    if (differ(bpm, current) && !differ(barTempo(i + BEATS_PER_BAR), bpm)) {
+      starts.push_back(i);
+      current = bpm;
+    }
+  }
+  // ...and its tempo fitted over all its beats: the spacing of a bar or two rounds to the
+  // tracker's steps, a stretch of many bars does not.
+  for (size_t s = 0; s < starts.size(); ++s) {
+    const size_t last = s + 1 < starts.size() ? starts[s + 1] : b.size() - 1;
+    map.push_back({b[starts[s]], 60.0 / fittedPeriod(b, starts[s], last)});
   }
   return map;
+}
+
+double mainTempo(const std::vector<TempoChange>& tempos, double end) {
+  double bpm = 0, longest = -1;
+  for (size_t i = 0; i < tempos.size(); ++i) {
+    const double until = i + 1 < tempos.size() ? tempos[i + 1].time : end;
+    if (until - tempos[i].time > longest) {
+      longest = until - tempos[i].time;
+      bpm = tempos[i].bpm;
+    }
+  }
+  return bpm;
 }
 
 std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard) {

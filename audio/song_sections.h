@@ -27,8 +27,13 @@ struct SongSection {
 
 // The tempo at the grid's first beat, then an entry wherever the tempo of the four beats from
 // a beat differs from the last entry's by more than 2 % and holds for the four beats after
-// them, at that beat, with their tempo.
+// them, at that beat; each with the tempo of its stretch, fitted over all the beats up to the
+// next entry.
 std::vector<TempoChange> tempoMap(const BeatGrid& grid);
+
+// The tempo of the longest stretch of `tempos` (a tempo map of a song ending at `end`): the
+// song's main tempo. 0 for an empty map.
+double mainTempo(const std::vector<TempoChange>& tempos, double end);
 
 // What sounds in one bar.
 struct BarSound {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,23 @@ TEST(Music, ABeatInPartOfTheRecording) {
   EXPECT_GE(a.grid.beats.front(), 19.9);
   EXPECT_GE(fMeasure(a.grid.beats, song.beats), 0.95);
   EXPECT_GE(fMeasure(downbeatsOf(a.grid), song.downbeats), 0.9);
+}
+
+// A steady track reads at its exact tempo, to the hundredth of a bpm a DJ sees, over the
+// whole song and in every entry of its tempo map: the grid is one line through all its beats.
+TEST(Music, ExactTempo) {
+  for (double bpm : {128.0, 174.0, 93.0}) {
+    const BeatAnalysis a = analyse(synthesize(Groove::DrumLoop, beatTimes(bpm, 0.5, 90), RATE, 90));
+    EXPECT_NEAR(a.bpm, bpm, 0.005) << bpm;
+    for (const TempoChange& t : a.tempos) EXPECT_NEAR(t.bpm, bpm, 0.005) << bpm << " from " << t.time;
+    const std::vector<double> truth = beatTimes(bpm, 0.5, 90);
+    double worst = 0;
+    for (double beat : a.grid.beats) {
+      const auto near = std::lower_bound(truth.begin(), truth.end(), beat - 30 / bpm);
+      if (near != truth.end()) worst = std::max(worst, std::fabs(*near - beat));
+    }
+    EXPECT_LT(worst, 0.012) << bpm;  // two of the tracker's steps
+  }
 }
 
 TEST(Music, TheTempoRangeChoosesTheOctave) {
