@@ -1,6 +1,7 @@
 #include "audio/beat_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "audio/audio_decoder.h"
@@ -40,15 +41,33 @@ std::vector<double> everyOther(const std::vector<double>& beats, size_t first) {
   return out;
 }
 
+// The two halves of `beats`, every other beat from the first and from the second, the one
+// whose beats carry the stronger bass onsets (the kick) first.
+std::array<std::vector<double>, 2> halvesKickFirst(const BeatEvidence& evidence, const std::vector<double>& beats) {
+  std::array<std::vector<double>, 2> halves = {everyOther(beats, 0), everyOther(beats, 1)};
+  const double bpm = gridTempo(beats);
+  const auto kick = [&](const std::vector<double>& half) {
+    std::vector<float> strengths = bassOnsets(evidence, half, bpm);
+    if (strengths.empty()) return 0.0f;
+    std::nth_element(strengths.begin(), strengths.begin() + long(strengths.size() / 2), strengths.end());
+    return strengths[strengths.size() / 2];
+  };
+  if (kick(halves[1]) > kick(halves[0])) std::swap(halves[0], halves[1]);
+  return halves;
+}
+
 // The grid at the octave a listener hears: `beats` as they are, at twice their tempo, or every
 // other one of them, whichever carries the clearest backbeat within the tempo range of
-// `options` (see chooseOctave). Throws NoBeatError when no octave lies within the range.
+// `options` (see chooseOctave); of two halves alike, the one on the kick. Throws NoBeatError
+// when no octave lies within the range.
 std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<double> beats,
                                      const BeatOptions& options) {
-  std::vector<std::vector<double>> grids = {beats, withHalfBeats(beats), everyOther(beats, 0), everyOther(beats, 1)};
+  std::array<std::vector<double>, 2> half = halvesKickFirst(evidence, beats);
+  std::array<std::vector<double>, 2> quarter = halvesKickFirst(evidence, half[0]);
+  std::vector<std::vector<double>> grids = {beats, withHalfBeats(beats), half[0], half[1]};
   grids.push_back(withHalfBeats(grids[1]));
-  grids.push_back(everyOther(grids[2], 0));
-  grids.push_back(everyOther(grids[2], 1));
+  grids.push_back(quarter[0]);
+  grids.push_back(quarter[1]);
   std::vector<OctaveCandidate> candidates;
   for (const std::vector<double>& grid : grids) {
     const double bpm = gridTempo(grid);
@@ -64,6 +83,41 @@ std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<d
     throw NoBeatError(message, evidence.duration);
   }
   return std::move(grids[size_t(chosen)]);
+}
+
+// A tracker may lock onto the sixteenths of a busy rhythm, a quarter beat off the kick. The
+// grid moves by a quarter, a half or three quarters of a beat when the kick (the bass onsets,
+// or all onsets in a song without bass) is clearly stronger there, on average over the song:
+// CLEARLY_ON_THE_KICK times as strong. Set on a kick under sixteenth hats as loud as it (the
+// busy-rhythm test, where the tracker sat a sixteenth off), not tuned on bench/material.
+constexpr double CLEARLY_ON_THE_KICK = 1.5;
+
+std::vector<double> ontoTheKick(const BeatEvidence& evidence, const std::vector<double>& beats) {
+  if (beats.size() < 2) return beats;
+  const auto shifted = [&](double share) {
+    std::vector<double> out;
+    for (size_t i = 0; i < beats.size(); ++i) {
+      const double period = i + 1 < beats.size() ? beats[i + 1] - beats[i] : beats[i] - beats[i - 1];
+      out.push_back(beats[i] + share * period);
+    }
+    return out;
+  };
+  const auto strength = [&](const std::vector<double>& times, bool bass) {
+    const double quarterBeat = 15.0 / gridTempo(beats) / 2;
+    double sum = 0;
+    for (double t : times) sum += bass ? evidence.bassOnsetNear(t, quarterBeat) : evidence.onsetNear(t, quarterBeat);
+    return sum / double(times.size());
+  };
+  const bool bass = strength(beats, true) > 0;
+  double best = strength(beats, bass), bestShare = 0;
+  for (double share : {0.25, 0.5, 0.75}) {
+    const double s = strength(shifted(share), bass);
+    if (s >= CLEARLY_ON_THE_KICK * best) {
+      best = s;
+      bestShare = share;
+    }
+  }
+  return bestShare > 0 ? shifted(bestShare) : beats;
 }
 
 // Keeps the part of `beats` that has a steady beat when what lies before or after it without
@@ -110,7 +164,7 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
 
   BeatAnalysis analysis;
   analysis.confidence = gridConfidence(beats, tracked);
-  beats = atTheHeardOctave(evidence, std::move(beats), options);
+  beats = ontoTheKick(evidence, atTheHeardOctave(evidence, std::move(beats), options));
   bpm = gridTempo(beats);
 
   std::string partNote;

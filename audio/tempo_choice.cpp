@@ -7,13 +7,25 @@ namespace knt {
 
 namespace {
 
-// On-beat onsets at least this many times as strong as those between the beats make a beat.
-constexpr double PULSE_RATIO = 1.5;
+// Onsets fall on the beats when the typical onset on a beat is at least PULSE_RATIO times the
+// typical onset between the notes of a rhythm, and stronger than those on PULSE_SHARE of the
+// beats. Tuned on bench/material against white and pink noise, a held tone and speech (espeak
+// in English and Vietnamese): the songs' ratios lie from 1.1 to 3 and their shares from 0.55 to
+// 1; noise has 1.0 and 0.43 to 0.5, the tone 1.03 and 0.76, speech 1.09 and 0.54. (A ratio
+// of 1.5 between the onsets on the beat and those a quarter beat on refused a third of the
+// songs: their sixteenths fall there.)
+constexpr double PULSE_RATIO = 1.05, PULSE_SHARE = 0.6;
 // A backbeat this strong is clear, and wins over the tracker's octave when it is this much
 // stronger than the backbeat there.
 constexpr double CLEAR_BACKBEAT = 0.5, BACKBEAT_MARGIN = 0.3;
 // Without a backbeat to go by, the octave nearest this tempo (within the range) is the usual one.
 constexpr double USUAL_BPM = 120;
+// The tempi a listener taps, where the range asked for allows: a tracker's octave outside
+// them gives way to one inside. Tuned on bench/material (MIDI tempos as truth): the octave was
+// right on 57 % of the songs with the tracker's octave kept from 40 to 240 bpm, 83 % with it
+// kept from 68 to 180 (held-out songs: 55 % to 86 %); 62 to 180 and 70 to 190 did worse, 70
+// to 180 as well.
+constexpr double TAP_MIN_BPM = 68, TAP_MAX_BPM = 180;
 
 double medianOf(std::vector<float> values) {
   if (values.empty()) return 0;
@@ -42,7 +54,10 @@ bool cycleMeans(const std::vector<float>& values, double (&mean)[4]) {
 
 bool onsetsFallOnTheBeats(const std::vector<float>& onBeats, const std::vector<float>& between) {
   const double on = medianOf(onBeats);
-  return on > 0 && on >= PULSE_RATIO * medianOf(between);
+  const size_t n = std::min(onBeats.size(), between.size());
+  size_t stronger = 0;
+  for (size_t i = 0; i < n; ++i) stronger += onBeats[i] > between[i] ? 1 : 0;
+  return on > 0 && on >= PULSE_RATIO * medianOf(between) && double(stronger) >= PULSE_SHARE * double(n);
 }
 
 BeatSpan steadySpan(const std::vector<float>& onBeats, const std::vector<float>& between, size_t window) {
@@ -72,7 +87,10 @@ double backbeatStrength(const std::vector<float>& snareOnBeats, const std::vecto
   return best;
 }
 
-int chooseOctave(const std::vector<OctaveCandidate>& candidates, double minBpm, double maxBpm) {
+namespace {
+
+// chooseOctave within one range.
+int chooseWithin(const std::vector<OctaveCandidate>& candidates, double minBpm, double maxBpm) {
   const auto within = [&](const OctaveCandidate& c) { return c.bpm >= minBpm && c.bpm <= maxBpm; };
   int strongest = -1;
   for (size_t i = 0; i < candidates.size(); ++i)
@@ -94,6 +112,14 @@ int chooseOctave(const std::vector<OctaveCandidate>& candidates, double minBpm, 
     if (nearest < 0 || off < std::fabs(std::log(candidates[size_t(nearest)].bpm / middle))) nearest = int(i);
   }
   return nearest;
+}
+
+}  // namespace
+
+int chooseOctave(const std::vector<OctaveCandidate>& candidates, double minBpm, double maxBpm) {
+  const double tapMin = std::max(minBpm, TAP_MIN_BPM), tapMax = std::min(maxBpm, TAP_MAX_BPM);
+  const int tapped = tapMin < tapMax ? chooseWithin(candidates, tapMin, tapMax) : -1;
+  return tapped >= 0 ? tapped : chooseWithin(candidates, minBpm, maxBpm);
 }
 
 }  // namespace knt

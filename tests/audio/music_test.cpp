@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,27 @@ TEST(Music, SoundsWithoutABeat) {
     } catch (const NoBeatError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("no steady beat found", 0), 0u) << e.what();
     }
+  }
+}
+
+// Songs whose sixteenths ring as loud as their beats, over a pad that never stops: onsets
+// fall between the beats, on the notes of the rhythm, yet the beat is plain to hear.
+TEST(Music, BusyRhythmsHaveABeat) {
+  using namespace material;
+  for (double bpm : {112.0, 128.0, 140.0}) {
+    const std::vector<double> beats = beatTimes(bpm, 0.5, 40);
+    std::vector<float> s(size_t(40 * RATE), 0.0f);
+    std::mt19937 random(3);
+    for (double t : beats) {
+      addTone(s, RATE, t, 150, 45, 0.03, 0.12, 1.0);  // kick
+      for (int sixteenth = 0; sixteenth < 4; ++sixteenth)
+        addNoise(s, RATE, t + sixteenth * 15 / bpm, 0.03, 0.5, true, random);
+    }
+    for (size_t i = 0; i < s.size(); ++i)  // a pad with a slow vibrato
+      s[i] += float(0.15 * std::sin(2 * PI * 220 * (double(i) / RATE + 0.002 * std::sin(2 * PI * 5 * double(i) / RATE))));
+    const BeatAnalysis a = analyse(s);
+    EXPECT_NEAR(a.bpm, bpm, 0.05);
+    EXPECT_GE(fMeasure(a.grid.beats, beats), 0.95) << bpm;
   }
 }
 
