@@ -18,6 +18,11 @@ namespace {
 // with a beat; whether a beat is steady is judged over this many beats around it.
 constexpr double PART_SECONDS = 15;
 constexpr size_t PULSE_WINDOW = 16;
+// Rates below this are no recording's: 4 kHz is below a telephone's 8 kHz.
+constexpr int MIN_SAMPLE_RATE = 4000;
+// A song silent for this long from its start is taken for silent throughout: reading on (a
+// silent file of hours) would take minutes. A recorded set starts within seconds.
+constexpr double SILENT_LEAD_SECONDS = 300;
 
 // The strongest bass onset within a quarter of a beat of each time: windows around beats
 // and around the points halfway between them never overlap.
@@ -187,6 +192,13 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads,
                               const BeatOptions& options) {
   checkMediaPath(path, "", reads, "the song is read twice (for its beat, then for the sound)");
+  // A damaged or made-up header can claim a rate so low that decoding it at SAMPLE_RATE would
+  // make days of audio of each second of the file.
+  const int claimedRate = claimedSampleRate(ffmpeg, path);
+  if (claimedRate > 0 && claimedRate < MIN_SAMPLE_RATE)
+    throw AudioFileError("cannot read " + quotedName(path) + ": it claims a sample rate of " +
+                         std::to_string(claimedRate) + " Hz, below the " + std::to_string(MIN_SAMPLE_RATE) +
+                         " Hz of any recording (a damaged header?)");
 
   AudioReader reader;
   std::string error;
@@ -194,7 +206,15 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
     throw std::runtime_error(error + " (ffmpeg decodes the audio; on Debian: apt-get install ffmpeg)");
   BeatTracker tracker;
   std::vector<float> chunk(8192);
-  while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) tracker.feed(chunk.data(), n);
+  while (const size_t n = reader.read(chunk.data(), chunk.size(), error)) {
+    tracker.feed(chunk.data(), n);
+    if (!tracker.heardSound() && tracker.secondsFed() >= SILENT_LEAD_SECONDS) {
+      char message[128];
+      std::snprintf(message, sizeof message, ": its first %.0f minutes are silent, so it has no beat to follow",
+                    SILENT_LEAD_SECONDS / 60);
+      throw NoBeatError(quotedName(path) + message, tracker.secondsFed());
+    }
+  }
   if (!error.empty()) throw AudioFileError("cannot read " + quotedName(path) + ": " + error);
   try {
     return analyzeBeats(tracker.finish(), options);
