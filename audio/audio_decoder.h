@@ -15,11 +15,15 @@ namespace knt {
 // (little-endian) at `sampleRate` on stdout.
 std::vector<std::string> audioDecoderArguments(const std::string& program, const std::string& path, int sampleRate);
 
-// The sample rate the first audio stream of the regular file `path` claims, as `program`
-// (ffmpeg) describes the file without decoding it; 0 when it does not say (no audio stream, a
-// file it cannot read, which decoding then reports) and for anything but a regular file, which
-// may be read only once.
-int claimedSampleRate(const std::string& program, const std::string& path);
+// What a file says of itself, as `program` (ffmpeg) describes it without decoding it: the
+// sample rate of its first audio stream and its length. Each 0 when it does not say (no audio
+// stream, a file it cannot read, which decoding then reports), and both for anything but a
+// regular file, which may be read only once.
+struct ClaimedAudio {
+  int sampleRate = 0;
+  double seconds = 0;
+};
+ClaimedAudio claimedAudio(const std::string& program, const std::string& path);
 
 class AudioReader {
  public:

@@ -194,10 +194,10 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
   checkMediaPath(path, "", reads, "the song is read twice (for its beat, then for the sound)");
   // A damaged or made-up header can claim a rate so low that decoding it at SAMPLE_RATE would
   // make days of audio of each second of the file.
-  const int claimedRate = claimedSampleRate(ffmpeg, path);
-  if (claimedRate > 0 && claimedRate < MIN_SAMPLE_RATE)
+  const ClaimedAudio claimed = claimedAudio(ffmpeg, path);
+  if (claimed.sampleRate > 0 && claimed.sampleRate < MIN_SAMPLE_RATE)
     throw AudioFileError("cannot read " + quotedName(path) + ": it claims a sample rate of " +
-                         std::to_string(claimedRate) + " Hz, below the " + std::to_string(MIN_SAMPLE_RATE) +
+                         std::to_string(claimed.sampleRate) + " Hz, below the " + std::to_string(MIN_SAMPLE_RATE) +
                          " Hz of any recording (a damaged header?)");
 
   AudioReader reader;
@@ -212,7 +212,7 @@ BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg
       char message[128];
       std::snprintf(message, sizeof message, ": its first %.0f minutes are silent, so it has no beat to follow",
                     SILENT_LEAD_SECONDS / 60);
-      throw NoBeatError(quotedName(path) + message, tracker.secondsFed());
+      throw NoBeatError(quotedName(path) + message, std::max(claimed.seconds, tracker.secondsFed()));
     }
   }
   if (!error.empty()) throw AudioFileError("cannot read " + quotedName(path) + ": " + error);

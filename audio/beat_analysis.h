@@ -57,7 +57,8 @@ struct AudioFileError : UnreadableFile {
 // cannot give. Throws UnreadableFile (an AudioFileError once the file is open) when it cannot
 // be read as audio or claims a sample rate below 4 kHz, NoBeatError when it has no usable beat
 // (a song whose first five minutes are silent is not read further: its NoBeatError duration is
-// those five minutes), and std::runtime_error when ffmpeg cannot be run.
+// the length the file claims, or those five minutes), and std::runtime_error when ffmpeg
+// cannot be run.
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once,
                               const BeatOptions& options = {});
 

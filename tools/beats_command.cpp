@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "audio/song_listening.h"
 #include "motion/meter.h"
 #include "tools/cli.h"
 #include "tools/json_writer.h"
@@ -135,17 +136,6 @@ BarMark parseBarMark(const std::string& text) {
                    "\"");
 }
 
-BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads, const BeatOptions& options) {
-  BeatAnalysis analysis;
-  try {
-    analysis = analyzeAudioFile(path, ffmpeg, reads, options);
-  } catch (const UnreadableFile& e) {
-    throw UsageError(e.what());
-  }
-  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << quotedName(path) << ": " << analysis.partNote << "\n";
-  return analysis;
-}
-
 void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path) {
   if (startBarsOn(grid, marks)) return;
   long last = 0;
@@ -163,7 +153,12 @@ int beatsCommand(const std::vector<std::string>& args) {
   const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
   // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+  BeatAnalysis analysis;
+  try {
+    analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options, std::cerr);
+  } catch (const UnreadableFile& e) {
+    throw UsageError(e.what());
+  }
   if (!marks.empty()) {
     applyDownbeats(analysis.grid, marks, path);
     findSongShape(analysis);

@@ -200,7 +200,9 @@ TEST(BeatAnalysis, TakesTheOctaveWithinTheTempoRange) {
     double heard;         // 0: refused
   };
   const Case cases[] = {
-      {300, {}, 150},       {241, {}, 120.5},    {239, {}, 239}, {41, {}, 41}, {35, {}, 140},
+      // A click outside the tempos a listener taps (68 to 180) is heard at the octave inside
+      // them nearest 120 bpm.
+      {300, {}, 150},       {241, {}, 120.5},    {239, {}, 119.5}, {41, {}, 164}, {35, {}, 140},
       {120, {50, 70}, 60},  {120, {200, 260}, 240}, {120, {130, 150}, 0},
   };
   for (const Case& c : cases) {
