@@ -24,6 +24,11 @@ constexpr double KICK_SHARE = 0.3;
 constexpr double QUIETER = 0.85, LOUD = 0.8;
 // A bar whose onsets are below this share of the median bar's only rings on.
 constexpr double RINGING = 0.1;
+// Where the kick plays on, only a section this much less energetic than the music around it is
+// a breakdown, and only one this much more energetic than the section before it a drop: set
+// between a level that moves by 5 dB with the same notes (an energy ratio of about 0.7, one
+// steady song) and by 10 dB (about 0.55).
+constexpr double MUCH_QUIETER = 0.6;
 // A section rises when its last bar is this much louder than its first.
 constexpr double RISING = 1.25;
 
@@ -92,15 +97,19 @@ std::string labelOf(const std::vector<Piece>& p, size_t i) {
   const auto louder = [&](size_t j) { return p[i].energy < QUIETER * p[j].energy; };  // section j is louder
   if (n > 1 && i == 0 && (louder(1) || (!p[0].kick && p[1].kick))) return "intro";
   if (n > 1 && i == n - 1 && (louder(i - 1) || (!p[i].kick && p[i - 1].kick))) return "outro";
+  // Without a kick, quieter than the music before and after it; with one, much quieter.
+  const auto dips = [&](size_t j) {
+    return p[i].kick ? p[i].energy < MUCH_QUIETER * p[j].energy : louder(j);
+  };
   if (i > 0 && i + 1 < n && (!p[i].kick || p[i].energy < LOUD)) {
     bool before = false, after = false;
-    for (size_t j = 0; j < i; ++j) before = before || louder(j);
-    for (size_t j = i + 1; j < n; ++j) after = after || louder(j);
+    for (size_t j = 0; j < i; ++j) before = before || dips(j);
+    for (size_t j = i + 1; j < n; ++j) after = after || dips(j);
     if (before && after) return "breakdown";
   }
   const auto drop = [&](size_t j) {
     return j > 0 && p[j].kick && p[j].energy >= LOUD &&
-           (p[j - 1].energy < QUIETER * p[j].energy || !p[j - 1].kick || p[j - 1].rising);
+           (!p[j - 1].kick || p[j - 1].energy < MUCH_QUIETER * p[j].energy || p[j - 1].rising);
   };
   if (drop(i)) return "drop";
   if (i + 1 < n && p[i].rising && drop(i + 1)) return "build";

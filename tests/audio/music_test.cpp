@@ -206,6 +206,10 @@ TEST(Music, SectionLabels) {
       {{{8, 0.3, 0}, {8, 0.5, 0, 2}, {16, 1, 1}, {8, 0.3, 0}, {16, 1, 1}, {8, 0.4, 1}},
        {"intro", "build", "drop", "breakdown", "drop", "outro"}},
       {{{16, 1, 1}}, {"section"}},
+      // A kick on every beat throughout, the level moving within 5 dB: one steady song, with
+      // neither drop nor breakdown.
+      {{{16, 1, 1}, {12, 0.6, 1}, {16, 1, 1}, {12, 0.6, 1}, {16, 1, 1}},
+       {"section", "section", "section", "section", "section"}},
   };
   for (const Case& c : cases) {
     std::vector<BarSound> bars;
