@@ -90,39 +90,57 @@ std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<d
   return std::move(grids[size_t(chosen)]);
 }
 
-// A tracker may lock onto the sixteenths of a busy rhythm, a quarter beat off the kick. The
-// grid moves by a quarter, a half or three quarters of a beat when the kick (the bass onsets,
-// or all onsets in a song without bass) is clearly stronger there, on average over the song:
-// CLEARLY_ON_THE_KICK times as strong. Set on a kick under sixteenth hats as loud as it (the
-// busy-rhythm test, where the tracker sat a sixteenth off), not tuned on bench/material.
+// A tracker may lock onto the sixteenths of a busy rhythm, or the off-beat of a song mixed in
+// after another, a quarter or half a beat off the kick. Each stretch of one tempo moves by a
+// quarter or half a beat either way when the kick there (the bass onsets, or all onsets in a
+// song without bass) is clearly stronger, on average over the stretch: CLEARLY_ON_THE_KICK
+// times as strong. Set on a kick under sixteenth hats as loud as it (the busy-rhythm test,
+// where the tracker sat a sixteenth off), not tuned on bench/material.
 constexpr double CLEARLY_ON_THE_KICK = 1.5;
+
+// Beats [from, to) of `beats`, each moved by `share` of its spacing.
+std::vector<double> shiftedBy(const std::vector<double>& beats, size_t from, size_t to, double share) {
+  std::vector<double> out;
+  for (size_t i = from; i < to; ++i) {
+    const double period = i + 1 < beats.size() ? beats[i + 1] - beats[i] : beats[i] - beats[i - 1];
+    out.push_back(beats[i] + share * period);
+  }
+  return out;
+}
 
 std::vector<double> ontoTheKick(const BeatEvidence& evidence, const std::vector<double>& beats) {
   if (beats.size() < 2) return beats;
-  const auto shifted = [&](double share) {
-    std::vector<double> out;
-    for (size_t i = 0; i < beats.size(); ++i) {
-      const double period = i + 1 < beats.size() ? beats[i + 1] - beats[i] : beats[i] - beats[i - 1];
-      out.push_back(beats[i] + share * period);
-    }
-    return out;
-  };
+  BeatGrid grid;
+  grid.beats = beats;
+  std::vector<size_t> starts;
+  for (const TempoChange& change : tempoMap(grid))
+    starts.push_back(size_t(std::lower_bound(beats.begin(), beats.end(), change.time) - beats.begin()));
+  starts.push_back(beats.size());
+
+  const double eighthBeat = 7.5 / gridTempo(beats);
   const auto strength = [&](const std::vector<double>& times, bool bass) {
-    const double quarterBeat = 15.0 / gridTempo(beats) / 2;
     double sum = 0;
-    for (double t : times) sum += bass ? evidence.bassOnsetNear(t, quarterBeat) : evidence.onsetNear(t, quarterBeat);
-    return sum / double(times.size());
+    for (double t : times) sum += bass ? evidence.bassOnsetNear(t, eighthBeat) : evidence.onsetNear(t, eighthBeat);
+    return sum / double(std::max<size_t>(times.size(), 1));
   };
-  const bool bass = strength(beats, true) > 0;
-  double best = strength(beats, bass), bestShare = 0;
-  for (double share : {0.25, 0.5, 0.75}) {
-    const double s = strength(shifted(share), bass);
-    if (s >= CLEARLY_ON_THE_KICK * best) {
-      best = s;
-      bestShare = share;
+  std::vector<double> moved;
+  for (size_t s = 0; s + 1 < starts.size(); ++s) {
+    std::vector<double> stretch = shiftedBy(beats, starts[s], starts[s + 1], 0);
+    const bool bass = strength(stretch, true) > 0;
+    double best = strength(stretch, bass);
+    for (double share : {0.25, 0.5, -0.25}) {
+      std::vector<double> candidate = shiftedBy(beats, starts[s], starts[s + 1], share);
+      const double candidateStrength = strength(candidate, bass);
+      if (candidateStrength >= CLEARLY_ON_THE_KICK * best) {
+        best = candidateStrength;
+        stretch = std::move(candidate);
+      }
     }
+    // Where two stretches meet, a moved beat may come within half a beat of the other's.
+    for (double t : stretch)
+      if (moved.empty() || t - moved.back() >= 0.5 * 60 / gridTempo(beats)) moved.push_back(std::max(t, 0.0));
   }
-  return bestShare > 0 ? shifted(bestShare) : beats;
+  return moved;
 }
 
 // Keeps the part of `beats` that has a steady beat when what lies before or after it without

@@ -183,6 +183,44 @@ TEST(Music, ExactTempo) {
   }
 }
 
+// Two songs mixed, each at its own tempo and beat phase, joined end to end or crossfaded over
+// eight seconds: the grid follows each song's beats and the tempo map has both tempos.
+TEST(Music, MixesFollowEachSong) {
+  for (double crossfade : {0.0, 8.0}) {
+    const double join = 30, end = 60;
+    const std::vector<double> first = beatTimes(126, 0.5, join + crossfade / 2);
+    const std::vector<double> second = beatTimes(132, join - crossfade / 2 + 0.21, end);
+    std::vector<float> a = synthesize(Groove::DrumLoop, beatTimes(126, 0.5, join + crossfade), RATE, join + crossfade);
+    // The second song's off-beat rings louder than its kick, as a techno track's open hats do.
+    std::vector<float> b = synthesize(Groove::DrumLoop, beatTimes(132, 0.21, end), RATE, end - join + crossfade, 2);
+    std::mt19937 random(5);
+    for (double t : beatTimes(132, 0.21 + 30 / 132.0, end - join + crossfade))
+      material::addNoise(b, RATE, t, 0.06, 0.6, true, random);
+    std::vector<float> mix(size_t(end * RATE), 0.0f);
+    const size_t fadeFrom = size_t((join - crossfade / 2) * RATE), fadeTo = size_t((join + crossfade / 2) * RATE);
+    for (size_t i = 0; i < mix.size(); ++i) {
+      const double in = fadeTo > fadeFrom ? std::clamp(double(i - std::min(i, fadeFrom)) / double(fadeTo - fadeFrom), 0.0, 1.0)
+                                          : (i >= fadeFrom ? 1.0 : 0.0);
+      const size_t j = i - std::min(i, fadeFrom);
+      mix[i] = float((i < a.size() ? a[i] : 0.0f) * (1 - in) + (i >= fadeFrom && j < b.size() ? b[j] : 0.0f) * in);
+    }
+    std::vector<double> truth = first;
+    for (double t : second)
+      if (t >= join) truth.push_back(t);
+    truth.erase(std::remove_if(truth.begin(), truth.end(),
+                               [&](double t) { return t > join - crossfade / 2 && t < join + crossfade / 2; }),
+                truth.end());
+    const BeatAnalysis an = analyse(mix);
+    std::vector<double> found;
+    for (double t : an.grid.beats)
+      if (t <= join - crossfade / 2 || t >= join + crossfade / 2) found.push_back(t);
+    EXPECT_GE(fMeasure(found, truth), 0.9) << crossfade;
+    ASSERT_EQ(an.tempos.size(), 2u) << crossfade;
+    EXPECT_NEAR(an.tempos[0].bpm, 126, 0.1);
+    EXPECT_NEAR(an.tempos[1].bpm, 132, 0.1);
+  }
+}
+
 TEST(Music, TheTempoRangeChoosesTheOctave) {
   MadeSong song = madeSongs()[1];  // half-time at 87
   makeSong(song, RATE);
