@@ -10,7 +10,8 @@
 
 Per song: beats F and bars F (F-measure within 70 ms, each truth beat matched at most once),
 the tempo octave (right when the tempo is within 4 % of the truth's main tempo, the one a
-listener taps; else "half", "double", ... or "other"), and whether it refused. The goals count
+listener taps; else "half", "double", ... or "other"), whether it refused, and the wall time
+of the run as a share of the song's length (ffmpeg's decoding included). The goals count
 the songs in 4/4 at one tempo and the mixes; songs in other meters or with tempo changes are
 listed apart.
 """
@@ -92,7 +93,8 @@ def score_song(truth, result):
                 if "downbeats" in result else None,
                 "octave": octave(result.get("bpm"), truth["bpm"]),
                 "confidence": result.get("confidence"), "tempos": len(result.get("tempos", [])),
-                "seconds": result.get("seconds")})
+                "seconds": result.get("seconds"),
+                "cost_pct": round(100 * result["seconds"] / truth["duration"], 3) if result.get("seconds") else None})
     return row
 
 
@@ -103,6 +105,7 @@ def summary(rows):
     share = lambda pred: sum(1 for r in rows if pred(r)) / n  # noqa: E731
     bars = [r for r in rows if r["bars_f"] is not None]
     beats_sorted = sorted(r["beats_f"] for r in rows)
+    costs = [r["cost_pct"] for r in rows if r.get("cost_pct") is not None]
     return {
         "songs": n,
         "refused": sum(1 for r in rows if r["refused"]),
@@ -110,6 +113,7 @@ def summary(rows):
         "beats_f_at_least_0.9": round(share(lambda r: r["beats_f"] >= GOAL_BEATS_F), 3),
         "bars_f_at_least_0.8": round(sum(1 for r in bars if r["bars_f"] >= GOAL_BARS_F) / n, 3) if bars else None,
         "octave_right": round(share(lambda r: r["octave"] == "right"), 3),
+        "cost_pct_median": (sorted(costs)[len(costs) // 2] if costs else None),
     }
 
 
@@ -132,15 +136,17 @@ def score(args):
         with open(args.out, "w") as f:
             json.dump(report, f, indent=1)
     if args.table:
-        print("| part | group | songs | refused | beats F median | beats F >= 0.9 | bars F >= 0.8 | octave right |")
-        print("|---|---|---|---|---|---|---|---|")
+        print("| part | group | songs | refused | beats F median | beats F >= 0.9 | bars F >= 0.8 | octave right |"
+              " time (% of length) |")
+        print("|---|---|---|---|---|---|---|---|---|")
         for part, groups_summary in report["summary"].items():
             for g, s in groups_summary.items():
                 if s:
                     bars = "%.0f %%" % (100 * s["bars_f_at_least_0.8"]) if s["bars_f_at_least_0.8"] is not None else "-"
-                    print("| %s | %s | %d | %d | %.3f | %.0f %% | %s | %.0f %% |" % (
+                    cost = "%.2f %%" % s["cost_pct_median"] if s["cost_pct_median"] is not None else "-"
+                    print("| %s | %s | %d | %d | %.3f | %.0f %% | %s | %.0f %% | %s |" % (
                         part, g, s["songs"], s["refused"], s["beats_f_median"], 100 * s["beats_f_at_least_0.9"], bars,
-                        100 * s["octave_right"]))
+                        100 * s["octave_right"], cost))
     if args.songs:
         for r in rows:
             print("%-45s %-12s %s %6s bpm %-8s truth %6.2f beatsF %.3f barsF %s %s" % (
