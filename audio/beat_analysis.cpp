@@ -6,6 +6,7 @@
 
 #include "audio/audio_decoder.h"
 #include "audio/bar_phase.h"
+#include "audio/statistics.h"
 #include "audio/beat_features.h"
 #include "audio/tempo_choice.h"
 #include "motion/meter.h"
@@ -51,12 +52,7 @@ std::vector<double> everyOther(const std::vector<double>& beats, size_t first) {
 std::array<std::vector<double>, 2> halvesKickFirst(const BeatEvidence& evidence, const std::vector<double>& beats) {
   std::array<std::vector<double>, 2> halves = {everyOther(beats, 0), everyOther(beats, 1)};
   const double bpm = gridTempo(beats);
-  const auto kick = [&](const std::vector<double>& half) {
-    std::vector<float> strengths = bassOnsets(evidence, half, bpm);
-    if (strengths.empty()) return 0.0f;
-    std::nth_element(strengths.begin(), strengths.begin() + long(strengths.size() / 2), strengths.end());
-    return strengths[strengths.size() / 2];
-  };
+  const auto kick = [&](const std::vector<double>& half) { return upperMedianOf(bassOnsets(evidence, half, bpm)); };
   if (kick(halves[1]) > kick(halves[0])) std::swap(halves[0], halves[1]);
   return halves;
 }
@@ -95,7 +91,9 @@ std::vector<double> atTheHeardOctave(const BeatEvidence& evidence, std::vector<d
 // quarter or half a beat either way when the kick there (the bass onsets, or all onsets in a
 // song without bass) is clearly stronger, on average over the stretch: CLEARLY_ON_THE_KICK
 // times as strong. Set on a kick under sixteenth hats as loud as it (the busy-rhythm test,
-// where the tracker sat a sixteenth off), not tuned on bench/material.
+// where the tracker sat a sixteenth off); on bench/material 1.2 moved three game songs onto
+// their beat and as many others off it (beats F of 0.9 or more on 71 % of the tuned songs
+// either way, 72 % of the held-out ones at 1.5, 70 % at 1.2).
 constexpr double CLEARLY_ON_THE_KICK = 1.5;
 
 // Beats [from, to) of `beats`, each moved by `share` of its spacing.

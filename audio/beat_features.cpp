@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/statistics.h"
+
 namespace knt {
 
 namespace {
@@ -17,11 +19,6 @@ double reach(double period) { return std::min(ONSET_REACH, period / 4); }
 // noise and speech do not.
 constexpr double OFF_RHYTHM[] = {1.0 / 8, 3.0 / 8, 5.0 / 8, 7.0 / 8};
 double offRhythmReach(double period) { return std::min(ONSET_REACH, period / 16); }
-
-float median(std::vector<float> v) {
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -43,7 +40,7 @@ BeatFeatures beatFeatures(const BeatEvidence& evidence, const std::vector<double
     f.onset.push_back(evidence.onsetNear(t, width));
     std::vector<float> off;
     for (double share : OFF_RHYTHM) off.push_back(evidence.onsetNear(t + share * period, offRhythmReach(period)));
-    f.between.push_back(median(off));
+    f.between.push_back(upperMedianOf(off));
 
     size_t first, last;
     music.framesWithin(t, t + period, first, last);

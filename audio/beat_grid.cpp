@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/statistics.h"
 #include "motion/meter.h"
 
 namespace knt {
@@ -38,17 +39,6 @@ constexpr double JUNCTION_GAP = 0.02;
 constexpr double MIN_RUN_PERIOD = 60.0 / 600, MAX_RUN_PERIOD = 60.0 / 20;
 // The grid reaches this share of a beat before the sound starts.
 constexpr double EDGE_SLACK = 0.25;
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + long(mid), values.end());
-  const double upper = values[mid];
-  if (values.size() % 2 == 1) return upper;
-  return (*std::max_element(values.begin(), values.begin() + long(mid)) + upper) / 2;
-}
-
-double medianOf(const std::vector<float>& values) { return median(std::vector<double>(values.begin(), values.end())); }
 
 // The finite times of `times`, ascending, each once.
 std::vector<double> finiteSorted(const std::vector<double>& times) {
@@ -138,7 +128,7 @@ void rejectStrays(Run& run) {
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<double> off;
     for (const Point& p : run.points) off.push_back(std::fabs(p.t - run.at(p.k)));
-    const double limit = std::max(3 * 1.4826 * median(off), STRAY_FLOOR);
+    const double limit = std::max(3 * 1.4826 * medianOf(off), STRAY_FLOOR);
     std::vector<Point> kept;
     for (size_t i = 0; i < run.points.size(); ++i)
       if (off[i] <= limit) kept.push_back(run.points[i]);
@@ -266,7 +256,7 @@ constexpr double WEAKER = 0.8, MUCH_WEAKER = 0.5;
 double medianStrength(const Run& run, const Onsets& onsets) {
   std::vector<double> strengths;
   for (const Point& p : run.points) strengths.push_back(onsets(p.t, TOLERANCE));
-  return median(strengths);
+  return medianOf(strengths);
 }
 
 // How many beats on from a's last beat b's first beat lies, when the two runs keep one tempo
@@ -320,7 +310,7 @@ std::vector<double> ontoTheBass(const std::vector<double>& tracked, const Onsets
   for (size_t i = 0; i < n; ++i) {
     std::vector<double> spacing;
     for (size_t j = i - std::min(i, size_t(4)); j < std::min(i + 4, n - 1); ++j) spacing.push_back(t[j + 1] - t[j]);
-    half[i] = median(spacing) / 2;
+    half[i] = medianOf(spacing) / 2;
     on[i] = bass(t[i], half[i] / 2);
     before[i] = bass(t[i] - half[i], half[i] / 2);
   }
@@ -419,22 +409,6 @@ bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>
   return on > 0 && medianOf(halfway) >= 0.5 * on;
 }
 
-int chooseDownbeat(const std::vector<float>& strengths) {
-  int best = 0;
-  double bestStrength = -HUGE_VAL;
-  for (int phase = 0; phase < BEATS_PER_BAR; ++phase) {
-    std::vector<double> bar;
-    for (size_t i = size_t(phase); i < strengths.size(); i += BEATS_PER_BAR) bar.push_back(strengths[i]);
-    if (bar.empty()) continue;
-    const double strength = median(bar);
-    if (strength > bestStrength) {
-      bestStrength = strength;
-      best = phase;
-    }
-  }
-  return best;
-}
-
 BeatGrid gridAtOctave(const BeatGrid& grid, int octave) {
   if (octave == 0 || grid.beats.size() < 2) return grid;
   BeatGrid out;
@@ -461,7 +435,7 @@ double fittedPeriod(const std::vector<double>& beats, size_t first, size_t last)
 double gridTempo(const std::vector<double>& beats) {
   std::vector<double> spacing;
   for (size_t i = 1; i < beats.size(); ++i) spacing.push_back(beats[i] - beats[i - 1]);
-  const double period = median(spacing);
+  const double period = medianOf(spacing);
   return period > 0 ? 60.0 / period : 0;
 }
 

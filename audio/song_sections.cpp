@@ -173,7 +173,7 @@ std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard)
       bar.onsets += (heard.onset[i] + heard.between[i]) / n;
       bar.kick += heard.kick[i] / n;
       bar.brightness += heard.brightness[i] / n;
-      for (size_t c = 0; c < 12; ++c) bar.chroma[c] += heard.chroma[i][c] * 4 / float(n);
+      for (size_t c = 0; c < 12; ++c) bar.chroma[c] += heard.chroma[i][c] * BEATS_PER_BAR / float(n);
     }
     bars.push_back(bar);
   }

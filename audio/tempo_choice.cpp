@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/statistics.h"
+#include "motion/meter.h"
+
 namespace knt {
 
 namespace {
@@ -27,37 +30,30 @@ constexpr double USUAL_BPM = 120;
 // to 180 as well.
 constexpr double TAP_MIN_BPM = 68, TAP_MAX_BPM = 180;
 
-double medianOf(std::vector<float> values) {
-  if (values.empty()) return 0;
-  const size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + long(mid), values.end());
-  return values[mid];
-}
-
-// The mean of `values` over each beat of a four-beat cycle, relative to their overall mean;
-// false when they are all 0 or there are fewer than two cycles.
-bool cycleMeans(const std::vector<float>& values, double (&mean)[4]) {
-  if (values.size() < 8) return false;
-  double sum[4] = {0, 0, 0, 0}, all = 0;
-  size_t count[4] = {0, 0, 0, 0};
+// The mean of `values` over each beat of a bar, relative to their overall mean; false when they
+// are all 0 or there are fewer than two bars.
+bool cycleMeans(const std::vector<float>& values, double (&mean)[BEATS_PER_BAR]) {
+  if (values.size() < 2 * BEATS_PER_BAR) return false;
+  double sum[BEATS_PER_BAR] = {}, all = 0;
+  size_t count[BEATS_PER_BAR] = {};
   for (size_t i = 0; i < values.size(); ++i) {
-    sum[i % 4] += values[i];
-    ++count[i % 4];
+    sum[i % BEATS_PER_BAR] += values[i];
+    ++count[i % BEATS_PER_BAR];
     all += values[i];
   }
   if (!(all > 0)) return false;
-  for (int r = 0; r < 4; ++r) mean[r] = sum[r] / double(count[r]) / (all / double(values.size()));
+  for (int r = 0; r < BEATS_PER_BAR; ++r) mean[r] = sum[r] / double(count[r]) / (all / double(values.size()));
   return true;
 }
 
 }  // namespace
 
 bool onsetsFallOnTheBeats(const std::vector<float>& onBeats, const std::vector<float>& between) {
-  const double on = medianOf(onBeats);
+  const double on = upperMedianOf(onBeats);
   const size_t n = std::min(onBeats.size(), between.size());
   size_t stronger = 0;
   for (size_t i = 0; i < n; ++i) stronger += onBeats[i] > between[i] ? 1 : 0;
-  return on > 0 && on >= PULSE_RATIO * medianOf(between) && double(stronger) >= PULSE_SHARE * double(n);
+  return on > 0 && on >= PULSE_RATIO * upperMedianOf(between) && double(stronger) >= PULSE_SHARE * double(n);
 }
 
 BeatSpan steadySpan(const std::vector<float>& onBeats, const std::vector<float>& between, size_t window) {
@@ -75,13 +71,13 @@ BeatSpan steadySpan(const std::vector<float>& onBeats, const std::vector<float>&
 }
 
 double backbeatStrength(const std::vector<float>& snareOnBeats, const std::vector<float>& kickOnBeats) {
-  double snare[4], kick[4] = {1, 1, 1, 1};
+  double snare[BEATS_PER_BAR], kick[BEATS_PER_BAR] = {1, 1, 1, 1};
   if (!cycleMeans(snareOnBeats, snare)) return 0;
   const bool kicks = cycleMeans(kickOnBeats, kick);
   double best = -HUGE_VAL;
   for (int q = 0; q < 2; ++q) {
-    const double backbeat = std::min(snare[q], snare[q + 2]) - std::max(snare[q + 1], snare[(q + 3) % 4]);
-    const double kickOnBackbeat = kicks ? (kick[q] + kick[q + 2] - kick[q + 1] - kick[(q + 3) % 4]) / 2 : 0;
+    const double backbeat = std::min(snare[q], snare[q + 2]) - std::max(snare[q + 1], snare[(q + 3) % BEATS_PER_BAR]);
+    const double kickOnBackbeat = kicks ? (kick[q] + kick[q + 2] - kick[q + 1] - kick[(q + 3) % BEATS_PER_BAR]) / 2 : 0;
     best = std::max(best, backbeat - std::max(0.0, kickOnBackbeat));
   }
   return best;
