@@ -37,7 +37,12 @@ const char* const BEATS_HELP =
 
 namespace {
 
-double roundedTo(double v, double step) { return std::round(v / step) * step; }
+// `v` to `step` (0.01, 0.001): divided by the step's inverse, a whole number, so that the result
+// is the double nearest the decimal and prints as it (13 * 0.001 prints 0.013000000000000001).
+double roundedTo(double v, double step) {
+  const double perUnit = std::round(1 / step);
+  return std::round(v * perUnit) / perUnit;
+}
 
 // Millisecond times as floats print exactly for songs of several hours.
 std::vector<float> milliseconds(const std::vector<double>& times) {

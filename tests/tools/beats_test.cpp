@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ TEST_F(BeatsCommand, PrintsTheGridOfAClickTrack) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const JsonValue json = JsonReader::parse(r.out);
+  // Times to the millisecond, tempos and energies to the hundredth, as written.
+  EXPECT_FALSE(std::regex_search(r.out, std::regex(R"(\d\.\d{4,})"))) << r.out;
   EXPECT_NEAR(json["bpm"].number, 120, 0.36);
   EXPECT_EQ(json["duration"].number, SECONDS);
   EXPECT_GT(json["confidence"].number, 0.8);
