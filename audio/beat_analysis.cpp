@@ -6,8 +6,8 @@
 
 #include "audio/audio_decoder.h"
 #include "audio/bar_phase.h"
-#include "audio/statistics.h"
 #include "audio/beat_features.h"
+#include "audio/statistics.h"
 #include "audio/tempo_choice.h"
 #include "motion/meter.h"
 

@@ -13,10 +13,11 @@ namespace {
 // Onsets fall on the beats when the typical onset on a beat is at least PULSE_RATIO times the
 // typical onset between the notes of a rhythm, and stronger than those on PULSE_SHARE of the
 // beats. Tuned on bench/material against white and pink noise, a held tone and speech (espeak
-// in English and Vietnamese): the songs' ratios lie from 1.1 to 3 and their shares from 0.55 to
-// 1; noise has 1.0 and 0.43 to 0.5, the tone 1.03 and 0.76, speech 1.09 and 0.54. (A ratio
-// of 1.5 between the onsets on the beat and those a quarter beat on refused a third of the
-// songs: their sixteenths fall there.)
+// in English and Vietnamese): the songs' ratios lie mostly from 1.1 to 3 and their shares from
+// 0.6 to 1 (five songs without drums, a hymn and a string ballad among them, fall below 1.05
+// and are refused); noise has 1.0 and 0.43 to 0.5, the tone 1.03 and 0.76, speech 1.09 and
+// 0.54. (A ratio of 1.5 between the onsets on the beat and those a quarter beat on refused a
+// third of the songs: their sixteenths fall there.)
 constexpr double PULSE_RATIO = 1.05, PULSE_SHARE = 0.6;
 // A backbeat this strong is clear, and wins over the tracker's octave when it is this much
 // stronger than the backbeat there.

@@ -152,6 +152,28 @@ TEST(Music, BusyRhythmsHaveABeat) {
   }
 }
 
+// A half-time groove at 87 bpm, the snare on 3 of each bar, hats on the eighths: a listener
+// taps 87, not the 43.5 of its snare.
+TEST(Music, HalfTimeWithTheSnareOnThree) {
+  using namespace material;
+  const std::vector<double> beats = beatTimes(87, 0.5, 40);
+  std::vector<float> s(size_t(40 * RATE), 0.0f);
+  std::mt19937 random(4);
+  for (size_t i = 0; i < beats.size(); ++i) {
+    const double t = beats[i];
+    if (i % 4 == 0) addTone(s, RATE, t, 150, 45, 0.03, 0.15, 0.8);  // kick on 1
+    if (i % 4 == 2) {                                               // snare on 3
+      addNoise(s, RATE, t, 0.1, 0.4, false, random);
+      addTone(s, RATE, t, 190, 190, 1, 0.05, 0.25);
+    }
+    addNoise(s, RATE, t, 0.02, 0.15, true, random);  // hats on the eighths
+    addNoise(s, RATE, t + 30 / 87.0, 0.02, 0.12, true, random);
+  }
+  const BeatAnalysis a = analyse(s);
+  EXPECT_NEAR(a.bpm, 87, 0.05);
+  EXPECT_GE(fMeasure(a.grid.beats, beats), 0.95);
+}
+
 // Twenty seconds of noise, then a song: the grid follows the song and says so.
 TEST(Music, ABeatInPartOfTheRecording) {
   MadeSong song = madeSongs()[0];
