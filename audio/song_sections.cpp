@@ -26,9 +26,10 @@ constexpr double QUIETER = 0.85, LOUD = 0.8;
 constexpr double RINGING = 0.1;
 // Where the kick plays on, only a section this much less energetic than the music around it is
 // a breakdown, and only one this much more energetic than the section before it a drop: set
-// between a level that moves by 5 dB with the same notes (an energy ratio of about 0.7, one
-// steady song) and by 10 dB (about 0.55).
-constexpr double MUCH_QUIETER = 0.6;
+// between a level that moves by 5 dB with the same notes (an energy ratio of 0.73: one steady
+// song) and the made house track's intro of kick and hats against its drop (0.59 from samples
+// in memory, about 0.61 through ffmpeg).
+constexpr double MUCH_QUIETER = 0.66;
 // A section rises when its last bar is this much louder than its first.
 constexpr double RISING = 1.25;
 
