@@ -19,6 +19,11 @@ namespace {
 // with a beat; whether a beat is steady is judged over this many beats around it.
 constexpr double PART_SECONDS = 15;
 constexpr size_t PULSE_WINDOW = 16;
+// A held tone's onsets are the rounding of its samples, a song's are its notes and drums: the
+// typical onset on a beat is at least this many times the song's typical loudness (RMS). On
+// bench/material every song reaches 240 or more; a held sine reaches 0.13 to 1.3 (quieter, its
+// rounding weighs more), noise and speech 375 to 830 (the pulse check refuses those).
+constexpr float MIN_ONSET_PER_LOUDNESS = 20;
 // Rates below this are no recording's: 4 kHz is below a telephone's 8 kHz.
 constexpr int MIN_SAMPLE_RATE = 4000;
 // A song silent for this long from its start is taken for silent throughout: reading on (a
@@ -179,7 +184,8 @@ BeatAnalysis analyzeBeats(const BeatEvidence& evidence, const BeatOptions& optio
     }
   }
   const BeatFeatures heard = beatFeatures(evidence, beats);
-  if (!onsetsFallOnTheBeats(heard.onset, heard.between))
+  if (upperMedianOf(heard.onset) < MIN_ONSET_PER_LOUDNESS * upperMedianOf(heard.loudness) ||
+      !onsetsFallOnTheBeats(heard.onset, heard.between))
     throw NoBeatError("no steady beat found: its onsets do not fall on a beat (a held tone, noise or speech?)",
                       evidence.duration);
 
