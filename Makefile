@@ -45,13 +45,16 @@ WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
+.PHONY: all deps install-debs bench-deps bench-music configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
 
 all: build
 
 deps:
+	@$(MAKE) --no-print-directory install-debs PACKAGES="$(DEB_PACKAGES)"
+
+install-debs:
 	@missing=""; \
-	for p in $(DEB_PACKAGES); do \
+	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -136,6 +139,25 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kinetra
 	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
 
+# The music the beat tracking is measured on (bench/material): the MIDI songs of two games and
+# mma's groove library played by FluidSynth with a General MIDI sound font, and mixes of them.
+BENCH_DEB_PACKAGES = fluidsynth fluid-soundfont-gm openttd-openmsx planetblupi-music-midi mma
+MATERIAL ?= $(BENCH_BUILD)/material
+bench-deps: deps
+	@$(MAKE) --no-print-directory install-debs PACKAGES="$(BENCH_DEB_PACKAGES)"
+
+# `kinetra beats` on the rendered songs (made once into $(MATERIAL), about 15 minutes), scored
+# against their MIDI files: one row per song in $(BENCH_BUILD)/music/scores.json and the table
+# of docs/performance.md (Beat tracking on rendered songs).
+bench-music: bench-deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kinetra
+	@[ -f $(MATERIAL)/index.json ] || python3 bench/material/make_material.py $(MATERIAL) --jobs $(JOBS)
+	python3 bench/material/beats_score.py run $(BENCH_BUILD)/kinetra $(MATERIAL) $(BENCH_BUILD)/music --jobs $(JOBS)
+	python3 bench/material/beats_score.py score $(MATERIAL) $(BENCH_BUILD)/music --table \
+	  --out $(BENCH_BUILD)/music/scores.json
+
 # Benchmarks: a Release build of its own (build-release) with the benchmark programs, then
 # every program in turn. Each prints one row per benchmark (the median of the repetitions)
 # and the budgets with their verdicts; the full figures go to build-release/bench/*.json.
@@ -143,7 +165,7 @@ demo: configure
 BENCH_BUILD ?= build-release
 BENCH_PROGRAMS ?= lang motion memory plugin beats render
 BENCH_ARGS ?=
-bench: deps
+bench: deps bench-music
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
 	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knt_benches

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "audio/song_listening.h"
 #include "media/interrupt.h"
 #include "motion/meter.h"
 #include "tools/cli.h"
@@ -20,7 +21,8 @@ const char* const BEATS_HELP =
     "tempo and tempo changes, its sections (intro, build, drop, breakdown, outro), the time of\n"
     "every beat, the beats that start a bar and how sure the tracking is. Bars start where the\n"
     "chords and the bass change and the kick and snare say; the tempo is the octave with a\n"
-    "backbeat (a snare on 2 and 4).\n"
+    "backbeat (a snare on 2 and 4), else the tracker's when a listener would tap it (68 to 180\n"
+    "bpm), else the octave nearest 120 bpm. An unsure beat is said on stderr.\n"
     "  --json            one JSON object: {\"bpm\": 127.98, \"beats\": [0.473, 0.942, ...],\n"
     "                    \"downbeats\": [...], \"tempos\": [{\"time\": 0.473, \"bpm\": 127.98}, ...],\n"
     "                    \"sections\": [{\"time\": 0.473, \"bar\": 1, \"label\": \"intro\",\n"
@@ -37,7 +39,12 @@ const char* const BEATS_HELP =
 
 namespace {
 
-double roundedTo(double v, double step) { return std::round(v / step) * step; }
+// `v` to `step` (0.01, 0.001): divided by the step's inverse, a whole number, so that the result
+// is the double nearest the decimal and prints as it (13 * 0.001 prints 0.013000000000000001).
+double roundedTo(double v, double step) {
+  const double perUnit = std::round(1 / step);
+  return std::round(v * perUnit) / perUnit;
+}
 
 // Millisecond times as floats print exactly for songs of several hours.
 std::vector<float> milliseconds(const std::vector<double>& times) {
@@ -143,18 +150,21 @@ void checkDownbeatTimes(const std::vector<BarMark>& marks, double duration, cons
                        secondsText(duration) + ")");
 }
 
-BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads, const BeatOptions& options) {
-  BeatAnalysis analysis;
+namespace {
+
+// The song's analysis, as listenTo gives it, with a file that is there but cannot be read as
+// audio a usage error; a missing file stays what it is.
+BeatAnalysis hearSong(const std::string& path, const std::string& ffmpeg, const BeatOptions& options) {
   try {
-    analysis = analyzeAudioFile(path, ffmpeg, reads, options);
+    return listenTo(path, ffmpeg, Reads::Once, options, std::cerr);
   } catch (const MissingFile&) {
     throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }
-  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << quotedName(path) << ": " << analysis.partNote << "\n";
-  return analysis;
 }
+
+}  // namespace
 
 void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path) {
   if (startBarsOn(grid, marks)) return;
@@ -180,7 +190,7 @@ int beatsCommand(const std::vector<std::string>& args) {
   BeatAnalysis analysis;
   try {
     // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-    analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+    analysis = hearSong(path, cl.text("ffmpeg", "ffmpeg"), options);
     throwIfInterrupted();
   } catch (...) {
     // A signal makes the listening fail; the signal is what the user hears about.

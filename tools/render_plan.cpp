@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "audio/beat_analysis.h"
+#include "audio/song_listening.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/meter.h"
@@ -36,8 +37,12 @@ bool hearBeat(const RenderOptions& o, BeatAnalysis& heard, std::string& noBeat) 
   try {
     // A video carries the song, which ffmpeg reads a second time for it.
     const bool carried = o.outKind == OutputKind::Mp4 || o.outKind == OutputKind::Mov || o.outKind == OutputKind::Webm;
-    heard = listenTo(o.audioPath, o.ffmpeg, carried ? Reads::Again : Reads::Once, o.tempoRange);
+    heard = listenTo(o.audioPath, o.ffmpeg, carried ? Reads::Again : Reads::Once, o.tempoRange, std::cerr);
     return true;
+  } catch (const MissingFile&) {
+    throw;
+  } catch (const UnreadableFile& e) {
+    throw UsageError(e.what());
   } catch (const NoBeatError& e) {
     noBeat = e.what();
     heard.duration = e.duration;
