@@ -145,6 +145,7 @@ class Kinetra : public CFFGLPlugin {
   uint64_t historyGeneration = ~uint64_t(0);  // program the frames held were drawn for
   double historyLocalBeats = 0;       // the clip time of the last frame: running back forgets
   float heldFreeze = 0;               // the `freeze` value of the last frame drawn
+  std::atomic<bool> historyRestart{false};  // "Restart" pressed: forget the frames held
   StagesInForce stages;
   float smoothedCover = -1.0f;  // -1: no frame yet
   std::atomic<bool> glReady{false};

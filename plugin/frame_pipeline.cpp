@@ -177,11 +177,12 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   if (requestedEdge == EdgeAuto) probe.run(passes, input, uvMaxX, uvMaxY, host);
 
   // Trails and freezes draw through the history: made for the output's size while the program
-  // wants it, forgotten when the clip's time runs back (a restart), freed when no longer wanted.
+  // wants it, forgotten on "Restart" and when the clip's time runs back, freed when no longer
+  // wanted.
   const bool keepHistory =
       historyWanted && history.ensure(std::max(host.viewport[2], 1), std::max(host.viewport[3], 1));
   if (!historyWanted) history.release();
-  if (time.localBeats < historyLocalBeats) history.forget();
+  if (historyRestart.exchange(false) || time.localBeats < historyLocalBeats) history.forget();
   historyLocalBeats = time.localBeats;
   if (keepHistory && state.freeze > 0.5f && state.freeze == heldFreeze && history.hasFrame()) {
     ++framesRendered;  // the held picture: the last frame drawn, shown again
