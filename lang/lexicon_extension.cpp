@@ -120,6 +120,7 @@ const RawRow EXTENSION[] = {
     // Freeze frame: the picture holds (a bare "freeze" too; "still" and "hold" keep the motion still).
     {"freeze", nullptr, "act:freeze"},
     {"dung hinh", "đứng hình", "act:freeze"},
+    {"dung hinh", "dừng hình", "act:freeze"},
     {"dong bang khung hinh", "đóng băng khung hình", "act:freeze"},
     {"khung hinh dung", "khung hình đứng", "act:freeze"},
     {"khung hinh tinh", "khung hình tĩnh", "act:freeze"},
