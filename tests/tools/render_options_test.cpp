@@ -211,7 +211,7 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--size", "65x36", "zoom"},  // H.264 needs even sides
       {"--input", dir / "missing.png", "zoom"},
       {"--input", dir.path, "zoom"},
-      {"--preset", "31"},
+      {"--preset", "34"},
       {"--preset", "0", "zoom"},
       {"--preset", "1.5"},
       {},
