@@ -24,10 +24,10 @@
 //                            effect shader for every program; specialized: the shader built
 //                            for the program's stages (built before the timed frames)
 //   history/<size>/{plain,trails,freeze_held,freeze_beat}
-//                            a whole frame, call and glFinish, by the general shader, of a slow
-//                            spin alone and with trails, a freeze that holds throughout and a
-//                            freeze on beat 4: the cost of drawing through the frame history
-//                            (history_mb: its two textures) at 720p, 1080p and 4K
+//                            a whole frame, call and glFinish, by the shader specialized for the
+//                            program, of a slow spin alone and with trails, a freeze that holds
+//                            throughout and a freeze on beat 4: the cost of drawing through the
+//                            frame history (history_mb: its two textures) at 720p, 1080p and 4K
 //   variant_build/{cold,warm}/...
 //                            building the effect shader for a program's stages and drawing one
 //                            720p frame with it (llvmpipe compiles at the first draw): cold
@@ -189,7 +189,7 @@ struct Rigs {
   std::unique_ptr<Rig> tiny, tinyWithoutVariants, tinyTrustingTheDriver;
   // By size: the general effect, the effect specialized for each program, the pass-through.
   std::map<std::string, std::unique_ptr<Rig>> general, specialized, pass;
-  // 3840 x 2160, the general effect: the frame history at 4K.
+  // 3840 x 2160, the effect specialized for each program: the frame history at 4K.
   std::unique_ptr<Rig> uhd;
 };
 Rigs g_rigs;
@@ -398,7 +398,7 @@ bool createRigs(std::string& error) {
     g_rigs.pass[key] = std::move(pass);
   }
   g_rigs.uhd = std::make_unique<Rig>();
-  return g_rigs.uhd->create(3840, 2160, nullptr, VariantPolicy::Never, error);
+  return g_rigs.uhd->create(3840, 2160, nullptr, VariantPolicy::Blocking, error);
 }
 
 // The states whose render cost is published: neutral, the default prompt, four presets and a
@@ -456,7 +456,7 @@ void registerAll() {
                                        {"trails", "vệt bóng mờ, xoay chậm"},
                                        {"freeze_held", "đóng băng khung hình, xoay chậm"},
                                        {"freeze_beat", "đứng hình nhịp 4, xoay chậm"}};
-  for (Rig* rig : {g_rigs.general["1280x720"].get(), g_rigs.general["1920x1080"].get(), g_rigs.uhd.get()})
+  for (Rig* rig : {g_rigs.specialized["1280x720"].get(), g_rigs.specialized["1920x1080"].get(), g_rigs.uhd.get()})
     for (const NamedPrompt& s : historyStates)
       benchmark::RegisterBenchmark(("history/" + rig->size() + "/" + s.name).c_str(), historyFrame, rig, s.prompt)
           ->UseManualTime()
