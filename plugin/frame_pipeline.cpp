@@ -196,6 +196,7 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
   FrameFacts facts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY), param(PARAM_MIX)};
   facts.historyReady = keepHistory && history.hasFrame();
+  facts.historyCoarse = !history.isHalfFloat();
   facts.dt = dt;
   packUniforms(state, facts, uniforms);
   // A frame that reaches beyond the estimate widens it for the rest of the program.

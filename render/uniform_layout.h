@@ -12,8 +12,8 @@
 #define KNT_UNIFORM_VEC_COUNT 29
 
 // SLOT(name, vec, swizzle): the component(s) `swizzle` of U[vec]. C++ addresses a slot by its
-// first component; the rest of a vector or colour follow in the same vec4. U[27].w and U[28]
-// carry nothing.
+// first component; the rest of a vector or colour follow in the same vec4. U[28] carries
+// nothing.
 #define KNT_UNIFORM_SLOTS(SLOT)                                                                  \
   SLOT(RES, 0, xy)          /* viewport size in pixels */                                       \
   SLOT(ASPECT, 0, z)        /* viewport width / height */                                       \
@@ -102,7 +102,8 @@
   SLOT(TUNDARK, 26, z)                                                                          \
   SLOT(FASTQ, 26, w)        /* 1 on the reduced-cost path */                                    \
   SLOT(WHIP, 27, xy)        /* whip-pan streak in picture coordinates, centred on the sample */ \
-  SLOT(TRAILK, 27, z)       /* share of the last output frame that trails keep this frame */
+  SLOT(TRAILK, 27, z)       /* share of the last output frame that trails keep this frame */    \
+  SLOT(TRAILFLOOR, 27, w)   /* taken off what trails keep: half a step of an 8-bit history */
 
 // FLAG(name, bit): the stage bit 1 << bit of `Flags`.
 #define KNT_STAGE_FLAGS(FLAG) \

@@ -202,11 +202,14 @@ void putLooks(const State& s, Uniforms& out) {
 }
 
 // The whip's streak, and the share of the last frame the trails keep: exp(-dt / time constant),
-// so that they fade by the clock whatever the frame rate.
+// so that they fade by the clock whatever the frame rate. An 8-bit history rounds a faint
+// trail back up to where it was; half a step taken off each frame lets it reach black.
 void putFrameEffects(const State& s, const FrameFacts& frame, Uniforms& out) {
   put(out, WHIP, s.whipX, s.whipY);
-  if (out.flags & F_TRAILS)
+  if (out.flags & F_TRAILS) {
     put(out, TRAILK, std::exp(-std::max(frame.dt, 0.0) / (double(s.trails) * double(TRAIL_SECONDS))));
+    put(out, TRAILFLOOR, frame.historyCoarse ? 0.5 / 255.0 : 0.0);
+  }
 }
 
 }  // namespace

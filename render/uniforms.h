@@ -36,6 +36,8 @@ struct FrameFacts {
   float mix = 1;                 // the "Mix" value
   bool historyReady = false;     // the last output frame is there to trail from (else trails
                                  // stay off)
+  bool historyCoarse = false;    // it is kept in 8 bits, where a fade would stop one step short
+                                 // of black
   double dt = 0;                 // seconds since the last frame, for the trails' decay
 };
 

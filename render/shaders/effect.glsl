@@ -523,7 +523,7 @@ void main() {
   if (EdgeMode == 3 && EDGEAA > 0.0) col *= borderFade(t);
   if (on(F_ALPHA)) col *= ALPHA;
   if (on(F_MIX)) col = mix(textureLod(InputTexture, s * MAXUV, 0.0), col, MIXAMT);
-  if (on(F_TRAILS)) col = max(col, textureLod(HistoryTexture, s, 0.0) * TRAILK);
+  if (on(F_TRAILS)) col = max(col, textureLod(HistoryTexture, s, 0.0) * TRAILK - TRAILFLOOR);
   if (on(F_BLACK)) col = vec4(0.0, 0.0, 0.0, col.a);
   fragColor = col;
 }

@@ -260,6 +260,9 @@ TEST(PackUniforms, TrailsKeepTheLastFrameByTheClock) {
   EXPECT_NEAR(at60, std::exp(-1.0 / 60 / (2 * TRAIL_SECONDS)), 1e-6);
   EXPECT_NEAR(at60 * at60, at30, 1e-6);
   EXPECT_EQ(slotValue(pack(s, f), WHIP), 0.25f);
+  EXPECT_EQ(slotValue(pack(s, f), TRAILFLOOR), 0.0f);
+  f.historyCoarse = true;  // an 8-bit history: half a step off, so that a trail reaches black
+  EXPECT_NEAR(slotValue(pack(s, f), TRAILFLOOR), 0.5f / 255, 1e-9);
   f.dt = 0;  // a repeated host time: nothing fades
   EXPECT_EQ(slotValue(pack(s, f), TRAILK), 1.0f);
 }
