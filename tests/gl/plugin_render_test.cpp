@@ -504,5 +504,27 @@ TEST_F(PluginRender, TheHistoryLivesOnlyWhileTheProgramNeedsIt) {
   EXPECT_EQ(kinetra->historyBytes(), 0u);
 }
 
+// A host may resize the output on any frame: the history follows the size, forgetting the
+// frames it held, and a size it cannot make leaves nothing behind.
+TEST_F(PluginRender, TheHistoryFollowsTheOutputsSize) {
+  FrameHistory history;
+  const FFGLFramebufferBindings host = FFGLFramebufferBindings::Current();
+  ASSERT_TRUE(history.ensure(64, 36));
+  EXPECT_EQ(history.bytes(), 2u * 64 * 36 * 8);
+  EXPECT_FALSE(history.hasFrame());
+  history.beginFrame();
+  history.finishFrame(host);
+  EXPECT_TRUE(history.hasFrame());
+  ASSERT_TRUE(history.ensure(64, 36));  // the same size keeps what it holds
+  EXPECT_TRUE(history.hasFrame());
+  ASSERT_TRUE(history.ensure(32, 18));
+  EXPECT_FALSE(history.hasFrame());
+  EXPECT_EQ(history.bytes(), 2u * 32 * 18 * 8);
+  EXPECT_FALSE(history.ensure(0, 18));
+  EXPECT_EQ(history.bytes(), 0u);
+  history.release();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace knt
