@@ -110,10 +110,10 @@ int tileGridSide(const Op& op) {
   return root * root == n ? root : n;
 }
 
-bool usesHistory(const Program& program) {
+bool usesKind(const Program& program, bool (*test)(Kind)) {
   for (const Step& step : program.steps)
     for (const Op& op : step.ops)
-      if (needsHistory(op.kind)) return true;
+      if (test(op.kind)) return true;
   return false;
 }
 

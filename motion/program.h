@@ -193,8 +193,12 @@ int tileGridSide(const Op& op);
 
 // True for the kinds that need earlier output frames (the plug-in's frame history).
 inline bool needsHistory(Kind k) { return k == Kind::Trails || k == Kind::Freeze; }
-// True when some op of some step of `program` needs earlier output frames.
-bool usesHistory(const Program& program);
+// True when some op of some step of `program` has a kind for which `test` is true.
+bool usesKind(const Program& program, bool (*test)(Kind));
+inline bool usesHistory(const Program& program) { return usesKind(program, needsHistory); }
+inline bool usesTrails(const Program& program) {
+  return usesKind(program, [](Kind k) { return k == Kind::Trails; });
+}
 
 // Rhythm mask bit of beat b (1..4) of a bar.
 constexpr uint16_t beatBit(int beat) { return static_cast<uint16_t>(1u << (4 * (beat - 1))); }

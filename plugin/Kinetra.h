@@ -142,6 +142,7 @@ class Kinetra : public CFFGLPlugin {
   InputProbe probe;
   FrameHistory history;               // earlier output frames, while the program needs them
   bool historyWanted = false;         // the programs in force trail or freeze
+  bool trailsWanted = false;          // and trail, which needs the frame before as well
   uint64_t historyGeneration = ~uint64_t(0);  // program the frames held were drawn for
   double historyLocalBeats = 0;       // the clip time of the last frame: running back forgets
   float heldFreeze = 0;               // the `freeze` value of the last frame drawn

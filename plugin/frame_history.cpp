@@ -2,13 +2,15 @@
 
 namespace knt {
 
-bool FrameHistory::allocate(int32_t w, int32_t h, bool half) {
-  glGenTextures(2, textures);
-  glGenFramebuffers(2, framebuffers);
-  if (!textures[0] || !textures[1] || !framebuffers[0] || !framebuffers[1]) return false;
+bool FrameHistory::allocate(int n, int32_t w, int32_t h, bool half) {
+  count = n;
+  glGenTextures(n, textures);
+  glGenFramebuffers(n, framebuffers);
+  for (int i = 0; i < n; ++i)
+    if (!textures[i] || !framebuffers[i]) return false;
   const FFGLFramebufferBindings before = FFGLFramebufferBindings::Current();
   bool complete = true;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < n; ++i) {
     glBindTexture(GL_TEXTURE_2D, textures[i]);
     if (half)
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
@@ -29,17 +31,18 @@ bool FrameHistory::allocate(int32_t w, int32_t h, bool half) {
   return complete;
 }
 
-bool FrameHistory::ensure(int32_t w, int32_t h) {
-  if (textures[0] && width == w && height == h) return true;
+bool FrameHistory::ensure(int32_t w, int32_t h, bool trails) {
+  const int n = trails ? 2 : 1;
+  if (textures[0] && width == w && height == h && count == n) return true;
   release();
   if (w < 1 || h < 1) return false;
-  // Half floats where the context draws into them, else 8 bits (WebGL 2 without its float
-  // colour buffer extension).
-  bool made = allocate(w, h, true);
+  // Trails in half floats where the context draws into them, else 8 bits (WebGL 2 without its
+  // float colour buffer extension).
+  bool made = trails && allocate(n, w, h, true);
   halfFloat = made;
   if (!made) {
     release();
-    made = allocate(w, h, false);
+    made = allocate(n, w, h, false);
   }
   if (!made) {
     release();
@@ -55,6 +58,7 @@ void FrameHistory::release() {
   if (textures[0] || textures[1]) glDeleteTextures(2, textures);
   framebuffers[0] = framebuffers[1] = 0;
   textures[0] = textures[1] = 0;
+  count = 0;
   width = height = 0;
   front = 0;
   held = false;
@@ -66,7 +70,7 @@ void FrameHistory::beginFrame() {
   hostScissor = glIsEnabled(GL_SCISSOR_TEST);
   if (hostBlend) glDisable(GL_BLEND);
   if (hostScissor) glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1 - front]);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[(front + 1) % count]);
   glViewport(0, 0, width, height);
 }
 
@@ -74,12 +78,12 @@ void FrameHistory::finishFrame(const FFGLFramebufferBindings& host) {
   host.Restore();
   if (hostBlend) glEnable(GL_BLEND);
   if (hostScissor) glEnable(GL_SCISSOR_TEST);
-  front = 1 - front;
+  front = (front + 1) % count;
   held = true;
 }
 
 uint64_t FrameHistory::bytes() const {
-  return textures[0] ? 2ull * uint64_t(width) * uint64_t(height) * (halfFloat ? 8u : 4u) : 0u;
+  return uint64_t(count) * uint64_t(width) * uint64_t(height) * (halfFloat ? 8u : 4u);
 }
 
 }  // namespace knt

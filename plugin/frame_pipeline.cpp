@@ -120,6 +120,7 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
     if (passes.buildsVariants()) wanted = stagesWanted(time);
     // A new prompt starts from a clean history.
     historyWanted = usesHistory(current) || (blend < 1.0f && usesHistory(previous));
+    trailsWanted = usesTrails(current) || (blend < 1.0f && usesTrails(previous));
     if (historyGeneration != programGeneration) {
       historyGeneration = programGeneration;
       history.forget();
@@ -179,8 +180,8 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   // Trails and freezes draw through the history: made for the output's size while the program
   // wants it, forgotten on "Restart" and when the clip's time runs back, freed when no longer
   // wanted.
-  const bool keepHistory =
-      historyWanted && history.ensure(std::max(host.viewport[2], 1), std::max(host.viewport[3], 1));
+  const bool keepHistory = historyWanted && history.ensure(std::max(host.viewport[2], 1),
+                                                           std::max(host.viewport[3], 1), trailsWanted);
   if (!historyWanted) history.release();
   if (historyRestart.exchange(false) || time.localBeats < historyLocalBeats) history.forget();
   historyLocalBeats = time.localBeats;

@@ -509,18 +509,23 @@ TEST_F(PluginRender, TheHistoryLivesOnlyWhileTheProgramNeedsIt) {
 TEST_F(PluginRender, TheHistoryFollowsTheOutputsSize) {
   FrameHistory history;
   const FFGLFramebufferBindings host = FFGLFramebufferBindings::Current();
-  ASSERT_TRUE(history.ensure(64, 36));
-  EXPECT_EQ(history.bytes(), 2u * 64 * 36 * 8);
+  ASSERT_TRUE(history.ensure(64, 36, true));
+  EXPECT_EQ(history.bytes(), 2u * 64 * 36 * 8);  // trails: two half-float frames
   EXPECT_FALSE(history.hasFrame());
   history.beginFrame();
   history.finishFrame(host);
   EXPECT_TRUE(history.hasFrame());
-  ASSERT_TRUE(history.ensure(64, 36));  // the same size keeps what it holds
+  ASSERT_TRUE(history.ensure(64, 36, true));  // the same size keeps what it holds
   EXPECT_TRUE(history.hasFrame());
-  ASSERT_TRUE(history.ensure(32, 18));
+  ASSERT_TRUE(history.ensure(32, 18, true));
   EXPECT_FALSE(history.hasFrame());
   EXPECT_EQ(history.bytes(), 2u * 32 * 18 * 8);
-  EXPECT_FALSE(history.ensure(0, 18));
+  ASSERT_TRUE(history.ensure(32, 18, false));  // a freeze alone: one 8-bit frame
+  EXPECT_EQ(history.bytes(), 32u * 18 * 4);
+  history.beginFrame();
+  history.finishFrame(host);
+  EXPECT_TRUE(history.hasFrame());
+  EXPECT_FALSE(history.ensure(0, 18, false));
   EXPECT_EQ(history.bytes(), 0u);
   history.release();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
