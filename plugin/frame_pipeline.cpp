@@ -196,7 +196,7 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const float lowLod = lowReady ? lowCopy.levelOfInput(input.Height) : 0.0f;
   const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
   FrameFacts facts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY), param(PARAM_MIX)};
-  facts.historyReady = keepHistory && history.hasFrame();
+  facts.historyReady = keepHistory && trailsWanted && history.hasFrame();
   facts.historyCoarse = !history.isHalfFloat();
   facts.dt = dt;
   packUniforms(state, facts, uniforms);
@@ -212,8 +212,9 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     passes.drawEffect(input, low, 0, edgeMode, uniforms, wanted, need);
     return FF_SUCCESS;
   }
-  // Drawn into the history first, trailing from the frame before, then shown.
-  const GLuint last = history.hasFrame() ? history.lastFrame() : 0;
+  // Drawn into the history first, trailing from the frame before, then shown. Without trails
+  // the one texture drawn into is the last frame's: it must not be bound for reading as well.
+  const GLuint last = trailsWanted && history.hasFrame() ? history.lastFrame() : 0;
   history.beginFrame();
   passes.drawEffect(input, low, last, edgeMode, uniforms, wanted, need);
   history.finishFrame(host);
