@@ -27,6 +27,11 @@
 //                            effect's ProcessOpenGL call alone at that size. General: the one
 //                            effect shader for every program; specialized: the shader built
 //                            for the program's stages (built before the timed frames)
+//   history/<size>/{plain,trails,freeze_held,freeze_beat}
+//                            a whole frame, call and glFinish, by the shader specialized for the
+//                            program, of a slow spin alone and with trails, a freeze that holds
+//                            throughout and a freeze on beat 4: the cost of drawing through the
+//                            frame history (history_mb: its two textures) at 720p, 1080p and 4K
 //   variant_build/{cold,warm}/...
 //                            building the effect shader for a program's stages and drawing one
 //                            720p frame with it (llvmpipe compiles at the first draw): cold
@@ -191,6 +196,8 @@ struct Rigs {
   std::unique_ptr<Rig> tiny, tinyWithoutVariants, tinyTrustingTheDriver;
   // By size: the general effect, the effect specialized for each program, the pass-through.
   std::map<std::string, std::unique_ptr<Rig>> general, specialized, pass;
+  // 3840 x 2160, the effect specialized for each program: the frame history at 4K.
+  std::unique_ptr<Rig> uhd;
 };
 Rigs g_rigs;
 
@@ -284,6 +291,20 @@ void renderRatio(benchmark::State& state, Rig* pass, Rig* effect, const std::str
   state.counters["pass_fps"] = n / passTime;
   state.counters["effect_fps"] = n / effectTime;
   state.counters["ratio"] = effectTime / passTime;
+}
+
+// Whole frames of `prompt`, with the bytes of the instance's frame history.
+void historyFrame(benchmark::State& state, Rig* rig, const std::string& prompt) {
+  rig->settle(prompt);
+  double whole = 0;
+  for (auto _ : state) {
+    const Rig::Times t = rig->frame();
+    whole += t.whole;
+    state.SetIterationTime(t.whole);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frame_ms"] = whole / n * 1e3;
+  state.counters["history_mb"] = static_cast<double>(rig->kinetra->historyBytes()) / (1024.0 * 1024.0);
 }
 
 // Builds the effect for `source` and draws one frame with it at the rig's size.
@@ -402,7 +423,8 @@ bool createRigs(std::string& error) {
     g_rigs.specialized[key] = std::move(specialized);
     g_rigs.pass[key] = std::move(pass);
   }
-  return true;
+  g_rigs.uhd = std::make_unique<Rig>();
+  return g_rigs.uhd->create(3840, 2160, nullptr, VariantPolicy::Blocking, error);
 }
 
 // The states whose render cost is published: neutral, the default prompt, four presets and a
@@ -460,6 +482,18 @@ void registerAll() {
             ->Iterations(GL_FRAMES)
             ->Repetitions(GL_REPETITIONS);
       }
+
+  const NamedPrompt historyStates[] = {{"plain", "xoay chậm"},
+                                       {"trails", "vệt bóng mờ, xoay chậm"},
+                                       {"freeze_held", "đóng băng khung hình, xoay chậm"},
+                                       {"freeze_beat", "đứng hình nhịp 4, xoay chậm"}};
+  for (Rig* rig : {g_rigs.specialized["1280x720"].get(), g_rigs.specialized["1920x1080"].get(), g_rigs.uhd.get()})
+    for (const NamedPrompt& s : historyStates)
+      benchmark::RegisterBenchmark(("history/" + rig->size() + "/" + s.name).c_str(), historyFrame, rig, s.prompt)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(GL_FRAMES)
+          ->Repetitions(GL_REPETITIONS);
 
   Rig* build = g_rigs.general["1280x720"].get();
   for (const char* temperature : {"cold", "warm"}) {

@@ -133,6 +133,7 @@ std::string opName(const Op& op, bool vi) {
       case Kind::Blur: return pick(vi, "Lấy nét", "Focus pull");
       case Kind::Sat: return pick(vi, "Nhạt màu", "Desaturate");
       case Kind::Bright: return pick(vi, "Tối", "Darken");
+      case Kind::Ramp: return pick(vi, "Giảm tốc dần", "Speed ramp down");
       default: break;
     }
   }
@@ -209,6 +210,11 @@ void addKindWords(std::string& text, const Op& op, bool vi, bool withTurns) {
     case Kind::Hue:
       if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
       break;
+    case Kind::Whip: {
+      const std::string dir = dirText(op, vi);
+      addWord(text, dir.empty() ? pick(vi, "sang phải", "right") : dir);
+      break;
+    }
     default:
       break;
   }

@@ -58,7 +58,10 @@ void Kinetra::BeforeParamEventsQuery() {}
 FFResult Kinetra::SetFloatParameter(uint32_t index, float value) {
   if (!std::isfinite(value) || index >= PARAM_COUNT || PARAMS[index].stored == Stored::Text) return FF_FAIL;
   // A rising edge of "Restart" through 0.5 asks for one restart.
-  if (index == PARAM_RESTART && value > 0.5f && param(PARAM_RESTART) <= 0.5f) clock.restartPending = true;
+  if (index == PARAM_RESTART && value > 0.5f && param(PARAM_RESTART) <= 0.5f) {
+    clock.restartPending = true;
+    historyRestart = true;  // trails and freezes start clean too
+  }
   if (index == PARAM_PRESET) choosePreset(value);
   values[index] = storedValue(PARAMS[index], value);
   // The selector shows "- use Prompt -" again; the description follows the language.

@@ -19,6 +19,7 @@
 #include "motion/frame_state.h"
 #include "motion/program.h"
 #include "plugin/beat_clock.h"
+#include "plugin/frame_history.h"
 #include "plugin/frame_passes.h"
 #include "plugin/input_probe.h"
 #include "plugin/low_res_copy.h"
@@ -88,6 +89,8 @@ class Kinetra : public CFFGLPlugin {
   // (render thread only).
   bool inputLooksTransparent() const { return probe.transparent(); }
   const Uniforms& lastUniforms() const { return uniforms; }
+  // GPU bytes of the frames kept for trails and freezes (render thread only; 0 without them).
+  uint64_t historyBytes() const { return history.bytes(); }
 
  private:
   // The stored value of a number parameter.
@@ -145,6 +148,13 @@ class Kinetra : public CFFGLPlugin {
   FramePasses passes;
   LowResCopy lowCopy;
   InputProbe probe;
+  FrameHistory history;               // earlier output frames, while the program needs them
+  bool historyWanted = false;         // the programs in force trail or freeze
+  bool trailsWanted = false;          // and trail, which needs the frame before as well
+  uint64_t historyGeneration = ~uint64_t(0);  // program the frames held were drawn for
+  double historyLocalBeats = 0;       // the clip time of the last frame: running back forgets
+  float heldFreeze = 0;               // the `freeze` value of the last frame drawn
+  std::atomic<bool> historyRestart{false};  // "Restart" pressed: forget the frames held
   StagesInForce stages;
   float smoothedCover = -1.0f;  // -1: no frame yet
   std::atomic<bool> glReady{false};

@@ -97,6 +97,7 @@ EffectLocations effectLocations(GLuint program) {
   at.EdgeMode = glGetUniformLocation(program, "EdgeMode");
   at.InputTexture = glGetUniformLocation(program, "InputTexture");
   at.LowTexture = glGetUniformLocation(program, "LowTexture");
+  at.HistoryTexture = glGetUniformLocation(program, "HistoryTexture");
   return at;
 }
 

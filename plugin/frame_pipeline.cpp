@@ -72,6 +72,7 @@ FFResult Kinetra::DeInitGL() {
   glReady = false;
   passes.release();
   lowCopy.release();
+  history.release();
   probe.release();
   return FF_SUCCESS;
 }
@@ -130,6 +131,13 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
     };
     edge = edgeOf(current);
     if (passes.buildsVariants()) wanted = stagesWanted(time);
+    // A new prompt starts from a clean history.
+    historyWanted = usesHistory(current) || (blend < 1.0f && usesHistory(previous));
+    trailsWanted = usesTrails(current) || (blend < 1.0f && usesTrails(previous));
+    if (historyGeneration != programGeneration) {
+      historyGeneration = programGeneration;
+      history.forget();
+    }
     evaluate(current, time, state);
     state.cover = coverFor(current, edge, aspect, time);
 
@@ -189,13 +197,29 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   }
   if (requestedEdge == EdgeAuto) probe.run(passes, input, uvMaxX, uvMaxY, host);
 
+  // Trails and freezes draw through the history: made for the output's size while the program
+  // wants it, forgotten on "Restart" and when the clip's time runs back, freed when no longer
+  // wanted.
+  const bool keepHistory = historyWanted && history.ensure(std::max(host.viewport[2], 1),
+                                                           std::max(host.viewport[3], 1), trailsWanted);
+  if (!historyWanted) history.release();
+  if (historyRestart.exchange(false) || time.localBeats < historyLocalBeats) history.forget();
+  historyLocalBeats = time.localBeats;
+  if (keepHistory && state.freeze > 0.5f && state.freeze == heldFreeze && history.hasFrame()) {
+    ++framesRendered;  // the held picture: the last frame drawn, shown again
+    passes.drawFrame(history.lastFrame());
+    return FF_SUCCESS;
+  }
+  heldFreeze = state.freeze;
+
   const bool lowReady = usesLowRes(state) && lowCopy.update(passes, input, uvMaxX, uvMaxY, host);
   const float lowLod = lowReady ? lowCopy.levelOfInput(input.Height) : 0.0f;
   const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
-  packUniforms(state,
-               FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
-                          param(PARAM_MIX)},
-               uniforms);
+  FrameFacts facts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY), param(PARAM_MIX)};
+  facts.historyReady = keepHistory && trailsWanted && history.hasFrame();
+  facts.historyCoarse = !history.isHalfFloat();
+  facts.dt = dt;
+  packUniforms(state, facts, uniforms);
   // A frame that reaches beyond the estimate widens it for the rest of the program.
   const StageSet need = stagesUsed(uniforms);
   if (passes.buildsVariants() && !wanted.contains(need)) {
@@ -203,7 +227,18 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     wanted |= need;
   }
   ++framesRendered;
-  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms, wanted, need);
+  const GLuint low = lowReady ? lowCopy.texture() : 0;
+  if (!keepHistory) {
+    passes.drawEffect(input, low, 0, edgeMode, uniforms, wanted, need);
+    return FF_SUCCESS;
+  }
+  // Drawn into the history first, trailing from the frame before, then shown. Without trails
+  // the one texture drawn into is the last frame's: it must not be bound for reading as well.
+  const GLuint last = trailsWanted && history.hasFrame() ? history.lastFrame() : 0;
+  history.beginFrame();
+  passes.drawEffect(input, low, last, edgeMode, uniforms, wanted, need);
+  history.finishFrame(host);
+  passes.drawFrame(history.lastFrame());
   return FF_SUCCESS;
 }
 

@@ -69,7 +69,7 @@ const char* const EVAL_HELP =
     "Usage: kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity P]\n"
     "                    [--json] PROMPT...\n"
     "\n"
-    "Compiles the prompt, evaluates it at that time and prints the 84 frame-state fields.\n"
+    "Compiles the prompt, evaluates it at that time and prints the 89 frame-state fields.\n"
     "  --beats B      musical position in beats (default 0)\n"
     "  --local L      beats since the last restart (default: the same as --beats)\n"
     "  --seconds S    running time in seconds (default 0)\n"

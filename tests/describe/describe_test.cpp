@@ -191,6 +191,33 @@ TEST(DescribeOp, OneStepTexts) {
   }
 }
 
+// The effects of the picture itself, in the three languages.
+TEST(DescribeOp, PictureEffects) {
+  const struct {
+    const char* name;
+    Op op;
+    const char *english, *vietnamese, *plainText;
+  } cases[] = {
+      {"trails", makeOp(Kind::Trails), "Trails", "Vệt bóng mờ", "Vet bong mo"},
+      {"freeze on beat 4", with(Kind::Freeze, [](Op& o) { o.sync = true; o.mask = beatBit(4); }),
+       "Freeze frame · beats 4", "Đứng hình · nhịp 4", "Dung hinh - nhip 4"},
+      {"held black", makeOp(Kind::Black), "Black screen", "Màn đen", "Man den"},
+      {"whip pan left on the 1", with(Kind::Whip, [](Op& o) { o.dirX = -1; o.sync = true; o.mask = beatBit(1); }),
+       "Whip pan left · beat 1 of each bar", "Lia máy nhanh sang trái · nhịp 1 mỗi ô",
+       "Lia may nhanh sang trai - nhip 1 moi o"},
+      {"whip pan without direction", makeOp(Kind::Whip), "Whip pan right", "Lia máy nhanh sang phải",
+       "Lia may nhanh sang phai"},
+      {"speed ramp up", with(Kind::Ramp, [](Op& o) { o.sign = 1; }), "Speed ramp up", "Tăng tốc dần", "Tang toc dan"},
+      {"speed ramp down", with(Kind::Ramp, [](Op& o) { o.sign = -1; }), "Speed ramp down", "Giảm tốc dần",
+       "Giam toc dan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(en(oneOp(c.op)), c.english) << c.name;
+    EXPECT_EQ(vi(oneOp(c.op)), c.vietnamese) << c.name;
+    EXPECT_EQ(plain(oneOp(c.op)), c.plainText) << c.name;
+  }
+}
+
 TEST(DescribeOp, Masks) {
   const struct {
     uint16_t mask;

@@ -130,7 +130,7 @@ TEST(Kinetra, RefusesNonFiniteValuesAndUnknownIndexes) {
 }
 
 TEST(Kinetra, PresetSelectorInstallsAPromptAndFallsBack) {
-  const struct { float value; int preset; } cases[] = {{2.5f, 3}, {1, 1}, {30, 30}, {0, 0}, {31, 0}, {-1, 0}, {0.4f, 0}};
+  const struct { float value; int preset; } cases[] = {{2.5f, 3}, {1, 1}, {30, 30}, {0, 0}, {34, 0}, {-1, 0}, {0.4f, 0}};
   for (const auto& c : cases) {
     Kinetra k;
     takeEvents(k);

@@ -208,7 +208,7 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--size", "abc", "zoom"},
       {"--size", "65x36", "zoom"},  // H.264 needs even sides
       {"--input", dir.path, "zoom"},
-      {"--preset", "31"},
+      {"--preset", "34"},
       {"--preset", "0", "zoom"},
       {"--preset", "1.5"},
       {},

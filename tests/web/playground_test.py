@@ -684,6 +684,12 @@ class Frames(unittest.TestCase):
         ("zoom đập theo nhịp, xoay nhẹ", 0.6),
         ("pulse zoom on beat, gentle sway", 1.2),
         ("rung theo nhịp, chớp trắng nhịp 1", 2.4),
+        # The picture effects, the history texture's included: a frame every 1/30 s from 0,
+        # as the native render draws them.
+        ("vệt bóng mờ, zoom đập theo nhịp", 1.2),
+        ("zoom đập theo nhịp, đứng hình nhịp 2", 1.6),
+        ("whip pan on the 1", 4.2),
+        ("xoay, tắt hình nhịp 3", 2.5),
     ]
 
     def test_frames_match_the_native_render(self):
