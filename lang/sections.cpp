@@ -44,19 +44,37 @@ struct SectionWord {
   Phrase phrase;
 };
 
-// Longest first, so that "build up" is taken whole.
+// Longest first, so that "build up" is taken whole. "break", "bridge" and the chorus are what
+// VJs call the breakdown and the drop when they lead them in ("lúc break", "on the chorus").
 const std::vector<SectionWord>& sectionWords() {
   static const std::vector<SectionWord> WORDS = {
       {SectionLabel::Build, phraseOf("build up")},    {SectionLabel::Breakdown, phraseOf("break down")},
-      {SectionLabel::Intro, phraseOf("intro")},       {SectionLabel::Build, phraseOf("build")},
-      {SectionLabel::Build, phraseOf("buildup")},     {SectionLabel::Drop, phraseOf("drop")},
-      {SectionLabel::Breakdown, phraseOf("breakdown")}, {SectionLabel::Outro, phraseOf("outro")},
+      {SectionLabel::Drop, phraseOf("điệp khúc")},    {SectionLabel::Intro, phraseOf("intro")},
+      {SectionLabel::Build, phraseOf("build")},       {SectionLabel::Build, phraseOf("buildup")},
+      {SectionLabel::Drop, phraseOf("drop")},         {SectionLabel::Breakdown, phraseOf("breakdown")},
+      {SectionLabel::Breakdown, phraseOf("break")},   {SectionLabel::Breakdown, phraseOf("bridge")},
+      {SectionLabel::Drop, phraseOf("chorus")},       {SectionLabel::Outro, phraseOf("outro")},
   };
   return WORDS;
 }
 
-// Words that lead a section word into a sentence, longest first. "on", "in" and "at" lead in
-// only with "the" after them; "the" may follow any of them.
+// Words that open what plays outside the named sections ("otherwise", "còn lại thì", "bình
+// thường thì"): a clause of the part outside them. Longest first; "bình thường" alone is a
+// strength, so it needs its "thì".
+const std::vector<Phrase>& elsewhereWords() {
+  static const std::vector<Phrase> WORDS = [] {
+    std::vector<Phrase> list;
+    for (const char* text : {"the rest of the time", "rest of the time", "bình thường thì",
+                             "các đoạn khác", "những đoạn khác", "đoạn khác", "còn lại",
+                             "otherwise", "elsewhere"})
+      list.push_back(phraseOf(text));
+    return list;
+  }();
+  return WORDS;
+}
+
+// Words that lead a section word into a sentence, longest first. "in" leads in only with "the"
+// after it ("zoom in drop" is no section clause); "the" may follow any of them.
 struct LeadIn {
   Phrase phrase;
   bool needsThe;
@@ -66,9 +84,10 @@ const std::vector<LeadIn>& leadIns() {
   static const std::vector<LeadIn> LEAD_INS = [] {
     std::vector<LeadIn> list;
     for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn", "đoạn",
-                             "ở", "khi", "lúc", "during", "when"})
+                             "ở", "khi", "lúc", "tới", "đến", "vào", "vô", "during", "when", "on",
+                             "at"})
       list.push_back({phraseOf(text), false});
-    for (const char* text : {"on", "in", "at"}) list.push_back({phraseOf(text), true});
+    list.push_back({phraseOf("in"), true});
     return list;
   }();
   return LEAD_INS;
@@ -115,11 +134,12 @@ struct Head {
   size_t regionStart = 0;  // first token of the part this head starts
 };
 
-// The byte after a colon that follows `at` (spaces and tabs between), or 0 when none does.
+// The byte after a colon or an equals sign that follows `at` (spaces and tabs between), or 0
+// when none does ("drop: zoom", "drop = zoom").
 uint32_t colonAfter(const std::string& text, uint32_t at) {
   size_t p = at;
   while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
-  if (p < text.size() && text[p] == ':') return static_cast<uint32_t>(p + 1);
+  if (p < text.size() && (text[p] == ':' || text[p] == '=')) return static_cast<uint32_t>(p + 1);
   if (text.compare(p, 3, "\xEF\xBC\x9A") == 0) return static_cast<uint32_t>(p + 3);  // "："
   return 0;
 }
@@ -141,21 +161,30 @@ size_t leadInBefore(const std::vector<Tok>& tokens, size_t end, size_t floor) {
 }
 
 // Words that say a section arrives, after a led-in section word ("when the drop hits", "khi
-// drop vào"): they belong to the lead-in. Longest first.
+// drop vào"), or that keep the clause to it ("sparkles on the chorus only", "mà drop thôi"):
+// they belong to the lead-in. Longest first.
 const std::vector<Phrase>& arrivals() {
   static const std::vector<Phrase> ARRIVALS = [] {
     std::vector<Phrase> list;
     for (const char* text : {"comes in", "kicks in", "bắt đầu", "hits", "hit", "comes", "lands",
-                             "starts", "vào", "tới", "đến", "lên"})
+                             "starts", "vào", "tới", "đến", "lên", "only", "thôi", "thui", "thoy"})
       list.push_back(phraseOf(text));
     return list;
   }();
   return ARRIVALS;
 }
 
-// The number of tokens of the arrival words at `at`, 0 when none stand there.
-size_t arrivalAt(const std::vector<Tok>& tokens, size_t at) {
-  for (const Phrase& words : arrivals())
+
+// "thì" / "là" after a section word says what it holds, as a colon does ("drop thì rung mạnh",
+// "vô drop là xoay").
+const std::vector<Phrase>& thenWords() {
+  static const std::vector<Phrase> WORDS = {phraseOf("thì"), phraseOf("là")};
+  return WORDS;
+}
+
+// The number of tokens of the first of `phrases` that stands at `at`, 0 when none does.
+size_t phraseLengthAt(const std::vector<Tok>& tokens, size_t at, const std::vector<Phrase>& phrases) {
+  for (const Phrase& words : phrases)
     if (phraseAt(tokens, at, words)) return words.size();
   return 0;
 }
@@ -165,19 +194,35 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
   std::vector<Head> heads;
   size_t floor = 0;  // lead-ins never reach into the head before
   for (size_t i = 0; i < tokens.size(); ++i) {
-    // Every section word starts with one of these letters; most words are passed over here.
+    // Every section and elsewhere word starts with one of these letters; most words are passed
+    // over here.
     const Tok& t = tokens[i];
-    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bido", t.key[0]) == nullptr) continue;
+    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bcdiotne", t.key[0]) == nullptr) continue;
+    if (const size_t n = phraseLengthAt(tokens, i, elsewhereWords())) {
+      size_t last = i + n;
+      last += phraseLengthAt(tokens, last, thenWords());
+      const uint32_t afterColon = colonAfter(text, tokens[last - 1].end);
+      heads.push_back({SectionLabel::Outside, i, last, afterColon != 0 ? afterColon : tokens[last - 1].end, true});
+      floor = last;
+      i = last - 1;
+      continue;
+    }
     for (const SectionWord& word : sectionWords()) {
       if (!phraseAt(tokens, i, word.phrase)) continue;
       size_t last = i + word.phrase.size();
       uint32_t afterColon = colonAfter(text, tokens[last - 1].end);
       size_t first = leadInBefore(tokens, i, floor);
-      if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first != i && afterColon == 0) {  // "khi drop vào", "when the drop hits"
-        last += arrivalAt(tokens, last);
+        last += phraseLengthAt(tokens, last, arrivals());
         afterColon = colonAfter(text, tokens[last - 1].end);
       }
+      if (afterColon == 0 && last < tokens.size()) {  // "drop thì", "tới drop thì"
+        if (const size_t then = phraseLengthAt(tokens, last, thenWords())) {
+          last += then;
+          afterColon = tokens[last - 1].end;
+        }
+      }
+      if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"
       heads.push_back({word.label, first, last, afterColon != 0 ? afterColon : tokens[last - 1].end,
                        afterColon != 0});
@@ -253,7 +298,7 @@ std::vector<Section> sectionParts(const std::string& text, const std::vector<Tok
     for (Section& s : parts)
       if (s.label == h.label) same = &s;
     if (same != nullptr)
-      same->text += "; " + part;
+      same->text += same->text.empty() ? part : "; " + part;
     else
       parts.push_back(Section{h.label, std::move(part), {}});
   }

@@ -45,7 +45,22 @@ TEST(Sections, FormsStartSectionClauses) {
       {"zoom mạnh on the drop, nhẹ ở đoạn breakdown", "drop[zoom mạnh ,] breakdown[nhẹ]"},
       {"flash khi drop", "drop[flash]"},
       {"flash when the drop hits", "drop[flash]"},
-      {"khi drop vào thì zoom mạnh, when the breakdown kicks in drift", "drop[thì zoom mạnh,] breakdown[drift]"},
+      {"khi drop vào thì zoom mạnh, when the breakdown kicks in drift", "drop[zoom mạnh,] breakdown[drift]"},
+      {"sparkles on the chorus only", "drop[sparkles]"},
+      // "thì" / "là" after a section word, and "=", say what it holds, as a colon does; the
+      // section words VJs use for the breakdown and the drop ("break", "bridge", "chorus").
+      {"drop thì rung mạnh", "drop[rung mạnh]"},
+      {"drop thi shake manh vl", "drop[shake manh vl]"},
+      {"Tới drop thì rung mạnh lên", "drop[rung mạnh lên]"},
+      {"vo drop la xoay 1 vong", "drop[xoay 1 vong]"},
+      {"drop = kaleido + strobe, breakdown = slow blur", "drop[kaleido + strobe,] breakdown[slow blur]"},
+      {"lúc break trôi nhẹ, on the chorus flash", "breakdown[trôi nhẹ,] drop[flash]"},
+      {"pixelate on drop", "drop[pixelate]"},
+      // What plays outside the named sections: "otherwise", "còn lại (thì)", "bình thường thì".
+      {"drop: rung, còn lại thì trôi", "outside[trôi] drop[rung,]"},
+      {"zoom nhẹ, drop: rung, otherwise drift", "outside[zoom nhẹ,; drift] drop[rung,]"},
+      {"drop thi rung, binh thuong thi troi nhe", "outside[troi nhe] drop[rung,]"},
+      {"strobe in the drop, the rest of the time slow sway", "outside[slow sway] drop[strobe ,]"},
       {"slow drift in the breakdown, hard zoom at the drop", "breakdown[slow drift ,] drop[hard zoom]"},
       // A lead-in word that belongs to the phrase before it stays there.
       {"fade in the intro", "intro[fade in]"},
@@ -64,7 +79,7 @@ TEST(Sections, FormsStartSectionClauses) {
 TEST(Sections, SectionWordsOutsideTheFormsKeepTheirMeaning) {
   for (const char* prompt :
        {"drop", "the drop", "drop:", "zoom, drop:", "zoom, khi drop", "build up 8 bars then drop",
-        "breakdown 8 bars then drop", "intro 8 bars then chorus", "zoom in drop", "zoom on drop",
+        "breakdown 8 bars then drop", "intro 8 bars then chorus", "zoom in drop", "bình thường",
         "zoom \xC3\xB4 drop", "drop the bass", "outro"}) {
     const Program p = parsePrompt(prompt);
     EXPECT_TRUE(p.sections.empty()) << "prompt: " << prompt;
