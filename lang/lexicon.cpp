@@ -392,7 +392,8 @@ void addVocabulary(Lexicon& lex, const std::vector<std::string>& words) {
 }  // namespace
 
 Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
-                     size_t macroCount, const RawRow* extension, size_t extensionCount) {
+                     size_t macroCount, const RawRow* extension, size_t extensionCount,
+                     const ShortForm* shortForms, size_t shortFormCount) {
   Lexicon lex;
   const size_t total = rowCount + extensionCount;
   lex.entries.resize(total);
@@ -430,6 +431,13 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
     if (!m.words.empty()) lex.macroIndex[m.words[0]].push_back(static_cast<int32_t>(r));
   }
   sortLongestFirst(lex.macroIndex, counts);
+
+  for (size_t r = 0; r < shortFormCount; ++r) {
+    const std::string typed = shortForms[r].typed;
+    const bool number = !typed.empty() && typed[0] >= '0' && typed[0] <= '9';
+    lex.shortForms[number ? typed : accKey(typed)] = tokenize(shortForms[r].full);
+    if (!number) lex.vocabulary.insert(typed);
+  }
   return lex;
 }
 
@@ -536,6 +544,28 @@ std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
       tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt), lex);
 }
 
+namespace {
+
+// The words a short form stands for, or null: a word as typed (its marks included), a number by
+// its text.
+const std::vector<Tok>* shortFormOf(const Lexicon& lex, const Tok& t) {
+  if (lex.shortForms.empty() || t.kind == TokKind::Sep) return nullptr;
+  const auto found = lex.shortForms.find(t.kind == TokKind::Number ? t.raw : t.acc);
+  return found == lex.shortForms.end() ? nullptr : &found->second;
+}
+
+// Appends `expansion` in place of the prompt's token `t`.
+void appendFor(std::vector<Tok>& out, const std::vector<Tok>& expansion, const Tok& t) {
+  for (const Tok& e : expansion) {
+    out.push_back(e);
+    out.back().raw = t.raw;
+    out.back().begin = t.begin;
+    out.back().end = t.end;
+  }
+}
+
+}  // namespace
+
 std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex, size_t keep) {
   std::vector<Tok> out;
   out.reserve(std::min(tokens.size(), EXPANSION_STOP_TOKENS));
@@ -548,6 +578,11 @@ std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex
   const size_t stop = std::min(EXPANSION_STOP_TOKENS, keep);
   while (i < count && out.size() < stop) {
     const Tok& t = tokens[i];
+    if (const std::vector<Tok>* words = shortFormOf(lex, t)) {
+      appendFor(out, *words, t);
+      ++i;
+      continue;
+    }
     const Lexicon::Macro* fit = nullptr;
     if (t.kind == TokKind::Word) {
       const auto found = lex.macroIndex.find(t.key);
@@ -569,12 +604,7 @@ std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex
       }
     }
     if (fit) {
-      for (const Tok& e : fit->expansion) {
-        out.push_back(e);
-        out.back().raw = t.raw;
-        out.back().begin = t.begin;
-        out.back().end = t.end;
-      }
+      appendFor(out, fit->expansion, t);
       i += fit->words.size();
     } else {
       out.push_back(t);

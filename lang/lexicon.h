@@ -122,6 +122,9 @@ struct Lexicon {
   std::unordered_map<std::string, std::vector<int32_t>> typoIndex;
   std::vector<Macro> macros;
   std::unordered_map<std::string, std::vector<int32_t>> macroIndex;
+  // Short forms by the accented key of the word as typed (a number by its text: "808s"), each
+  // with the tokens of the words it stands for.
+  std::unordered_map<std::string, std::vector<Tok>> shortForms;
 };
 
 // One matched phrase, bare number or separator, handed to the parser.
@@ -147,11 +150,12 @@ struct Item {
 // wait) and read-only afterwards; it is never freed, so Item::spec pointers stay valid.
 const Lexicon& lexicon();
 
-// Builds a lexicon from phrase rows, macro rows and extension rows. Rows with an empty phrase are
-// kept as entries but filed under no first word, so they never match.
+// Builds a lexicon from phrase rows, macro rows, extension rows and short forms. Rows with an
+// empty phrase are kept as entries but filed under no first word, so they never match.
 Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
                      size_t macroCount, const RawRow* extension = nullptr,
-                     size_t extensionCount = 0);
+                     size_t extensionCount = 0, const ShortForm* shortForms = nullptr,
+                     size_t shortFormCount = 0);
 
 // A word the lexicon does not know is read as an action or modifier word of at least this many
 // letters when it is one edit away from it (a letter added, dropped, changed or two letters
@@ -192,8 +196,9 @@ constexpr size_t MAX_EXPANDED_TOKENS = 1200;
 constexpr size_t MAX_UNKNOWN_WORDS = 6;
 constexpr size_t MAX_UNKNOWN_BYTES = 24;
 
-// First pass: cuts the prompt to 4000 bytes, tokenizes it and expands macros (at most 1200
-// tokens are kept). Every token of an expansion carries the raw text of the macro's first word.
+// First pass: cuts the prompt to 4000 bytes, tokenizes it, reads short forms as the words they
+// stand for and expands macros (at most 1200 tokens are kept). Every token of an expansion
+// carries the raw text of the short form or of the macro's first word.
 std::vector<Tok> expandMacros(const std::string& prompt);
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex);
 // The same pass over tokens already read from the prompt (at most its first 4000 bytes),

@@ -14,6 +14,57 @@ const RawRow EXTENSION[] = {
     {"on the", nullptr, "beatidx nextnum beatsonly"},           // "on the 2 and 4"
     {"tren", "trên", "beatidx nextnum dir:u"},                  // "trên 1 và 3"
     {"vao", "vào", "beatidx nextnum sign:+"},                   // "chớp vào 1 và 3"
+    // Words about the music, not the motion: a genre names neither a strength ("deep house",
+    // "hard techno") nor a beat ("drum and bass"); "chill" stays a mood.
+    {"deep house", nullptr, "stop"},
+    {"tech house", nullptr, "stop"},
+    {"hard techno", nullptr, "stop"},
+    {"techno", nullptr, "stop"},
+    {"house", nullptr, "stop"},
+    {"drum and bass", nullptr, "stop"},
+    {"drum n bass", nullptr, "stop"},
+    {"dnb", nullptr, "stop"},
+    {"trap", nullptr, "stop"},
+    {"lofi", nullptr, "stop"},
+    {"lo fi", nullptr, "stop"},
+    {"edm", nullptr, "stop"},
+    {"hiphop", nullptr, "stop"},
+    {"hip hop", nullptr, "stop"},
+    {"ballad", nullptr, "stop"},
+    {"remix", nullptr, "stop"},
+    // "cam" is the camera after English words ("shake the cam"), the colour orange elsewhere.
+    {"cam", nullptr, "stop flatprev:the,my,your,this,shaky,handheld,web,action"},
+    {"cam shake", nullptr, "act:shake"},
+    // Chatter that says nothing about the motion: "just", "only", "please", "thôi" (that's
+    // all), "chỉ" (only), "luôn" (right away), "chỉnh" (adjust), "trước" (before).
+    {"just", nullptr, "stop"},
+    {"only", nullptr, "stop"},
+    {"pls", nullptr, "stop"},
+    {"plz", nullptr, "stop"},
+    {"thoi", "thôi", "stop"},
+    {"chi", "chỉ", "stop"},
+    {"luon", "luôn", "stop"},
+    {"chinh", "chỉnh", "stop"},
+    {"truoc", "trước", "stop"},
+    {"duoc", "được", "stop"},
+    {"gi", "gì", "stop"},
+    {"cung", "cũng", "stop"},
+    {"vay", "vậy", "stop"},
+    {"moi nguoi", "mọi người", "stop"},
+    {"minh", "mình", "stop"},
+    {"ban", "bạn", "stop"},
+    {"oi", "ơi", "stop"},
+    {"nua", "nữa", "stop"},
+    // Everyday words for amounts, the light sweep and a warm or cold grade.
+    {"xiu", "xíu", "str:0.55"},                                 // "1 xíu": a little
+    {"li ti", "li ti", "str:0.3"},                              // tiny
+    {"manh tay", "mạnh tay", "str:1.8"},                        // heavy-handed
+    {"quet", "quét", "act:sweep"},                              // "ánh sáng quét": a sweep
+    {"warm", nullptr, "col:1,0.55,0.2"},                        // an orange grade
+    {"am", "ấm", "col:1,0.55,0.2 acconly"},
+    {"mau am", "màu ấm", "col:1,0.55,0.2"},
+    {"lanh", "lạnh", "col:0.35,0.6,1 acconly"},                 // a blue grade
+    {"mau lanh", "màu lạnh", "col:0.35,0.6,1"},
     // Plurals and everyday spellings.
     {"kicks", nullptr, "sync mask:1111"},                       // every kick drum hit
     {"snares", nullptr, "sync mask:1010"},                      // the snare on 2 and 4
@@ -105,5 +156,21 @@ const RawRow EXTENSION[] = {
     {"cuoi", "cuối", "stop"},
 };
 const size_t EXTENSION_COUNT = sizeof(EXTENSION) / sizeof(EXTENSION[0]);
+
+// Short forms typed in a hurry, each read as the words it stands for: teen-code ("k", "ko" for
+// "không", "r" for "rồi", "thui" for "thôi", "ngc" for "ngược"), chat abbreviations and the
+// 808 (the drum machine's kick). A short form applies only to a word typed as listed, without
+// marks; the full form carries its marks, so it reads as the marked word ("r" is "rồi", never
+// "rơi").
+const ShortForm SHORT_FORMS[] = {
+    {"k", "không"},     {"kh", "không"},     {"hok", "không"},   {"hk", "không"},
+    {"r", "rồi"},       {"thoy", "thôi"},    {"thui", "thôi"},   {"ngc", "ngược"},
+    {"dc", "được"},     {"đc", "được"},      {"j", "gì"},        {"vs", "với"},
+    {"mn", "mọi người"}, {"cx", "cũng"},     {"cg", "cũng"},     {"z", "vậy"},
+    {"qa", "quá"},      {"wa", "quá"},       {"vl", "cực"},      {"vcl", "cực"},
+    {"kdh", "kim đồng hồ"}, {"dk", "điệp khúc"}, {"w", "với"},   {"n", "and"},
+    {"808", "kick"},    {"808s", "kick"},
+};
+const size_t SHORT_FORM_COUNT = sizeof(SHORT_FORMS) / sizeof(SHORT_FORMS[0]);
 
 }  // namespace knt
