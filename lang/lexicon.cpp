@@ -258,6 +258,7 @@ const TagRule TAGS[] = {
     {"cut", categoryTag<Cat::Cut>},
     {"speed", categoryTag<Cat::Speed>},
     {"all", categoryTag<Cat::All>},
+    {"undo", categoryTag<Cat::Undo>},
     {"act", actTag},
     {"num", numTag},
     {"unit", unitTag},
@@ -285,6 +286,7 @@ const TagRule TAGS[] = {
     {"random", flagTag<&Spec::random>},
     {"center", flagTag<&Spec::center>},
     {"corner", flagTag<&Spec::corner>},
+    {"music", flagTag<&Spec::aboutMusic>},
     // Matching conditions.
     {"acconly", flagTag<&Spec::accOnly>},
     {"prevnum", flagTag<&Spec::prevNum>},
@@ -409,6 +411,12 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
     if (isTypoTarget(e)) addTypoTarget(lex, e, row.tags);
   }
   markWordRoles(lex);
+  // One-word number rows (the first row of a word wins).
+  for (size_t r = 0; r < total; ++r) {
+    const Entry& e = lex.entries[r];
+    if (e.spec.cat == Cat::Num && e.words.size() == 1 && e.words[0][0] != '#')
+      lex.numberWords.emplace(e.words[0], static_cast<int32_t>(r));
+  }
   // Extension rows are filed first, so that the stable sort puts them before the table's rows
   // of the same length.
   for (size_t k = 0; k < total; ++k) {
@@ -621,8 +629,21 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
+// Whether tokens[j] is a number: digits, or a number word ("hai", "two", "nửa") as its row
+// reads it, so that a unit or beat number attaches to it as to digits ("hai vòng", "beat four").
+bool numberAt(const Lexicon& lex, const std::vector<Tok>& tokens, size_t j) {
+  const Tok& t = tokens[j];
+  if (t.kind == TokKind::Number) return true;
+  if (t.kind != TokKind::Word) return false;
+  const auto found = lex.numberWords.find(t.key);
+  if (found == lex.numberWords.end()) return false;
+  const Entry& e = lex.entries[static_cast<size_t>(found->second)];
+  return wordMatch(t, e.words[0], e.accWords.empty() ? nullptr : &e.accWords[0], e.spec.accOnly,
+                   e.accWords.empty());
+}
+
 // Whether entry `e` matches at position i of `tokens`, phrase words and context conditions.
-bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
+bool entryMatches(const Lexicon& lex, const Entry& e, const std::vector<Tok>& tokens, size_t i) {
   const size_t n = e.words.size();
   const size_t count = tokens.size();
   if (n == 0 || i + n > count) return false;
@@ -634,9 +655,9 @@ bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
     if (!wordMatch(tokens[i + j], word, hasAcc ? &e.accWords[j] : nullptr, s.accOnly, plain))
       return false;
   }
-  if (s.prevNum && (i == 0 || tokens[i - 1].kind != TokKind::Number)) return false;
+  if (s.prevNum && (i == 0 || !numberAt(lex, tokens, i - 1))) return false;
   if (s.noPrevNum && i > 0 && tokens[i - 1].kind == TokKind::Number) return false;
-  if (s.nextNum && (i + n >= count || tokens[i + n].kind != TokKind::Number)) return false;
+  if (s.nextNum && (i + n >= count || !numberAt(lex, tokens, i + n))) return false;
   if (!s.flatPrev.empty() || !s.flatNext.empty()) {
     // Context words only decide for unmarked typing; marked typing already picked its word.
     bool marked = false;
@@ -660,7 +681,7 @@ const Entry* findEntry(const Lexicon& lex, const std::vector<Tok>& tokens, size_
   if (found == lex.index.end()) return nullptr;
   for (int32_t number : found->second) {
     const Entry& e = lex.entries[static_cast<size_t>(number)];
-    if (entryMatches(e, tokens, i)) return &e;
+    if (entryMatches(lex, e, tokens, i)) return &e;
   }
   return nullptr;
 }

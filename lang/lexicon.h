@@ -33,6 +33,7 @@ enum class Cat : int8_t {
   Cut,         // hard cut
   Speed,       // introduces a speed value
   All,         // "everything"
+  Undo,        // a correction: what follows replaces what it names before ("à không", "I mean")
 };
 
 enum class Prep : uint8_t { None = 0, Every, For, After };
@@ -80,6 +81,11 @@ struct Spec {
   // A listed action word that says only the beat ("pulse", "đập"): right after another action
   // it is that action's pulse ("blur pulse").
   bool pulseOnly = false;
+  // A word about the music rather than the motion (a genre): the modifiers of a clause without
+  // an action that holds one describe the music and move nothing ("drum and bass nhanh quá").
+  bool aboutMusic = false;
+  // Set by the parser on a negated beat word ("not on the beat"): plain beat sync is taken off.
+  bool unsync = false;
   // Matching conditions.
   bool accOnly = false;
   bool prevNum = false;
@@ -113,6 +119,9 @@ struct Lexicon {
   // First word -> entry numbers, longest phrase first; at equal length extension rows first,
   // then row order. Number patterns ("#", "#4 chieu") are filed under "#".
   std::unordered_map<std::string, std::vector<int32_t>> index;
+  // Number words ("hai", "two", "nửa") -> their one-word number row: a unit or beat number
+  // attaches to them as to digits.
+  std::unordered_map<std::string, int32_t> numberWords;
   // Every word of every phrase and macro: such a word is never taken for a typing slip.
   std::unordered_set<std::string> vocabulary;
   // Typo targets in row order (REPEAT_MIN_LETTERS letters or more), and each target's word and

@@ -16,25 +16,36 @@ const RawRow EXTENSION[] = {
     {"vao", "vào", "beatidx nextnum sign:+"},                   // "chớp vào 1 và 3"
     // Words about the music, not the motion: a genre names neither a strength ("deep house",
     // "hard techno") nor a beat ("drum and bass"); "chill" stays a mood.
-    {"deep house", nullptr, "stop"},
-    {"tech house", nullptr, "stop"},
-    {"hard techno", nullptr, "stop"},
-    {"techno", nullptr, "stop"},
-    {"house", nullptr, "stop"},
-    {"drum and bass", nullptr, "stop"},
-    {"drum n bass", nullptr, "stop"},
-    {"dnb", nullptr, "stop"},
-    {"trap", nullptr, "stop"},
-    {"lofi", nullptr, "stop"},
-    {"lo fi", nullptr, "stop"},
-    {"edm", nullptr, "stop"},
-    {"hiphop", nullptr, "stop"},
-    {"hip hop", nullptr, "stop"},
-    {"ballad", nullptr, "stop"},
-    {"remix", nullptr, "stop"},
+    {"deep house", nullptr, "stop music"},
+    {"tech house", nullptr, "stop music"},
+    {"hard techno", nullptr, "stop music"},
+    {"techno", nullptr, "stop music"},
+    {"house", nullptr, "stop music"},
+    {"drum and bass", nullptr, "stop music"},
+    {"drum n bass", nullptr, "stop music"},
+    {"dnb", nullptr, "stop music"},
+    {"trap", nullptr, "stop music"},
+    {"lofi", nullptr, "stop music"},
+    {"lo fi", nullptr, "stop music"},
+    {"edm", nullptr, "stop music"},
+    {"hiphop", nullptr, "stop music"},
+    {"hip hop", nullptr, "stop music"},
+    {"ballad", nullptr, "stop music"},
+    {"remix", nullptr, "stop music"},
+    {"nhac", "nhạc", "stop music"},                             // "nhạc bay": the music flies
     // "cam" is the camera after English words ("shake the cam"), the colour orange elsewhere.
     {"cam", nullptr, "stop flatprev:the,my,your,this,shaky,handheld,web,action"},
     {"cam shake", nullptr, "act:shake"},
+    // Corrections: what follows replaces what it names before ("zoom, à không, xoay").
+    {"a khong", "à không", "undo"},
+    {"a ko", "à ko", "undo"},
+    {"a nham", "à nhầm", "undo"},
+    {"nham", "nhầm", "undo"},
+    {"y la", "ý là", "undo"},
+    {"no wait", nullptr, "undo"},
+    {"wait no", nullptr, "undo"},
+    {"i mean", nullptr, "undo"},
+    {"sorry", nullptr, "undo"},
     // Chatter that says nothing about the motion: "just", "only", "please", "thôi" (that's
     // all), "chỉ" (only), "luôn" (right away), "chỉnh" (adjust), "trước" (before).
     {"just", nullptr, "stop"},
@@ -46,20 +57,30 @@ const RawRow EXTENSION[] = {
     {"luon", "luôn", "stop"},
     {"chinh", "chỉnh", "stop"},
     {"truoc", "trước", "stop"},
-    {"duoc", "được", "stop"},
     {"gi", "gì", "stop"},
-    {"cung", "cũng", "stop"},
+    {"cung", "cũng", "stop acconly"},
     {"vay", "vậy", "stop"},
     {"moi nguoi", "mọi người", "stop"},
     {"minh", "mình", "stop"},
     {"ban", "bạn", "stop"},
     {"oi", "ơi", "stop"},
-    {"nua", "nữa", "stop"},
+    {"nua", "nữa", "stop acconly"},
     // Everyday words for amounts, the light sweep and a warm or cold grade.
     {"xiu", "xíu", "str:0.55"},                                 // "1 xíu": a little
     {"li ti", "li ti", "str:0.3"},                              // tiny
     {"manh tay", "mạnh tay", "str:1.8"},                        // heavy-handed
-    {"quet", "quét", "act:sweep"},                              // "ánh sáng quét": a sweep
+    {"quet", "quét", "act:sweep"},
+    // Strength and mood said alone, for the section's or the prompt's actions ("drop thì
+    // mạnh lên", "go crazy on the drop", "calm in the intro").
+    {"manh len", "mạnh lên", "str:1.8"},
+    {"tang len", "tăng lên", "rel:1.5"},
+    {"nhanh len", "nhanh lên", "rate:2"},
+    {"too", nullptr, "boost"},                                  // "not too hard"
+    {"too much", nullptr, "str:1.8"},                           // "not too much"
+    {"go crazy", nullptr, "str:2.4"},
+    {"go nuts", nullptr, "str:2.4"},
+    {"go wild", nullptr, "str:2.4"},
+    {"calm", nullptr, "rate:0.5 str:0.6"},                              // "ánh sáng quét": a sweep
     {"warm", nullptr, "col:1,0.55,0.2"},                        // an orange grade
     {"am", "ấm", "col:1,0.55,0.2 acconly"},
     {"mau am", "màu ấm", "col:1,0.55,0.2"},
@@ -124,6 +145,15 @@ const RawRow EXTENSION[] = {
     {"cach mot o nhip", "cách một ô nhịp", "sync per:8"},
     {"cach #1 o nhip", "cách 1 ô nhịp", "sync per:8"},
     {"on the and", nullptr, "sync mask:4444"},
+    {"third", nullptr, "num:3"},                               // "on the third": beat 3
+    {"fourth", nullptr, "num:4"},
+    {"half a turn", nullptr, "num:0.5 unit:turns"},
+    {"last beat of every bar", nullptr, "sync mask:1000"},     // beat 4
+    {"last beat of each bar", nullptr, "sync mask:1000"},
+    {"last beat of the bar", nullptr, "sync mask:1000"},
+    {"last beat", nullptr, "sync mask:1000"},
+    {"nhip cuoi", "nhịp cuối", "sync mask:1000"},
+    {"phach cuoi", "phách cuối", "sync mask:1000"},
     {"on the ands", nullptr, "sync mask:4444"},
     // Freezing: the picture holds still ("đóng băng nhịp 4", "freeze on beat 4").
     {"dong bang", "đóng băng", "act:hold"},
@@ -168,7 +198,7 @@ const ShortForm SHORT_FORMS[] = {
     {"dc", "được"},     {"đc", "được"},      {"j", "gì"},        {"vs", "với"},
     {"mn", "mọi người"}, {"cx", "cũng"},     {"cg", "cũng"},     {"z", "vậy"},
     {"qa", "quá"},      {"wa", "quá"},       {"vl", "cực"},      {"vcl", "cực"},
-    {"kdh", "kim đồng hồ"}, {"dk", "điệp khúc"}, {"w", "với"},   {"n", "and"},
+    {"kdh", "kim đồng hồ"}, {"dk", "điệp khúc"}, {"n", "and"},
     {"808", "kick"},    {"808s", "kick"},
 };
 const size_t SHORT_FORM_COUNT = sizeof(SHORT_FORMS) / sizeof(SHORT_FORMS[0]);

@@ -35,8 +35,13 @@ void copyColor(Op& op, const Spec& spec) {
   std::copy(spec.color, spec.color + 3, op.color);
 }
 
-// Beat sync, period and rhythm mask of a phrase. A period and a mask exclude each other.
+// Beat sync, period and rhythm mask of a phrase. A period and a mask exclude each other. A
+// negated beat word takes plain beat sync off; a rhythm of its own (a mask) stays.
 void applySyncSettings(Op& op, const Spec& spec) {
+  if (spec.unsync && op.mask == 0) {
+    op.sync = false;
+    op.periodBeats = 0;
+  }
   if (spec.sync) op.sync = true;
   if (spec.per > 0) {
     op.periodBeats = spec.per;
@@ -129,7 +134,7 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   const Spec& s = phraseOf(item);
   std::vector<Op>& ops = state.step().ops;
 
-  if (item.cls == Cat::BeatIdx || s.sync || s.per > 0 || s.mask != 0)
+  if (item.cls == Cat::BeatIdx || s.sync || s.unsync || s.per > 0 || s.mask != 0)
     for (int t : syncTargets(clause, d))
       if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
 
@@ -338,7 +343,8 @@ void applyStepWide(ParseState& state, const Item& item) {
   for (Op& op : state.step().ops) {
     if (item.cls == Cat::Num) {
       applyStepNumber(op, item);
-    } else if (item.cls == Cat::BeatIdx) {
+    } else if (item.cls == Cat::BeatIdx || item.cls == Cat::Act) {
+      // A negated action word reaches the step with its beat only.
       applySyncPart(op, item);
     } else {
       applySyncPart(op, item);
@@ -351,7 +357,7 @@ void applyStepWide(ParseState& state, const Item& item) {
 void applyProgramWide(Program& program, const Item& item) {
   // Numbers carry no settings of their own here.
   if (item.cls == Cat::Num || (item.spec == nullptr && item.cls != Cat::BeatIdx)) return;
-  const bool beatIndex = item.cls == Cat::BeatIdx;
+  const bool beatIndex = item.cls == Cat::BeatIdx || item.cls == Cat::Act;
   for (Step& step : program.steps)
     for (Op& op : step.ops) {
       applySyncPart(op, item);

@@ -35,6 +35,28 @@ const Spec& beatIndexSpec() {
   return BEAT_INDEX_SPEC;
 }
 
+// What a negated strength word means ("not too hard", "đừng mạnh quá"): a soft strength.
+const Spec& notStrongSpec() {
+  static const Spec NOT_STRONG = [] {
+    Spec s;
+    s.cat = Cat::Mod;
+    s.str = 0.6f;
+    return s;
+  }();
+  return NOT_STRONG;
+}
+
+// What a negated beat word means ("not on the beat", "k theo beat"): plain beat sync comes off.
+const Spec& unsyncSpec() {
+  static const Spec UNSYNC = [] {
+    Spec s;
+    s.cat = Cat::Mod;
+    s.unsync = true;
+    return s;
+  }();
+  return UNSYNC;
+}
+
 using StepClauses = std::vector<Clause>;
 
 // --- Normalisation ---------------------------------------------------------------------
@@ -177,6 +199,65 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
   return out;
 }
 
+// The modifier families a correction replaces within: "đỏ... à không, tím" replaces the colour,
+// "mạnh, à không, nhẹ" the strength.
+enum class Family { None, Colour, Strength, Speed, Direction, Rhythm };
+
+Family familyOf(const Item& item) {
+  if (item.cls == Cat::BeatIdx) return Family::Rhythm;
+  if (item.cls != Cat::Mod) return Family::None;
+  const Spec& s = phraseOf(item);
+  if (s.hasColor) return Family::Colour;
+  if (s.sync || s.per > 0 || s.mask != 0) return Family::Rhythm;
+  if (s.str != 0 || s.rel != 0) return Family::Strength;
+  if (s.rate != 0 || s.relRate != 0) return Family::Speed;
+  if (s.hasDir || s.sign != 0 || s.rot != 0) return Family::Direction;
+  return Family::None;
+}
+
+// "X, à không, Y", "X, I mean Y": the later choice replaces the earlier one. An action replaces
+// the nearest action before the correction, with what was said after it up to the correction;
+// a modifier the nearest modifier of its family; a number the number of the same unit before
+// (and takes over its "every"). A correction never reaches back over a step separator.
+void applyCorrections(std::vector<Item>& items) {
+  for (size_t u = 0; u < items.size();) {
+    if (items[u].cls != Cat::Undo) {
+      ++u;
+      continue;
+    }
+    size_t y = u + 1;
+    while (y < items.size() && (items[y].cls == Cat::Stop || items[y].cls == Cat::Comma)) ++y;
+    size_t from = u;  // the first item of the replaced stretch
+    size_t to = u;    // one past its last item
+    if (y < items.size()) {
+      const Item& next = items[y];
+      const Family family = familyOf(next);
+      for (size_t k = u; k-- > 0 && items[k].cls != Cat::Sep;) {
+        const Item& before = items[k];
+        if (next.cls == Cat::Act && before.cls == Cat::Act) {
+          from = k;
+          break;
+        }
+        if (next.cls == Cat::Num && before.cls == Cat::Num && before.unit == next.unit) {
+          if (items[y].prep == Prep::None) items[y].prep = before.prep;
+          from = k;
+          to = k + 1;
+          break;
+        }
+        if (family != Family::None && familyOf(before) == family) {
+          from = k;
+          to = k + 1;
+          break;
+        }
+      }
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(u));  // the correction word
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(from),
+                items.begin() + static_cast<std::ptrdiff_t>(to));
+    u = from;
+  }
+}
+
 // "blur pulse": a word that only says the beat, right after another action, is that action's
 // pulse rather than a zoom of its own (createOps gives its beat and curve to that action's op).
 void markPulsesOfActions(std::vector<Item>& items) {
@@ -235,7 +316,7 @@ void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
       // Marks the step it stands in (when it is not the first) and the next one.
       pendingCut = true;
       if (steps.size() >= 2) cutFlags.back() = true;
-    } else if (item.cls != Cat::Stop) {
+    } else if (item.cls != Cat::Stop || phraseOf(item).aboutMusic) {
       steps.back().back().push_back(item);
     }
   }
@@ -253,9 +334,30 @@ bool loopNumber(const Item& item) {
   return item.cls == Cat::Num && (item.unit == Unit::None || item.unit == Unit::Beats);
 }
 
+// A negation switches off the action it names among the next four items ("không rung",
+// "no strobe", "no heavy shake"). Before modifiers that no action follows it negates the first
+// of them instead: a strength becomes soft ("not too hard", "đừng mạnh quá"), a beat word takes
+// plain beat sync off ("k theo beat"), and any other modifier ("no build up") says nothing. A
+// negated word never adds motion.
 void negate(Program& program, Clause& clause) {
   for (size_t k = 0; k < clause.size(); ++k) {
     if (clause[k].cls != Cat::Neg) continue;
+    size_t after = k + 1;  // past the modifiers right after the negation
+    while (after < clause.size() && clause[after].cls == Cat::Mod) ++after;
+    const bool namesAction = after < clause.size() && after <= k + 4 && clause[after].cls == Cat::Act;
+    if (k + 1 < after && !namesAction) {
+      Item& word = clause[k + 1];
+      const Spec& s = phraseOf(word);
+      if (s.str > 1 || s.rel > 1) {
+        word.spec = &notStrongSpec();
+      } else if (s.sync || s.per > 0) {
+        word.spec = &unsyncSpec();
+      } else {
+        word.cls = Cat::Stop;
+        word.spec = nullptr;
+      }
+      continue;
+    }
     for (size_t m = k + 1; m <= k + 4 && m < clause.size(); ++m) {
       if (clause[m].cls != Cat::Act) continue;
       clause[m].negated = true;
@@ -301,14 +403,15 @@ void modifierClause(ParseState& state, const Clause& clause) {
       setStepDuration(state, item.unit, item.num);
 
     // Everything else is collected, a negated action word too: "xoay, không zoom đập" switches
-    // the zoom off, and the beat its phrase carries still reaches the rotation.
+    // the zoom off, and the beat its phrase carries (only its beat) still reaches the rotation.
     if (hasAll)
       state.globalMods.push_back(item);
     else
       state.carry.push_back(&item);
-    if (item.spec != nullptr) {
+    if (item.spec != nullptr && item.cls != Cat::Act) {
       if (s.sync) state.syncSeen = true;
       if ((s.str != 0 && s.str < 1) || (s.rate != 0 && s.rate < 1)) state.softSeen = true;
+      if (s.str > 1) state.looseStrength = s.str;
     }
   }
 
@@ -333,7 +436,10 @@ void buildClause(ParseState& state, Clause& clause) {
   negate(state.program, clause);
   createOps(state, clause);
   if (std::none_of(clause.begin(), clause.end(), validAction)) {
-    modifierClause(state, clause);
+    // "drum and bass nhanh quá": a clause about the music moves nothing.
+    const bool aboutMusic = std::any_of(clause.begin(), clause.end(),
+                                        [](const Item& it) { return phraseOf(it).aboutMusic; });
+    if (!aboutMusic) modifierClause(state, clause);
     return;
   }
   attachClauseItems(state, clause);
@@ -347,7 +453,7 @@ void buildClause(ParseState& state, Clause& clause) {
 void addRiser(ParseState& state) {
   if (!state.step().ops.empty() || state.opCount() >= MAX_OPS) return;
   for (const Item* item : state.carry) {
-    if (item->spec == nullptr || item->spec->build <= 0) continue;
+    if (item->spec == nullptr || item->spec->build <= 0 || item->cls == Cat::Act) continue;
     Op riser;
     riser.kind = Kind::Zoom;
     riser.srcTok = static_cast<int16_t>(item->tok);
@@ -435,14 +541,17 @@ void finish(ParseState& state) {
     step.ops.swap(kept);
   }
 
-  // Only modifiers were understood: give them something to move.
+  // Only modifiers were understood: give them something to move. A strength above the standard
+  // ("go crazy", "mạnh lên") asks for energy: a zoom punch on the beat at that strength.
   const bool anyOp = std::any_of(program.steps.begin(), program.steps.end(),
                                  [](const Step& s) { return !s.ops.empty(); });
   if (!anyOp && state.looseMods && program.removed.empty()) {
     Op op;
-    op.kind = state.syncSeen ? Kind::Zoom : Kind::Drift;
-    op.amount = state.softSeen ? 0.6f : 1.0f;
-    op.sync = state.syncSeen;
+    const bool energetic = state.looseStrength > 1;
+    op.kind = state.syncSeen || energetic ? Kind::Zoom : Kind::Drift;
+    op.amount = energetic ? state.looseStrength : state.softSeen ? 0.6f : 1.0f;
+    op.sync = state.syncSeen || energetic;
+    if (energetic) op.shape = Shape::Punch;
     program.steps.assign(1, Step{});
     program.steps[0].ops.push_back(op);
   }
@@ -472,6 +581,7 @@ void buildProgram(std::vector<Item> items, Program& program) {
   std::vector<bool> cutFlags;
   std::vector<Item> normalized = normalize(items);
   items.clear();
+  applyCorrections(normalized);
   markPulsesOfActions(normalized);
   markLeadingModifiers(normalized);
   splitSteps(normalized, steps, cutFlags);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lang/fold.h"
 #include "lang/lexicon.h"
 
 namespace knt {
@@ -138,7 +139,14 @@ struct Head {
 // when none does ("drop: zoom", "drop = zoom").
 uint32_t colonAfter(const std::string& text, uint32_t at) {
   size_t p = at;
-  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  while (p < text.size()) {  // spaces and invisible format characters ("drop\u202B:")
+    size_t len = 1;
+    char out = 0;
+    std::string marks;
+    if (text[p] != ' ' && text[p] != '\t' && classify(decodeUtf8(text, p, len), out, marks) != CharClass::Format)
+      break;
+    p += len;
+  }
   if (p < text.size() && (text[p] == ':' || text[p] == '=')) return static_cast<uint32_t>(p + 1);
   if (text.compare(p, 3, "\xEF\xBC\x9A") == 0) return static_cast<uint32_t>(p + 3);  // "："
   return 0;

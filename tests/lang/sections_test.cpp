@@ -56,6 +56,8 @@ TEST(Sections, FormsStartSectionClauses) {
       {"drop = kaleido + strobe, breakdown = slow blur", "drop[kaleido + strobe,] breakdown[slow blur]"},
       {"lúc break trôi nhẹ, on the chorus flash", "breakdown[trôi nhẹ,] drop[flash]"},
       {"pixelate on drop", "drop[pixelate]"},
+      // Invisible bidirectional marks around the section word change nothing.
+      {"\xE2\x80\x8F" "drop\xE2\x80\xAB: zoom", "drop[zoom]"},
       // What plays outside the named sections: "otherwise", "còn lại (thì)", "bình thường thì".
       {"drop: rung, còn lại thì trôi", "outside[trôi] drop[rung,]"},
       {"zoom nhẹ, drop: rung, otherwise drift", "outside[zoom nhẹ,; drift] drop[rung,]"},
