@@ -155,9 +155,14 @@ void addZoomWords(std::string& text, const Op& op, bool vi) {
   addWord(text, "(" + dirText(centre, vi) + ")");
 }
 
-// Sense and angle of a rotation; the turn count only `withTurns` (a cycle text folds it in).
+// Sense and angle of a rotation; the turn count only `withTurns` (a cycle text folds it in). A
+// rotation or spin that turns one way always names its sense; a sway, or a rotation that
+// swings back and forth, has none to name.
 void addTurnWords(std::string& text, const Op& op, bool vi, bool withTurns) {
+  const bool oneWay = (op.kind == Kind::Rotate || op.kind == Kind::Spin) && !op.pingPong &&
+                      op.mode != Mode::Alt;
   if (op.sign > 0) addWord(text, pick(vi, "ngược chiều kim", "CCW"));
+  else if (oneWay) addWord(text, pick(vi, "theo chiều kim", "CW"));
   if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
   else if (op.valueUnit == Unit::Turns && withTurns)
     addWord(text, num(op.value) + pick(vi, " vòng", " turn"));

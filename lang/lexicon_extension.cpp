@@ -46,6 +46,9 @@ const RawRow EXTENSION[] = {
     {"wait no", nullptr, "undo"},
     {"i mean", nullptr, "undo"},
     {"sorry", nullptr, "undo"},
+    // "đừng" typed without marks, before what it forbids ("dung manh qua", "dung xoay");
+    // otherwise "dung" stays the filler it is ("dừng").
+    {"dung", nullptr, "neg flatnext:manh,nhanh,cham,zoom,xoay,quay,rung,lac,giat,chop,nhay,flash,strobe,shake,glitch,blur,mo,nhun,nay,lat,toi,sang,de,cho,lam,co,bat"},
     // Chatter that says nothing about the motion: "just", "only", "please", "thôi" (that's
     // all), "chỉ" (only), "luôn" (right away), "chỉnh" (adjust), "trước" (before).
     {"just", nullptr, "stop"},

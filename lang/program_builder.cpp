@@ -383,8 +383,16 @@ void modifierClause(ParseState& state, const Clause& clause) {
   for (size_t k = 0; k < clause.size(); ++k) {
     const Item& item = clause[k];
     const Spec& s = phraseOf(item);
-    if (item.cls == Cat::Mod && s.hasColor && !s.hasDir && state.opCount() < MAX_OPS) {
-      addTint(state, item);  // a colour alone tints the step
+    if (item.cls == Cat::Mod && s.hasColor && !s.hasDir) {
+      // A colour right after an effect that takes one is that effect's ("strobe, red");
+      // otherwise it tints the step.
+      std::vector<Op>& ops = state.step().ops;
+      if (!hasAll && !ops.empty() && takesColor(ops.back().kind)) {
+        ops.back().hasColor = true;
+        std::copy(s.color, s.color + 3, ops.back().color);
+      } else if (state.opCount() < MAX_OPS) {
+        addTint(state, item);
+      }
       continue;
     }
     if (item.cls == Cat::Edge) {

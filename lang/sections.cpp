@@ -46,17 +46,45 @@ struct SectionWord {
 };
 
 // Longest first, so that "build up" is taken whole. "break", "bridge" and the chorus are what
-// VJs call the breakdown and the drop when they lead them in ("lúc break", "on the chorus").
+// VJs call the breakdown and the drop when they lead them in ("lúc break", "on the chorus"); the
+// Vietnamese names of the opening, the peak and the ending say their section ("đoạn đầu",
+// "cao trào", "cuối bài").
 const std::vector<SectionWord>& sectionWords() {
   static const std::vector<SectionWord> WORDS = {
-      {SectionLabel::Build, phraseOf("build up")},    {SectionLabel::Breakdown, phraseOf("break down")},
-      {SectionLabel::Drop, phraseOf("điệp khúc")},    {SectionLabel::Intro, phraseOf("intro")},
+      {SectionLabel::Build, phraseOf("pre chorus")},  {SectionLabel::Build, phraseOf("build up")},
+      {SectionLabel::Breakdown, phraseOf("break down")}, {SectionLabel::Drop, phraseOf("điệp khúc")},
+      {SectionLabel::Intro, phraseOf("đoạn đầu")},   {SectionLabel::Intro, phraseOf("mở đầu")},
+      {SectionLabel::Intro, phraseOf("mở bài")},     {SectionLabel::Drop, phraseOf("cao trào")},
+      {SectionLabel::Outro, phraseOf("cuối bài")},   {SectionLabel::Outro, phraseOf("kết bài")},
+      {SectionLabel::Outro, phraseOf("đoạn cuối")},  {SectionLabel::Intro, phraseOf("intro")},
       {SectionLabel::Build, phraseOf("build")},       {SectionLabel::Build, phraseOf("buildup")},
       {SectionLabel::Drop, phraseOf("drop")},         {SectionLabel::Breakdown, phraseOf("breakdown")},
       {SectionLabel::Breakdown, phraseOf("break")},   {SectionLabel::Breakdown, phraseOf("bridge")},
       {SectionLabel::Drop, phraseOf("chorus")},       {SectionLabel::Outro, phraseOf("outro")},
   };
   return WORDS;
+}
+
+// What comes before the drop is the build: "trước drop", "before the drop". Longest first.
+const std::vector<Phrase>& beforeWords() {
+  static const std::vector<Phrase> WORDS = [] {
+    std::vector<Phrase> list;
+    for (const char* text : {"trước khi vào", "trước khi tới", "trước khi", "right before the",
+                             "right before", "just before the", "before the", "trước", "before"})
+      list.push_back(phraseOf(text));
+    return list;
+  }();
+  return WORDS;
+}
+
+// The first token of a "before" phrase that ends right before token `end` (from `floor` on), or
+// `end` when none does.
+size_t beforeAt(const std::vector<Tok>& tokens, size_t end, size_t floor) {
+  for (const Phrase& words : beforeWords()) {
+    const size_t n = words.size();
+    if (end >= floor + n && phraseAt(tokens, end - n, words)) return end - n;
+  }
+  return end;
 }
 
 // Words that open what plays outside the named sections ("otherwise", "còn lại thì", "bình
@@ -197,6 +225,32 @@ size_t phraseLengthAt(const std::vector<Tok>& tokens, size_t at, const std::vect
   return 0;
 }
 
+// How many words after a section word an action may stand for the section word to open its
+// clause without a colon or a lead-in ("build up cho rung": the action is the second word).
+constexpr size_t ACTION_REACH = 3;
+
+// Whether an action phrase of the vocabulary starts within ACTION_REACH words from token `from`,
+// in the same clause.
+bool actionSoonAfter(const std::vector<Tok>& tokens, size_t from) {
+  const Lexicon& lex = lexicon();
+  for (size_t k = from; k < tokens.size() && k < from + ACTION_REACH; ++k) {
+    if (tokens[k].kind == TokKind::Sep) return false;
+    if (tokens[k].kind != TokKind::Word) continue;
+    const auto found = lex.index.find(tokens[k].key);
+    if (found == lex.index.end()) continue;
+    for (int32_t e : found->second) {
+      const Entry& entry = lex.entries[static_cast<size_t>(e)];
+      if (entry.spec.cat != Cat::Act || k + entry.words.size() > tokens.size()) continue;
+      bool all = true;
+      for (size_t j = 0; j < entry.words.size() && all; ++j)
+        all = wordMatch(tokens[k + j], entry.words[j], entry.accWords.empty() ? nullptr : &entry.accWords[j],
+                        entry.spec.accOnly, entry.accWords.empty());
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
 // Section words written as a section clause would be, before their content is checked.
 std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>& tokens) {
   std::vector<Head> heads;
@@ -205,7 +259,7 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
     // Every section and elsewhere word starts with one of these letters; most words are passed
     // over here.
     const Tok& t = tokens[i];
-    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bcdiotne", t.key[0]) == nullptr) continue;
+    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bcdiotnekmp", t.key[0]) == nullptr) continue;
     if (const size_t n = phraseLengthAt(tokens, i, elsewhereWords())) {
       size_t last = i + n;
       last += phraseLengthAt(tokens, last, thenWords());
@@ -219,7 +273,15 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
       if (!phraseAt(tokens, i, word.phrase)) continue;
       size_t last = i + word.phrase.size();
       uint32_t afterColon = colonAfter(text, tokens[last - 1].end);
+      SectionLabel label = word.label;
       size_t first = leadInBefore(tokens, i, floor);
+      if (label == SectionLabel::Drop) {
+        const size_t before = beforeAt(tokens, first, floor);  // "trước (khi vào) drop"
+        if (before != first) {
+          first = before;
+          label = SectionLabel::Build;
+        }
+      }
       if (first != i && afterColon == 0) {  // "khi drop vào", "when the drop hits"
         last += phraseLengthAt(tokens, last, arrivals());
         afterColon = colonAfter(text, tokens[last - 1].end);
@@ -230,9 +292,14 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
           afterColon = tokens[last - 1].end;
         }
       }
+      // A section word that opens its clause with an action right after it ("breakdown cho lấp
+      // lánh", "intro just fade in"): the clause is the section's.
+      const bool opensClause = i == floor || i == 0 || tokens[i - 1].kind == TokKind::Sep;
+      if (first == i && afterColon == 0 && opensClause && actionSoonAfter(tokens, last))
+        afterColon = tokens[last - 1].end;
       if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"
-      heads.push_back({word.label, first, last, afterColon != 0 ? afterColon : tokens[last - 1].end,
+      heads.push_back({label, first, last, afterColon != 0 ? afterColon : tokens[last - 1].end,
                        afterColon != 0});
       floor = last;
       i = last - 1;

@@ -58,6 +58,13 @@ TEST(Sections, FormsStartSectionClauses) {
       {"pixelate on drop", "drop[pixelate]"},
       // Invisible bidirectional marks around the section word change nothing.
       {"\xE2\x80\x8F" "drop\xE2\x80\xAB: zoom", "drop[zoom]"},
+      // A section word that opens its clause, an action right after it; "trước drop" and
+      // "before the drop" are the build; the Vietnamese names of the sections.
+      {"breakdown cho lấp lánh", "breakdown[cho lấp lánh]"},
+      {"intro just fade in, drop: strobe", "intro[just fade in,] drop[strobe]"},
+      {"trước drop rung mạnh", "build[rung mạnh]"},
+      {"shake right before the drop", "build[shake]"},
+      {"doan dau hien dan, cao trao thi strobe", "intro[hien dan,] drop[strobe]"},
       // What plays outside the named sections: "otherwise", "còn lại (thì)", "bình thường thì".
       {"drop: rung, còn lại thì trôi", "outside[trôi] drop[rung,]"},
       {"zoom nhẹ, drop: rung, otherwise drift", "outside[zoom nhẹ,; drift] drop[rung,]"},
@@ -82,6 +89,7 @@ TEST(Sections, SectionWordsOutsideTheFormsKeepTheirMeaning) {
   for (const char* prompt :
        {"drop", "the drop", "drop:", "zoom, drop:", "zoom, khi drop", "build up 8 bars then drop",
         "breakdown 8 bars then drop", "intro 8 bars then chorus", "zoom in drop", "bình thường",
+        "drop, rung",
         "zoom \xC3\xB4 drop", "drop the bass", "outro"}) {
     const Program p = parsePrompt(prompt);
     EXPECT_TRUE(p.sections.empty()) << "prompt: " << prompt;

@@ -1,0 +1,193 @@
+// How VJs talk, by pattern: each table holds prompts in English, Vietnamese with marks and
+// Vietnamese without marks or in teen-code, with what they must compile to, written in the
+// expectation language of the blind corpus (blind_check.h): "rotate !zoom" is a rotation and
+// no zoom, "[drop] shake:hi" a strong shake in the drop, "zoom > rotate" two steps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "describe/describe.h"
+#include "lang/parser.h"
+#include "tests/lang/blind_check.h"
+
+namespace knt {
+namespace {
+
+struct Case {
+  const char* prompt;
+  const char* expect;
+};
+
+void expectReadings(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const Program p = parsePrompt(c.prompt);
+    const blind::Outcome outcome = blind::check(p, c.expect);
+    EXPECT_EQ(outcome.verdict, blind::Verdict::Right)
+        << c.prompt << "\n  expect: " << c.expect << "\n  fails:  " << outcome.failed
+        << "\n  read:   " << describe(p, Lang::English, AI_READ_LIMIT);
+  }
+}
+
+// "X, à không, Y": the later choice replaces the earlier one.
+TEST(VjPatterns, CorrectionsReplaceWhatTheyName) {
+  expectReadings({
+      {"zoom, no wait, rotate", "rotate !zoom"},
+      {"strobe red, I mean blue", "strobe:blue !strobe:red !tint"},
+      {"spin every 4 beats, sorry, 8 beats", "spin:2bar"},
+      {"zoom, à không, xoay", "rotate !zoom"},
+      {"rung nhẹ, à nhầm, rung mạnh", "shake:hi !shake:lo"},
+      {"xoay mỗi 4 nhịp, à nhầm, 8 nhịp", "rotate:2bar"},
+      {"zoom, a ko, xoay", "rotate !zoom"},
+      {"chop do, a k, tim", "flash:purple !flash:red"},
+      {"zoom, xoay, thoi bo xoay", "zoom !rotate"},
+  });
+}
+
+// Section talk as it is said, and what plays outside the named sections.
+TEST(VjPatterns, SectionsAsTheyAreSaid) {
+  expectReadings({
+      {"strobe on drop, otherwise slow sway", "[drop] strobe [else] sway:slow !strobe"},
+      {"the rest of the time drift, drop: zoom punch", "[else] drift [drop] zoom"},
+      {"vào drop thì chớp trắng", "[drop] flash:white"},
+      {"intro thì hiện dần, còn lại thì trôi nhẹ", "[intro] fadein [else] drift:lo !fadein"},
+      {"lúc break trôi chậm", "[breakdown] drift:slow"},
+      {"toi drop thi rung manh", "[drop] shake:hi"},
+      {"drop thi strobe, binh thuong thi zoom nhe", "[drop] strobe [else] zoom:lo !strobe"},
+      {"vo drop la xoay", "[drop] rotate"},
+      {"trước drop rung mạnh, drop thì strobe", "[build] shake:hi [drop] strobe"},
+      {"shake right before the drop", "[build] shake"},
+      {"breakdown cho lấp lánh", "[breakdown] sparkle"},
+  });
+}
+
+// A clause that names only a strength or a mood applies to the actions it belongs to.
+TEST(VjPatterns, StrengthOnlyClausesKeepTheirStrength) {
+  expectReadings({
+      {"insane", "zoom:beat:hi"},
+      {"shake, go crazy on the drop", "shake [drop] shake:hi"},
+      {"sway, calm in the intro", "[intro] sway:slow:lo"},
+      {"mạnh lên", "zoom:beat:hi"},
+      {"rung nhẹ, tới drop thì mạnh lên", "shake:lo [drop] shake:hi"},
+      {"zoom nhe, drop thi quẩy lên", "zoom:lo [drop] shake:beat:hi"},
+      {"rgb split nhe, drop thi manh", "rgb:lo [drop] rgb:hi"},
+  });
+}
+
+// Teen-code and short forms; a negation by "k" removes.
+TEST(VjPatterns, TeenCodeAndShortForms) {
+  expectReadings({
+      {"zoom r xoay", "zoom > rotate"},
+      {"k zoom, chi xoay thui", "rotate !zoom"},
+      {"hok rung nha, xoay thoy", "rotate !shake"},
+      {"zoom vs rung theo beat dc k", "zoom shake:beat"},
+      {"xoay ngc chieu kim dong ho", "rotate:ccw"},
+      {"zoom nhẹ thôi, k theo beat", "zoom:lo !zoom:beat"},
+      {"rung manh vl", "shake:hi"},
+  });
+}
+
+// Ordinals and number words attach to their unit as digits do.
+TEST(VjPatterns, CountingInWords) {
+  expectReadings({
+      {"flash on beat four", "flash:b4"},
+      {"flash on the third", "flash:b3"},
+      {"glitch on the last beat of every bar", "glitch:b4"},
+      {"rotate half a turn", "rotate:0.5turn"},
+      {"spin two turns", "spin:2turn"},
+      {"chớp nhịp thứ hai", "flash:b2"},
+      {"xoay nửa vòng", "rotate:0.5turn"},
+      {"xoay hai vòng", "rotate:2turn"},
+      {"chop nhip bon", "flash:b4"},
+  });
+}
+
+// Genre and mood words describe the music: no strength, no beat.
+TEST(VjPatterns, GenreWordsAreNotStrengths) {
+  expectReadings({
+      {"deep house, gentle sway", "sway:lo"},
+      {"hard techno, zoom on beat", "zoom:beat !zoom:hi"},
+      {"drum and bass, shake", "shake !shake:beat"},
+      {"drum and bass nhanh quá, rung", "shake !shake:fast"},
+      {"nhạc deep house, trôi", "drift !drift:hi"},
+      {"nhac lofi chill thui, lac lu", "sway !sway:beat"},
+  });
+}
+
+// Words that read otherwise in another language or as a number.
+TEST(VjPatterns, HomographsByContext) {
+  expectReadings({
+      {"shake the cam", "shake !tint"},
+      {"shaky cam", "shake !tint"},
+      {"zoom on the 808s", "zoom:beat"},
+      {"zoom 808", "zoom:beat"},
+      {"zoom màu cam", "tint:orange"},
+      {"tuyet cam", "snow:orange"},
+  });
+}
+
+// A colour or strength after a comma, with no action, belongs to the effect before it.
+TEST(VjPatterns, ModifiersAttachToTheEffectBefore) {
+  expectReadings({
+      {"strobe, red", "strobe:red !tint"},
+      {"glow, really subtle", "glow:lo"},
+      {"shake, not too much", "shake:lo"},
+      {"zoom super fast", "zoom:fast"},
+      {"tuyết rơi, đỏ", "snow:red !tint"},
+      {"chớp, xanh dương", "flash:blue !tint"},
+      {"flash, trang", "flash:white"},
+  });
+}
+
+// Direction said, and shown in every language.
+TEST(VjPatterns, DirectionSaidAndShown) {
+  expectReadings({
+      {"spin counterclockwise", "spin:ccw"},
+      {"rotate clockwise slowly", "rotate:cw:slow"},
+      {"xoay ngược chiều kim đồng hồ", "rotate:ccw"},
+      {"xoay ngc chieu kdh", "rotate:ccw"},
+  });
+  const struct {
+    const char* prompt;
+    const char* english;
+    const char* vietnamese;
+    const char* plain;
+  } shown[] = {
+      {"xoay ngược chiều kim đồng hồ", "Rotate CCW", "Xoay ngược chiều kim", "Xoay nguoc chieu kim"},
+      {"spin clockwise", "Spin CW", "Xoay tròn theo chiều kim", "Xoay tron theo chieu kim"},
+      {"xoay", "Rotate CW", "Xoay theo chiều kim", "Xoay theo chieu kim"},
+  };
+  for (const auto& c : shown) {
+    const Program p = parsePrompt(c.prompt);
+    EXPECT_EQ(describe(p, Lang::English, AI_READ_LIMIT), c.english);
+    EXPECT_EQ(describe(p, Lang::Vietnamese, AI_READ_LIMIT), c.vietnamese);
+    EXPECT_EQ(describe(p, Lang::VietnamesePlain, AI_READ_LIMIT), c.plain);
+  }
+}
+
+// A negated word removes; it never creates motion or lends its settings.
+TEST(VjPatterns, NegationNeverAddsMotion) {
+  expectReadings({
+      {"zoom, don't fade to black", "zoom !zoom:hi !zoom:out !bright !fadeout"},
+      {"no build up", "none"},
+      {"shake, no build up", "shake !zoom"},
+      {"zoom, not on the beat", "zoom !zoom:beat"},
+      {"xoay, không tối dần", "rotate !rotate:hi !bright"},
+      {"không tối dần", "none"},
+      {"đừng lên", "none"},
+      {"xoay, ko toi dan", "rotate !bright"},
+      {"zoom nhe, dung manh qua", "zoom:lo"},
+  });
+}
+
+// What is not read is listed, whatever the script.
+TEST(VjPatterns, UnknownWordsAreShown) {
+  expectReadings({
+      {"zoom, florp", "zoom ?florp"},
+      {"\xD0\xB7\xD1\x83\xD0\xBC, sway", "sway ?\xD0\xB7\xD1\x83\xD0\xBC"},
+      {"xoay, blorp nhe", "rotate ?blorp"},
+      {"\xEF\xBD\x9A\xEF\xBD\x8F\xEF\xBD\x8F\xEF\xBD\x8D on beat", "zoom:beat"},
+  });
+}
+
+}  // namespace
+}  // namespace knt
