@@ -380,14 +380,15 @@ void modifierClause(ParseState& state, const Clause& clause) {
       state.looseMods = true;
   }
 
+  const size_t opsBefore = state.step().ops.size();  // the ops of the step's earlier clauses
   for (size_t k = 0; k < clause.size(); ++k) {
     const Item& item = clause[k];
     const Spec& s = phraseOf(item);
     if (item.cls == Cat::Mod && s.hasColor && !s.hasDir) {
       // A colour right after an effect that takes one is that effect's ("strobe, red");
-      // otherwise it tints the step.
+      // otherwise it tints the step (each colour of the clause its own tint).
       std::vector<Op>& ops = state.step().ops;
-      if (!hasAll && !ops.empty() && takesColor(ops.back().kind)) {
+      if (!hasAll && opsBefore > 0 && ops.size() == opsBefore && takesColor(ops.back().kind)) {
         ops.back().hasColor = true;
         std::copy(s.color, s.color + 3, ops.back().color);
       } else if (state.opCount() < MAX_OPS) {

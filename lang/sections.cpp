@@ -211,10 +211,10 @@ const std::vector<Phrase>& arrivals() {
 }
 
 
-// "thì" / "là" after a section word says what it holds, as a colon does ("drop thì rung mạnh",
-// "vô drop là xoay").
+// "thì", "là" or "cho" after a section word says what it holds, as a colon does ("drop thì rung
+// mạnh", "vô drop là xoay", "build up cho rung").
 const std::vector<Phrase>& thenWords() {
-  static const std::vector<Phrase> WORDS = {phraseOf("thì"), phraseOf("là")};
+  static const std::vector<Phrase> WORDS = {phraseOf("thì"), phraseOf("là"), phraseOf("cho")};
   return WORDS;
 }
 
@@ -294,8 +294,10 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
       }
       // A section word that opens its clause with an action right after it ("breakdown cho lấp
       // lánh", "intro just fade in"): the clause is the section's.
+      // A build word stays the modifier it also is ("build zoom").
       const bool opensClause = i == floor || i == 0 || tokens[i - 1].kind == TokKind::Sep;
-      if (first == i && afterColon == 0 && opensClause && actionSoonAfter(tokens, last))
+      if (first == i && afterColon == 0 && opensClause && label != SectionLabel::Build &&
+          actionSoonAfter(tokens, last))
         afterColon = tokens[last - 1].end;
       if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"

@@ -60,7 +60,8 @@ TEST(Sections, FormsStartSectionClauses) {
       {"\xE2\x80\x8F" "drop\xE2\x80\xAB: zoom", "drop[zoom]"},
       // A section word that opens its clause, an action right after it; "trước drop" and
       // "before the drop" are the build; the Vietnamese names of the sections.
-      {"breakdown cho lấp lánh", "breakdown[cho lấp lánh]"},
+      {"breakdown cho lấp lánh", "breakdown[lấp lánh]"},
+      {"build up cho rung tăng dần", "build[rung tăng dần]"},
       {"intro just fade in, drop: strobe", "intro[just fade in,] drop[strobe]"},
       {"trước drop rung mạnh", "build[rung mạnh]"},
       {"shake right before the drop", "build[shake]"},
@@ -89,7 +90,7 @@ TEST(Sections, SectionWordsOutsideTheFormsKeepTheirMeaning) {
   for (const char* prompt :
        {"drop", "the drop", "drop:", "zoom, drop:", "zoom, khi drop", "build up 8 bars then drop",
         "breakdown 8 bars then drop", "intro 8 bars then chorus", "zoom in drop", "bình thường",
-        "drop, rung",
+        "drop, rung", "build zoom",
         "zoom \xC3\xB4 drop", "drop the bass", "outro"}) {
     const Program p = parsePrompt(prompt);
     EXPECT_TRUE(p.sections.empty()) << "prompt: " << prompt;
