@@ -230,7 +230,7 @@ size_t phraseLengthAt(const std::vector<Tok>& tokens, size_t at, const std::vect
 constexpr size_t ACTION_REACH = 3;
 
 // Whether an action phrase of the vocabulary starts within ACTION_REACH words from token `from`,
-// in the same clause.
+// in the same clause and step.
 bool actionSoonAfter(const std::vector<Tok>& tokens, size_t from) {
   const Lexicon& lex = lexicon();
   for (size_t k = from; k < tokens.size() && k < from + ACTION_REACH; ++k) {
@@ -240,12 +240,13 @@ bool actionSoonAfter(const std::vector<Tok>& tokens, size_t from) {
     if (found == lex.index.end()) continue;
     for (int32_t e : found->second) {
       const Entry& entry = lex.entries[static_cast<size_t>(e)];
-      if (entry.spec.cat != Cat::Act || k + entry.words.size() > tokens.size()) continue;
+      const Cat cat = entry.spec.cat;
+      if ((cat != Cat::Act && cat != Cat::Sep) || k + entry.words.size() > tokens.size()) continue;
       bool all = true;
       for (size_t j = 0; j < entry.words.size() && all; ++j)
         all = wordMatch(tokens[k + j], entry.words[j], entry.accWords.empty() ? nullptr : &entry.accWords[j],
                         entry.spec.accOnly, entry.accWords.empty());
-      if (all) return true;
+      if (all) return cat == Cat::Act;  // a step separator ("rồi") ends the clause's first step
     }
   }
   return false;

@@ -344,8 +344,9 @@ const ReadCase READS[] = {
     {"zoom cu 2 nhip", "Zoom in · every 2 beats"},
     {"zoom mạnh vào mỗi cú kick", "Zoom in · every beat (strong)"},
     {"zoom manh vao moi cu kick", "Zoom in · every beat (strong)"},
-    {"nhẹ ở đoạn cuối", "Drift (subtle)"},
-    {"rung nhe o doan cuoi", "Shake (subtle)"},
+    // "ở đoạn cuối" (in the last part) is the outro.
+    {"nhẹ ở đoạn cuối", "Outro: Drift (subtle)"},
+    {"rung nhe o doan cuoi", "Outro: Shake (subtle)"},
     {"blur pulse on beat", "Blur · on every beat"},
     {"mờ đập theo nhịp", "Blur · on every beat"},
     {"glitch pulse", "Glitch · on every beat"},
