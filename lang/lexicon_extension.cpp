@@ -48,7 +48,7 @@ const RawRow EXTENSION[] = {
     {"sorry", nullptr, "undo"},
     // "đừng" typed without marks, before what it forbids ("dung manh qua", "dung xoay");
     // otherwise "dung" stays the filler it is ("dừng").
-    {"dung", nullptr, "neg flatnext:manh,nhanh,cham,zoom,xoay,quay,rung,lac,giat,chop,nhay,flash,strobe,shake,glitch,blur,mo,nhun,nay,lat,toi,sang,de,cho,lam,co,bat"},
+    {"dung", nullptr, "neg flatnext:manh,nhanh,cham,zoom,xoay,quay,rung,lac,giat,chop,nhay,flash,strobe,shake,glitch,blur,mo,nhun,nay,lat,toi,sang,de,cho,lam,co,bat,mirror,kaleido,rgb,pixel,tint,spin,rotate,bounce,sway,tilt,flip,hue,invert,fade,guong,doi"},
     // Chatter that says nothing about the motion: "just", "only", "please", "thôi" (that's
     // all), "chỉ" (only), "luôn" (right away), "chỉnh" (adjust), "trước" (before).
     {"just", nullptr, "stop"},
@@ -76,7 +76,7 @@ const RawRow EXTENSION[] = {
     // Strength and mood said alone, for the section's or the prompt's actions ("drop thì
     // mạnh lên", "go crazy on the drop", "calm in the intro").
     {"manh len", "mạnh lên", "str:1.8"},
-    {"tang len", "tăng lên", "rel:1.5"},
+    {"tang len", "tăng lên", "str:1.8"},
     {"nhanh len", "nhanh lên", "rate:2"},
     {"too", nullptr, "boost"},                                  // "not too hard"
     {"too much", nullptr, "str:1.8"},                           // "not too much"
@@ -184,6 +184,7 @@ const RawRow EXTENSION[] = {
     // Fillers: "mỗi cú kick" (every kick hit), "ở đoạn cuối" (in the last part). Typed without
     // marks, "cu" stays "cứ" (every), and "o" after a number stays "ô" (cells: "lưới 3 o").
     {"cu", "cú", "stop acconly"},
+    {"o", "ở", "beatidx nextnum beatsonly notprevnum"},          // "zoom o 1": on beat 1
     {"o", "ở", "stop notprevnum"},
     {"doan", "đoạn", "stop"},
     {"cuoi", "cuối", "stop"},

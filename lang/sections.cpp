@@ -112,9 +112,9 @@ struct LeadIn {
 const std::vector<LeadIn>& leadIns() {
   static const std::vector<LeadIn> LEAD_INS = [] {
     std::vector<LeadIn> list;
-    for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn", "đoạn",
-                             "ở", "khi", "lúc", "tới", "đến", "vào", "vô", "during", "when", "on",
-                             "at"})
+    for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn",
+                             "suốt đoạn", "đoạn", "ở", "khi", "lúc", "tới", "đến", "vào", "vô",
+                             "suốt", "throughout", "during", "when", "on", "at"})
       list.push_back({phraseOf(text), false});
     list.push_back({phraseOf("in"), true});
     return list;
@@ -203,7 +203,8 @@ const std::vector<Phrase>& arrivals() {
   static const std::vector<Phrase> ARRIVALS = [] {
     std::vector<Phrase> list;
     for (const char* text : {"comes in", "kicks in", "bắt đầu", "hits", "hit", "comes", "lands",
-                             "starts", "vào", "tới", "đến", "lên", "only", "thôi", "thui", "thoy"})
+                             "starts", "vào", "tới", "đến", "lên", "only", "thôi", "thui", "thoy",
+                             "pls", "please", "nha", "nhé"})
       list.push_back(phraseOf(text));
     return list;
   }();
@@ -295,10 +296,12 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
       }
       // A section word that opens its clause with an action right after it ("breakdown cho lấp
       // lánh", "intro just fade in"): the clause is the section's.
-      // A build word stays the modifier it also is ("build zoom").
+      // Once the prompt talks in sections, a section word that opens a clause starts one
+      // ("intro xanh, build vàng, drop đỏ"); before that, only with an action right after it,
+      // and a build word stays the modifier it also is ("build zoom").
       const bool opensClause = i == floor || i == 0 || tokens[i - 1].kind == TokKind::Sep;
-      if (first == i && afterColon == 0 && opensClause && label != SectionLabel::Build &&
-          actionSoonAfter(tokens, last))
+      if (first == i && afterColon == 0 && opensClause &&
+          (!heads.empty() || (label != SectionLabel::Build && actionSoonAfter(tokens, last))))
         afterColon = tokens[last - 1].end;
       if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"

@@ -10,7 +10,8 @@
 //                           outside the named sections; the main program before any marker
 //   >                       what follows belongs to the next step of the scope
 //   ?WORD                   the word is listed as not understood
-//   none                    nothing moves;  oos  the row asks for what the product does not do
+//   none                    nothing moves in the scope but the kinds it asserts ("tilt none" is
+//                           a still tilt); oos  the row asks for what the product does not do
 //
 // A row is right when every assertion holds, partial when at least half do, wrong otherwise,
 // and out of scope when `oos` is its only assertion.
@@ -160,12 +161,25 @@ inline bool listedUnknown(const Program& p, const std::string& word) {
   return false;
 }
 
-inline bool movesNothing(const Program& p) {
-  if (!p.empty()) return false;
-  for (const Section& s : p.sections)
-    for (const Step& step : s.steps)
-      for (const Op& op : step.ops)
-        if (op.kind != Kind::Hold) return false;
+// Kinds that move the picture (camera moves and distortions), as opposed to colour, light,
+// overlays and fades.
+inline bool moves(Kind k) {
+  return static_cast<int>(k) <= static_cast<int>(Kind::Heat) || k == Kind::Tunnel ||
+         k == Kind::Stutter;
+}
+
+// "none": nothing moves in the scope, apart from the kinds the same scope asserts ("tilt none"
+// is a still tilt).
+inline bool movesNothing(const std::vector<const Step*>& steps, const std::vector<std::string>& asserted) {
+  for (const Step* step : steps)
+    for (const Op& op : step->ops) {
+      if (!moves(op.kind)) continue;
+      bool named = false;
+      for (const std::string& a : asserted)
+        for (const std::string& alt : splitOn(a, '|'))
+          named = named || kindNamed(op.kind, splitOn(alt, ':')[0]);
+      if (!named) return false;
+    }
   return true;
 }
 
@@ -185,6 +199,18 @@ inline std::vector<std::string> sequencedScopes(const std::string& expect) {
     if (a == ">") scopes.push_back(scope);
   }
   return scopes;
+}
+
+// The kinds a scope asserts to be present.
+inline std::vector<std::string> assertedIn(const std::string& expect, const std::string& wanted) {
+  std::vector<std::string> kinds;
+  std::string scope;
+  for (const std::string& a : splitOn(expect, ' ')) {
+    if (a.size() > 2 && a.front() == '[' && a.back() == ']') scope = a.substr(1, a.size() - 2);
+    else if (scope == wanted && a != ">" && a != "none" && a != "oos" && a[0] != '!' && a[0] != '?')
+      kinds.push_back(a);
+  }
+  return kinds;
 }
 
 inline Outcome check(const Program& p, const std::string& expect) {
@@ -207,7 +233,11 @@ inline Outcome check(const Program& p, const std::string& expect) {
     onlyOos = false;
     bool holds = false;
     if (a == "none") {
-      holds = movesNothing(p);
+      const std::vector<Step>* all = scopeSteps(p, scope);
+      std::vector<const Step*> steps;
+      if (all != nullptr)
+        for (const Step& s : *all) steps.push_back(&s);
+      holds = all != nullptr && movesNothing(steps, assertedIn(expect, scope));
     } else if (a[0] == '?') {
       holds = listedUnknown(p, a.substr(1));
     } else {
