@@ -70,6 +70,7 @@ const RawRow EXTENSION[] = {
     {"nua", "nữa", "stop acconly"},
     // Everyday words for amounts, the light sweep and a warm or cold grade.
     {"xiu", "xíu", "str:0.55"},                                 // "1 xíu": a little
+    {"hoi", "hơi", "str:0.7"},                                  // "hơi mờ": slightly
     {"li ti", "li ti", "str:0.3"},                              // tiny
     {"manh tay", "mạnh tay", "str:1.8"},                        // heavy-handed
     {"quet", "quét", "act:sweep"},

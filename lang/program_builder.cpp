@@ -386,9 +386,10 @@ void modifierClause(ParseState& state, const Clause& clause) {
     const Spec& s = phraseOf(item);
     if (item.cls == Cat::Mod && s.hasColor && !s.hasDir) {
       // A colour right after an effect that takes one is that effect's ("strobe, red");
-      // otherwise it tints the step (each colour of the clause its own tint).
+      // otherwise it tints the step (each colour its own tint: "đỏ, xanh, vàng").
       std::vector<Op>& ops = state.step().ops;
-      if (!hasAll && opsBefore > 0 && ops.size() == opsBefore && takesColor(ops.back().kind)) {
+      if (!hasAll && opsBefore > 0 && ops.size() == opsBefore && takesColor(ops.back().kind) &&
+          ops.back().kind != Kind::Tint) {
         ops.back().hasColor = true;
         std::copy(s.color, s.color + 3, ops.back().color);
       } else if (state.opCount() < MAX_OPS) {
