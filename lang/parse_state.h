@@ -36,6 +36,7 @@ struct ParseState {
   bool looseMods = false;  // an action-less clause held a Mod, Num or BeatIdx item
   bool softSeen = false;   // an action-less clause held a strength or rate below 1
   float looseStrength = 0; // the last strength above 1 an action-less clause held, 0 = none
+  bool actionNegated = false;  // a negation switched an action word off
 
   Step& step() { return program.steps.back(); }
   size_t opCount() const;

@@ -335,11 +335,12 @@ bool loopNumber(const Item& item) {
 }
 
 // A negation switches off the action it names among the next four items ("không rung",
-// "no strobe", "no heavy shake"). Before modifiers that no action follows it negates the first
+// "no strobe", "no heavy shake"); with a direction right after it, only that way of it. Before modifiers that no action follows it negates the first
 // of them instead: a strength becomes soft ("not too hard", "đừng mạnh quá"), a beat word takes
 // plain beat sync off ("k theo beat"), and any other modifier ("no build up") says nothing. A
 // negated word never adds motion.
-void negate(Program& program, Clause& clause) {
+void negate(ParseState& state, Clause& clause) {
+  Program& program = state.program;
   for (size_t k = 0; k < clause.size(); ++k) {
     if (clause[k].cls != Cat::Neg) continue;
     size_t after = k + 1;  // past the modifiers right after the negation
@@ -361,6 +362,17 @@ void negate(Program& program, Clause& clause) {
     for (size_t m = k + 1; m <= k + 4 && m < clause.size(); ++m) {
       if (clause[m].cls != Cat::Act) continue;
       clause[m].negated = true;
+      state.actionNegated = true;
+      // "đừng zoom ra", "no shake sideways": only that way of the action is off; the action
+      // itself stays wherever else it is asked for.
+      if (m + 1 < clause.size() && clause[m + 1].cls == Cat::Mod) {
+        const Spec& way = phraseOf(clause[m + 1]);
+        if (way.sign != 0 || way.hasDir || way.rot != 0 || way.axis != Axis::None) {
+          clause[m + 1].cls = Cat::Stop;
+          clause[m + 1].spec = nullptr;
+          break;
+        }
+      }
       const Kind kind = phraseOf(clause[m]).kind;
       if (static_cast<unsigned>(kind) < KIND_COUNT &&
           std::find(program.removed.begin(), program.removed.end(), kind) == program.removed.end())
@@ -443,7 +455,7 @@ void modifierClause(ParseState& state, const Clause& clause) {
 }
 
 void buildClause(ParseState& state, Clause& clause) {
-  negate(state.program, clause);
+  negate(state, clause);
   createOps(state, clause);
   if (std::none_of(clause.begin(), clause.end(), validAction)) {
     // "drum and bass nhanh quá": a clause about the music moves nothing.
@@ -555,7 +567,7 @@ void finish(ParseState& state) {
   // ("go crazy", "mạnh lên") asks for energy: a zoom punch on the beat at that strength.
   const bool anyOp = std::any_of(program.steps.begin(), program.steps.end(),
                                  [](const Step& s) { return !s.ops.empty(); });
-  if (!anyOp && state.looseMods && program.removed.empty()) {
+  if (!anyOp && state.looseMods && !state.actionNegated) {
     Op op;
     const bool energetic = state.looseStrength > 1;
     op.kind = state.syncSeen || energetic ? Kind::Zoom : Kind::Drift;

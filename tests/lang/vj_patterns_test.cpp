@@ -135,6 +135,8 @@ TEST(VjPatterns, ModifiersAttachToTheEffectBefore) {
       {"tuyết rơi, đỏ", "snow:red !tint"},
       {"chớp, xanh dương", "flash:blue !tint"},
       {"flash, trang", "flash:white"},
+      {"hơi mờ", "blur:lo"},
+      {"đỏ, xanh, vàng", "tint:red tint:blue tint:yellow"},
   });
 }
 
@@ -176,6 +178,8 @@ TEST(VjPatterns, NegationNeverAddsMotion) {
       {"đừng lên", "none"},
       {"xoay, ko toi dan", "rotate !bright"},
       {"zoom nhe, dung manh qua", "zoom:lo"},
+      {"teal grade, no movement at all", "tint none"},
+      {"tắt hết hiệu ứng", "none"},
   });
 }
 
