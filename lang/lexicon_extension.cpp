@@ -73,7 +73,24 @@ const RawRow EXTENSION[] = {
     {"hoi", "hơi", "str:0.7"},                                  // "hơi mờ": slightly
     {"li ti", "li ti", "str:0.3"},                              // tiny
     {"manh tay", "mạnh tay", "str:1.8"},                        // heavy-handed
-    {"quet", "quét", "act:sweep"},
+    {"quet", "quét", "act:sweep"},                              // "ánh sáng quét": a sweep
+    {"vet sang quet", "vệt sáng quét", "act:sweep"},
+    {"upside down", nullptr, "act:flip axis:v"},                // "turn it upside down"
+    {"lat nguoc", "lật ngược", "act:flip axis:v"},
+    {"nhay mau", "nhảy màu", "act:hue sync"},                   // colours jumping on the beat
+    {"trang xoa", "trắng xóa", "act:flash col:1,1,1"},          // a white-out
+    {"giat giat", "giật giật", "act:stutter"},                  // jerky, like a lagging stream
+    {"lag", nullptr, "act:stutter"},
+    {"cham cham", "chầm chậm", "rate:0.5"},
+    // Nothing moving, said outright: the picture holds still ("no movement at all", "tắt hết
+    // hiệu ứng"); a colour said with it still colours.
+    {"no movement", nullptr, "act:hold"},
+    {"no motion", nullptr, "act:hold"},
+    {"no effects", nullptr, "act:hold"},
+    {"khong chuyen dong", "không chuyển động", "act:hold"},
+    {"khong hieu ung", "không hiệu ứng", "act:hold"},
+    {"tat het hieu ung", "tắt hết hiệu ứng", "act:hold"},
+    {"tat het", "tắt hết", "act:hold"},
     // Strength and mood said alone, for the section's or the prompt's actions ("drop thì
     // mạnh lên", "go crazy on the drop", "calm in the intro").
     {"manh len", "mạnh lên", "str:1.8"},

@@ -46,7 +46,8 @@ struct SectionWord {
 };
 
 // Longest first, so that "build up" is taken whole. "break", "bridge" and the chorus are what
-// VJs call the breakdown and the drop when they lead them in ("lúc break", "on the chorus"); the
+// VJs call the breakdown and the drop when they lead them in ("lúc break", "on the chorus", "dk"
+// for "điệp khúc"); the
 // Vietnamese names of the opening, the peak and the ending say their section ("đoạn đầu",
 // "cao trào", "cuối bài").
 const std::vector<SectionWord>& sectionWords() {
@@ -60,7 +61,8 @@ const std::vector<SectionWord>& sectionWords() {
       {SectionLabel::Build, phraseOf("build")},       {SectionLabel::Build, phraseOf("buildup")},
       {SectionLabel::Drop, phraseOf("drop")},         {SectionLabel::Breakdown, phraseOf("breakdown")},
       {SectionLabel::Breakdown, phraseOf("break")},   {SectionLabel::Breakdown, phraseOf("bridge")},
-      {SectionLabel::Drop, phraseOf("chorus")},       {SectionLabel::Outro, phraseOf("outro")},
+      {SectionLabel::Drop, phraseOf("chorus")},       {SectionLabel::Drop, phraseOf("dk")},
+      {SectionLabel::Outro, phraseOf("outro")},
   };
   return WORDS;
 }
@@ -88,14 +90,15 @@ size_t beforeAt(const std::vector<Tok>& tokens, size_t end, size_t floor) {
 }
 
 // Words that open what plays outside the named sections ("otherwise", "còn lại thì", "bình
-// thường thì"): a clause of the part outside them. Longest first; "bình thường" alone is a
-// strength, so it needs its "thì".
+// thường thì", "verse thì": the verses are the song's ordinary part): a clause of the part outside
+// them. Longest first; "bình thường" alone is a strength and "verse" alone a drift, so they need
+// their "thì".
 const std::vector<Phrase>& elsewhereWords() {
   static const std::vector<Phrase> WORDS = [] {
     std::vector<Phrase> list;
     for (const char* text : {"the rest of the time", "rest of the time", "bình thường thì",
-                             "các đoạn khác", "những đoạn khác", "đoạn khác", "còn lại",
-                             "otherwise", "elsewhere"})
+                             "các đoạn khác", "những đoạn khác", "đoạn khác", "đoạn verse",
+                             "verse thì", "còn lại", "otherwise", "elsewhere"})
       list.push_back(phraseOf(text));
     return list;
   }();
@@ -114,7 +117,7 @@ const std::vector<LeadIn>& leadIns() {
     std::vector<LeadIn> list;
     for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn",
                              "suốt đoạn", "đoạn", "ở", "khi", "lúc", "tới", "đến", "vào", "vô",
-                             "suốt", "throughout", "during", "when", "on", "at"})
+                             "suốt", "trong", "throughout", "during", "when", "on", "at"})
       list.push_back({phraseOf(text), false});
     list.push_back({phraseOf("in"), true});
     return list;
@@ -261,7 +264,7 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
     // Every section and elsewhere word starts with one of these letters; most words are passed
     // over here.
     const Tok& t = tokens[i];
-    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bcdiotnekmp", t.key[0]) == nullptr) continue;
+    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bcdiotnekmprv", t.key[0]) == nullptr) continue;
     if (const size_t n = phraseLengthAt(tokens, i, elsewhereWords())) {
       size_t last = i + n;
       last += phraseLengthAt(tokens, last, thenWords());
@@ -301,7 +304,7 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
       // and a build word stays the modifier it also is ("build zoom").
       const bool opensClause = i == floor || i == 0 || tokens[i - 1].kind == TokKind::Sep;
       if (first == i && afterColon == 0 && opensClause &&
-          (!heads.empty() || (label != SectionLabel::Build && actionSoonAfter(tokens, last))))
+          (!heads.empty() || (word.phrase[0].key != "build" && actionSoonAfter(tokens, last))))
         afterColon = tokens[last - 1].end;
       if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"

@@ -93,14 +93,20 @@ inline bool hasModifier(const Op& op, const std::string& m) {
   if (m == "beat")
     return pulseLike(op) && (op.mask == 0 || op.mask == 0x1111) && op.periodSeconds == 0 &&
            (op.periodBeats == 0 || near(op.periodBeats, 1));
+  // A pulse every two beats from the one hits beats 1 and 3.
+  if (m == "b1+3" && pulseLike(op) && op.mask == 0 && near(op.periodBeats, 2)) return true;
   if (m.size() >= 2 && m[0] == 'b' && m[1] >= '1' && m[1] <= '4') return op.mask == beatsMask(m.substr(1));
   if (m == "offbeat") return op.mask == 0x4444;
   if (m == "bar") return op.mask == 0x0001 || (op.sync && op.mask == 0 && near(op.periodBeats, 4));
+  // Once every N bars: a period of N bars, or a move that lasts N bars and starts again.
   if (m == "2bar" || m == "4bar" || m == "8bar")
-    return op.mask == 0 && near(op.periodBeats, 4.0 * (m[0] - '0'));
+    return op.mask == 0 && (near(op.periodBeats, 4.0 * (m[0] - '0')) || near(op.durBeats, 4.0 * (m[0] - '0')));
   if (m == "hi") return op.amount > 1.25f;
   if (m == "lo") return op.amount < 0.8f;
-  if (m == "fast") return op.rate > 1.3f;
+  // A strobe or flash is fast when its flashes come closer than its standard half beat.
+  if (m == "fast")
+    return op.rate > 1.3f || ((op.kind == Kind::Strobe || op.kind == Kind::Flash) && op.periodBeats > 0 &&
+                              op.periodBeats < 0.5f);
   if (m == "slow") return op.rate < 0.8f;
   if (m == "cw") return rotation && op.sign <= 0;
   if (m == "ccw") return rotation && op.sign > 0;

@@ -71,6 +71,8 @@ TEST(Sections, FormsStartSectionClauses) {
       {"zoom nhẹ, drop: rung, otherwise drift", "outside[zoom nhẹ,; drift] drop[rung,]"},
       {"drop thi rung, binh thuong thi troi nhe", "outside[troi nhe] drop[rung,]"},
       {"strobe in the drop, the rest of the time slow sway", "outside[slow sway] drop[strobe ,]"},
+      {"dk thi zoom vo, verse thi zoom ra", "outside[zoom ra] drop[zoom vo,]"},
+      {"rgb mạnh dần trong build up", "build[rgb mạnh dần]"},
       {"slow drift in the breakdown, hard zoom at the drop", "breakdown[slow drift ,] drop[hard zoom]"},
       // A lead-in word that belongs to the phrase before it stays there.
       {"fade in the intro", "intro[fade in]"},

@@ -179,6 +179,8 @@ TEST(VjPatterns, NegationNeverAddsMotion) {
       {"xoay, ko toi dan", "rotate !bright"},
       {"zoom nhe, dung manh qua", "zoom:lo"},
       {"teal grade, no movement at all", "tint none"},
+      {"drop thi zoom, ma dung zoom ra, chi zoom vo", "[drop] zoom:in !zoom:out"},
+      {"shake up and down, no shake left and right", "shake"},
       {"tắt hết hiệu ứng", "none"},
   });
 }
