@@ -67,12 +67,14 @@ const std::vector<SectionWord>& sectionWords() {
   return WORDS;
 }
 
-// What comes before the drop is the build: "trước drop", "before the drop". Longest first.
+// What comes before the drop is the build: "trước drop", "before the drop", "till the drop".
+// Longest first.
 const std::vector<Phrase>& beforeWords() {
   static const std::vector<Phrase> WORDS = [] {
     std::vector<Phrase> list;
     for (const char* text : {"trước khi vào", "trước khi tới", "trước khi", "right before the",
-                             "right before", "just before the", "before the", "trước", "before"})
+                             "right before", "just before the", "before the", "until the",
+                             "till the", "til the", "trước", "before", "until", "till", "til"})
       list.push_back(phraseOf(text));
     return list;
   }();
@@ -105,8 +107,8 @@ const std::vector<Phrase>& elsewhereWords() {
   return WORDS;
 }
 
-// Words that lead a section word into a sentence, longest first. "in" leads in only with "the"
-// after it ("zoom in drop" is no section clause); "the" may follow any of them.
+// Words that lead a section word into a sentence, longest first. "in" and "over" lead in only
+// with "the" after them ("zoom in drop" is no section clause); "the" may follow any of them.
 struct LeadIn {
   Phrase phrase;
   bool needsThe;
@@ -119,7 +121,7 @@ const std::vector<LeadIn>& leadIns() {
                              "suốt đoạn", "đoạn", "ở", "khi", "lúc", "tới", "đến", "vào", "vô",
                              "suốt", "trong", "throughout", "during", "when", "on", "at"})
       list.push_back({phraseOf(text), false});
-    list.push_back({phraseOf("in"), true});
+    for (const char* text : {"in", "over"}) list.push_back({phraseOf(text), true});
     return list;
   }();
   return LEAD_INS;
@@ -335,15 +337,25 @@ bool anyContent(const std::vector<Tok>& tokens, size_t from, size_t to) {
 // Keeps the candidates that hold something and sets where each one's part starts: at the head,
 // or, for a led-in section word that ends its clause, at the start of that clause.
 std::vector<Head> acceptHeads(const std::vector<Head>& candidates, const std::vector<Tok>& tokens) {
+  // Where clauses end: at separators, and at "and" / "và" right after a led-in section word
+  // ("fade in over the intro and fade out at the outro").
+  std::vector<bool> clauseEnd(tokens.size() + 1, false);
+  for (size_t k = 0; k < tokens.size(); ++k) clauseEnd[k] = tokens[k].kind == TokKind::Sep;
+  static const Phrase AND = phraseOf("and");
+  static const Phrase VA = phraseOf("và");
+  for (const Head& h : candidates)
+    if (!h.colon && h.last < tokens.size() && (phraseAt(tokens, h.last, AND) || phraseAt(tokens, h.last, VA)))
+      clauseEnd[h.last] = true;
+
   std::vector<Head> heads;
   size_t headEnd = 0;  // the token after the last accepted head
   for (size_t c = 0; c < candidates.size(); ++c) {
     Head h = candidates[c];
     const size_t next = c + 1 < candidates.size() ? candidates[c + 1].first : tokens.size();
-    const bool restOfClause = h.last < next && tokens[h.last].kind != TokKind::Sep;
-    // The clause the head stands in reaches back to a separator, never into an earlier head.
+    const bool restOfClause = h.last < next && !clauseEnd[h.last];
+    // The clause the head stands in reaches back to a clause end, never into an earlier head.
     size_t clauseStart = h.first;
-    while (clauseStart > headEnd && tokens[clauseStart - 1].kind != TokKind::Sep) --clauseStart;
+    while (clauseStart > headEnd && !clauseEnd[clauseStart - 1]) --clauseStart;
     const bool ownClause = clauseStart > headEnd || heads.empty();
     if (h.colon || restOfClause) {
       if (!anyContent(tokens, h.last, next)) continue;

@@ -73,6 +73,8 @@ TEST(Sections, FormsStartSectionClauses) {
       {"strobe in the drop, the rest of the time slow sway", "outside[slow sway] drop[strobe ,]"},
       {"dk thi zoom vo, verse thi zoom ra", "outside[zoom ra] drop[zoom vo,]"},
       {"rgb mạnh dần trong build up", "build[rgb mạnh dần]"},
+      {"fade in over the intro and fade out at the outro", "intro[fade in  and] outro[fade out]"},
+      {"slow blur till the drop, drop: strobe", "build[slow blur ,] drop[strobe]"},
       {"slow drift in the breakdown, hard zoom at the drop", "breakdown[slow drift ,] drop[hard zoom]"},
       // A lead-in word that belongs to the phrase before it stays there.
       {"fade in the intro", "intro[fade in]"},
