@@ -82,6 +82,12 @@ const RawRow EXTENSION[] = {
     {"giat giat", "giật giật", "act:stutter"},                  // jerky, like a lagging stream
     {"lag", nullptr, "act:stutter"},
     {"cham cham", "chầm chậm", "rate:0.5"},
+    // Moving with the music, said without naming a motion: a zoom pulse on the beat.
+    {"move with the music", nullptr, "act:zoom sync"},
+    {"move to the music", nullptr, "act:zoom sync"},
+    {"move with the beat", nullptr, "act:zoom sync"},
+    {"move to the beat", nullptr, "act:zoom sync"},
+    {"chuyen dong theo nhac", "chuyển động theo nhạc", "act:zoom sync"},
     // Nothing moving, said outright: the picture holds still ("no movement at all", "tắt hết
     // hiệu ứng"); a colour said with it still colours.
     {"no movement", nullptr, "act:hold"},

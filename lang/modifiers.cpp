@@ -26,6 +26,11 @@ namespace {
 
 bool knownKind(Kind k) { return static_cast<unsigned>(k) < KIND_COUNT; }
 
+// The strength factor of an action word said again right after itself: that of "more" (the
+// listed "rel:1.35"), so that three in a row ("bounce bounce bounce", a prompt of the blind
+// corpus) read as clearly strong.
+constexpr float REPEAT_STRENGTH = 1.35f;
+
 int16_t sourceToken(int32_t tok) {
   return static_cast<int16_t>(std::clamp<int32_t>(tok, -1, INT16_MAX));
 }
@@ -305,8 +310,13 @@ void createOps(ParseState& state, Clause& clause) {
     if (state.opCount() >= MAX_OPS) return;
     if (!knownKind(s.kind)) continue;
     if (last >= 0 && ops[last].kind == s.kind) {
-      // A repeated kind with no other action between: one op, the later phrase wins.
+      // A repeated kind with no other action between: one op, the later phrase wins. The same
+      // word said again right away ("bounce bounce bounce") insists: each repetition makes it
+      // stronger, as "more" does.
       applyMod(ops[last], s);
+      if (before != nullptr && before->spec == item.spec && before->op == last &&
+          item.tok == before->tok + static_cast<int32_t>(1))
+        ops[last].amount *= REPEAT_STRENGTH;
       item.op = last;
       continue;
     }

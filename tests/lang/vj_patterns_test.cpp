@@ -136,6 +136,8 @@ TEST(VjPatterns, ModifiersAttachToTheEffectBefore) {
       {"chớp, xanh dương", "flash:blue !tint"},
       {"flash, trang", "flash:white"},
       {"hơi mờ", "blur:lo"},
+      {"bounce bounce bounce", "bounce:hi"},
+      {"rung rung rung", "shake:hi"},
       {"đỏ, xanh, vàng", "tint:red tint:blue tint:yellow"},
   });
 }
