@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <unordered_set>
 
 #include "lang/fold.h"
 #include "lang/lexicon.h"
@@ -217,6 +217,17 @@ const std::vector<Phrase>& arrivals() {
 }
 
 
+// The first words of the section and elsewhere words.
+const std::unordered_set<std::string>& headFirstKeys() {
+  static const std::unordered_set<std::string> KEYS = [] {
+    std::unordered_set<std::string> keys;
+    for (const SectionWord& word : sectionWords()) keys.insert(word.phrase[0].key);
+    for (const Phrase& words : elsewhereWords()) keys.insert(words[0].key);
+    return keys;
+  }();
+  return KEYS;
+}
+
 // "thì", "là" or "cho" after a section word says what it holds, as a colon does ("drop thì rung
 // mạnh", "vô drop là xoay", "build up cho rung").
 const std::vector<Phrase>& thenWords() {
@@ -263,10 +274,9 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
   std::vector<Head> heads;
   size_t floor = 0;  // lead-ins never reach into the head before
   for (size_t i = 0; i < tokens.size(); ++i) {
-    // Every section and elsewhere word starts with one of these letters; most words are passed
-    // over here.
+    // Most words start no section or elsewhere word and are passed over here.
     const Tok& t = tokens[i];
-    if (t.kind != TokKind::Word || t.key.empty() || std::strchr("bcdiotnekmprv", t.key[0]) == nullptr) continue;
+    if (t.kind != TokKind::Word || headFirstKeys().count(t.key) == 0) continue;
     if (const size_t n = phraseLengthAt(tokens, i, elsewhereWords())) {
       size_t last = i + n;
       last += phraseLengthAt(tokens, last, thenWords());
