@@ -49,6 +49,9 @@ const RawRow EXTENSION[] = {
     // "đừng" typed without marks, before what it forbids ("dung manh qua", "dung xoay");
     // otherwise "dung" stays the filler it is ("dừng").
     {"dung", nullptr, "neg flatnext:manh,nhanh,cham,zoom,xoay,quay,rung,lac,giat,chop,nhay,flash,strobe,shake,glitch,blur,mo,nhun,nay,lat,toi,sang,de,cho,lam,co,bat,mirror,kaleido,rgb,pixel,tint,spin,rotate,bounce,sway,tilt,flip,hue,invert,fade,guong,doi"},
+    // "no" typed without marks after a Vietnamese word is "nó" (it): "cho no thở" lets it
+    // breathe.
+    {"no", nullptr, "stop flatprev:cho,lam,hinh,de,muon,thay,khi,ma,la,giup"},
     // Chatter that says nothing about the motion: "just", "only", "please", "thôi" (that's
     // all), "chỉ" (only), "luôn" (right away), "chỉnh" (adjust), "trước" (before).
     {"just", nullptr, "stop"},
@@ -59,6 +62,7 @@ const RawRow EXTENSION[] = {
     {"chi", "chỉ", "stop"},
     {"luon", "luôn", "stop"},
     {"chinh", "chỉnh", "stop"},
+    {"bat", "bật", "stop"},                                     // "bật snow": switch on
     {"truoc", "trước", "stop"},
     {"gi", "gì", "stop"},
     {"cung", "cũng", "stop acconly"},

@@ -61,7 +61,8 @@ const std::vector<SectionWord>& sectionWords() {
       {SectionLabel::Build, phraseOf("build")},       {SectionLabel::Build, phraseOf("buildup")},
       {SectionLabel::Drop, phraseOf("drop")},         {SectionLabel::Breakdown, phraseOf("breakdown")},
       {SectionLabel::Breakdown, phraseOf("break")},   {SectionLabel::Breakdown, phraseOf("bridge")},
-      {SectionLabel::Drop, phraseOf("chorus")},       {SectionLabel::Drop, phraseOf("dk")},
+      {SectionLabel::Drop, phraseOf("bass drop")},    {SectionLabel::Drop, phraseOf("chorus")},
+      {SectionLabel::Drop, phraseOf("dk")},
       {SectionLabel::Outro, phraseOf("outro")},
   };
   return WORDS;

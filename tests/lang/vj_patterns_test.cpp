@@ -98,6 +98,8 @@ TEST(VjPatterns, CountingInWords) {
       {"xoay nửa vòng", "rotate:0.5turn"},
       {"xoay hai vòng", "rotate:2turn"},
       {"chop nhip bon", "flash:b4"},
+      {"flash on beat 1 of every bar", "flash:b1"},
+      {"phach 3 moi bar xoay 45 do", "rotate:b3"},
   });
 }
 
@@ -122,6 +124,8 @@ TEST(VjPatterns, HomographsByContext) {
       {"zoom 808", "zoom:beat"},
       {"zoom màu cam", "tint:orange"},
       {"tuyet cam", "snow:orange"},
+      {"lam cho no tho cham rai", "breathe:slow !zoom"},
+      {"no breathing, zoom", "zoom !breathe"},
   });
 }
 
