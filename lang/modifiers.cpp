@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "lang/parse_state.h"
-#include "motion/meter.h"
 
 namespace knt {
 
@@ -49,10 +48,7 @@ void applySyncSettings(Op& op, const Spec& spec) {
     op.periodBeats = 0;
   }
   if (spec.sync) op.sync = true;
-  // "every bar" after beats of the bar ("phách 3 mỗi ô nhịp", "beat 1 of every bar") says again
-  // what the beats already say: the beats stay.
-  const bool restatesBar = spec.per == static_cast<float>(BEATS_PER_BAR) && op.mask != 0;
-  if (spec.per > 0 && !restatesBar) {
+  if (spec.per > 0) {
     op.periodBeats = spec.per;
     op.mask = 0;
     op.sync = true;

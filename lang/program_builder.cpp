@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lang/parse_state.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -115,6 +116,13 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
   if (ownMeaning) item.spec = &beatIndexSpec();
   item.mask = mask;
   out.push_back(item);
+  // "phách 3 mỗi ô nhịp", "beat 1 of every bar": the bar the beats belong to, said again, is
+  // part of the beat list.
+  size_t k = j;
+  while (k < in.size() && in[k].cls == Cat::Stop) ++k;
+  if (k < in.size() && in[k].cls == Cat::Mod && in[k].spec != nullptr &&
+      in[k].spec->per == static_cast<float>(BEATS_PER_BAR) && in[k].spec->mask == 0)
+    return k + 1;
   return j;
 }
 
