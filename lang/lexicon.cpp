@@ -726,11 +726,14 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
   std::vector<Tok> fixed;  // the tokens with typing slips corrected, once there is one
   const size_t count = tokens.size();
   size_t i = 0;
+  bool skipped = false;  // a word not understood since the last item
   while (i < count) {
     const std::vector<Tok>& view = fixed.empty() ? tokens : fixed;
     const Tok& t = view[i];
     Item item;
     item.tok = static_cast<int32_t>(i);
+    item.afterUnknown = skipped;
+    skipped = false;
     if (t.kind == TokKind::Sep) {
       item.cls = t.sep == '>' ? Cat::Sep : Cat::Comma;
       items.push_back(item);
@@ -758,6 +761,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       ++i;
     } else {
       noteWord(program.unknown, t.raw);
+      skipped = true;
       ++i;
     }
   }

@@ -144,6 +144,7 @@ struct Item {
   double num = 0;
   Unit unit = Unit::None;
   bool ratio = false;
+  bool afterUnknown = false;  // words not understood stand between the item before and this one
   // Set by the parser.
   Prep prep = Prep::None;
   bool rateNum = false;

@@ -405,11 +405,12 @@ void modifierClause(ParseState& state, const Clause& clause) {
     const Item& item = clause[k];
     const Spec& s = phraseOf(item);
     if (item.cls == Cat::Mod && s.hasColor && !s.hasDir) {
-      // A colour right after an effect that takes one is that effect's ("strobe, red");
-      // otherwise it tints the step (each colour its own tint: "đỏ, xanh, vàng").
+      // A colour right after an effect that takes one is that effect's ("strobe, red", "flash,
+      // màu trắng"); otherwise it tints the step: each colour its own tint ("đỏ, xanh, vàng"),
+      // and one after words not understood is a grade of its own ("tuyết, kiểu Đà Lạt se lạnh").
       std::vector<Op>& ops = state.step().ops;
-      if (!hasAll && opsBefore > 0 && ops.size() == opsBefore && takesColor(ops.back().kind) &&
-          ops.back().kind != Kind::Tint) {
+      if (!hasAll && !item.afterUnknown && opsBefore > 0 && ops.size() == opsBefore &&
+          takesColor(ops.back().kind) && ops.back().kind != Kind::Tint) {
         ops.back().hasColor = true;
         std::copy(s.color, s.color + 3, ops.back().color);
       } else if (state.opCount() < MAX_OPS) {
@@ -470,12 +471,12 @@ void buildClause(ParseState& state, Clause& clause) {
     const bool aboutMusic = std::any_of(clause.begin(), clause.end(),
                                         [](const Item& it) { return phraseOf(it).aboutMusic; });
     if (!aboutMusic) modifierClause(state, clause);
-    return;
+  } else {
+    attachClauseItems(state, clause);
+    for (size_t k = 0; k + 1 < clause.size(); ++k)
+      if (clause[k].cls == Cat::Loop && loopNumber(clause[k + 1]))
+        setLoop(state.program, clause[k + 1].num);
   }
-  attachClauseItems(state, clause);
-  for (size_t k = 0; k + 1 < clause.size(); ++k)
-    if (clause[k].cls == Cat::Loop && loopNumber(clause[k + 1]))
-      setLoop(state.program, clause[k + 1].num);
 }
 
 // A rising build with nothing to build ("build up 8 bars", "lên dần") is the build itself: a

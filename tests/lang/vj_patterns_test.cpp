@@ -140,6 +140,8 @@ TEST(VjPatterns, ModifiersAttachToTheEffectBefore) {
       {"chớp, xanh dương", "flash:blue !tint"},
       {"flash, trang", "flash:white"},
       {"hơi mờ", "blur:lo"},
+      {"flash, màu trắng", "flash:white !tint"},
+      {"tuyết rơi, kiểu Đà Lạt se lạnh", "snow tint:blue"},
       {"bounce bounce bounce", "bounce:hi"},
       {"rung rung rung", "shake:hi"},
       {"đỏ, xanh, vàng", "tint:red tint:blue tint:yellow"},
