@@ -6,6 +6,7 @@
 // the guard column) against reading otherwise.
 //
 //   KNT_BLIND_ROWS=1        also prints every tuned row that is not right, with its AI Read
+//   KNT_BLIND_VERDICTS=1    also prints "id<TAB>verdict" for every row (to record the guard column)
 //   KNT_BLIND_CORPUS=path   scores another corpus file of the same columns
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ TEST(BlindCorpus, ReadsAsMeant) {
   const std::vector<Row> rows = readCorpus(other != nullptr ? other : BLIND_CORPUS);
   ASSERT_FALSE(rows.empty());
   const bool showRows = std::getenv("KNT_BLIND_ROWS") != nullptr;
+  const bool showVerdicts = std::getenv("KNT_BLIND_VERDICTS") != nullptr;
 
   std::map<std::string, Tally> tallies;  // "part form"
   for (const Row& row : rows) {
@@ -88,6 +90,7 @@ TEST(BlindCorpus, ReadsAsMeant) {
           << row.id << " \"" << row.prompt << "\" (" << row.meaning << ") fails: " << outcome.failed
           << "\n  read: " << describe(program, Lang::English, AI_READ_LIMIT);
     }
+    if (showVerdicts) std::printf("%s\t%s\n", row.id.c_str(), blind::verdictName(outcome.verdict));
     if (showRows && part == "tuned" && outcome.verdict != blind::Verdict::Right &&
         outcome.verdict != blind::Verdict::OutOfScope)
       std::printf("%s %-7s %s\n  meaning: %s\n  expect:  %s\n  fails:   %s\n  read:    %s\n",
