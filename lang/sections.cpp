@@ -120,7 +120,7 @@ const std::vector<LeadIn>& leadIns() {
     std::vector<LeadIn> list;
     for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn",
                              "suốt đoạn", "đoạn", "ở", "khi", "lúc", "tới", "đến", "vào", "vô",
-                             "suốt", "trong", "throughout", "during", "when", "on", "at"})
+                             "suốt", "trong", "mà", "throughout", "during", "when", "on", "at"})
       list.push_back({phraseOf(text), false});
     for (const char* text : {"in", "over"}) list.push_back({phraseOf(text), true});
     return list;
@@ -166,6 +166,7 @@ struct Head {
   size_t last;
   uint32_t textEnd;  // the byte after the head: after its colon when it has one
   bool colon;
+  bool only = false;       // an "only" word after the section word keeps the clause to it
   size_t regionStart = 0;  // first token of the part this head starts
 };
 
@@ -215,6 +216,21 @@ const std::vector<Phrase>& arrivals() {
     return list;
   }();
   return ARRIVALS;
+}
+
+// The arrival words among them that keep a clause to its section ("drop only", "drop thôi").
+const std::vector<Phrase>& onlyAfter() {
+  static const std::vector<Phrase> WORDS = {phraseOf("only"), phraseOf("thôi"), phraseOf("thui"),
+                                            phraseOf("thoy")};
+  return WORDS;
+}
+
+// Words before a lead-in that keep a clause to its section ("chỉ ở đoạn drop", "just on the
+// drop", "but only on the drop"). Longest first.
+const std::vector<Phrase>& onlyBefore() {
+  static const std::vector<Phrase> WORDS = {phraseOf("but only"), phraseOf("nhưng chỉ"),
+                                            phraseOf("only"), phraseOf("just"), phraseOf("chỉ")};
+  return WORDS;
 }
 
 
@@ -300,8 +316,12 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
           label = SectionLabel::Build;
         }
       }
-      if (first != i && afterColon == 0) {  // "khi drop vào", "when the drop hits"
-        last += phraseLengthAt(tokens, last, arrivals());
+      bool only = false;
+      if (first != i && afterColon == 0) {  // "khi drop vào", "when the drop hits", "drop thôi nha"
+        while (const size_t n = last < tokens.size() ? phraseLengthAt(tokens, last, arrivals()) : 0) {
+          only = only || phraseLengthAt(tokens, last, onlyAfter()) == n;
+          last += n;
+        }
         afterColon = colonAfter(text, tokens[last - 1].end);
       }
       if (afterColon == 0 && last < tokens.size()) {  // "drop thì", "tới drop thì"
@@ -322,7 +342,7 @@ std::vector<Head> candidateHeads(const std::string& text, const std::vector<Tok>
       if (first == i && afterColon == 0) break;  // a plain word, not a section clause
       if (first == i && i > floor && wordIs(tokens[i - 1], article())) first = i - 1;  // "the drop:"
       heads.push_back({label, first, last, afterColon != 0 ? afterColon : tokens[last - 1].end,
-                       afterColon != 0});
+                       afterColon != 0, only});
       floor = last;
       i = last - 1;
       break;
@@ -368,7 +388,17 @@ std::vector<Head> acceptHeads(const std::vector<Head>& candidates, const std::ve
     size_t clauseStart = h.first;
     while (clauseStart > headEnd && !clauseEnd[clauseStart - 1]) --clauseStart;
     const bool ownClause = clauseStart > headEnd || heads.empty();
-    if (h.colon || restOfClause) {
+    // A clause that holds nothing but the section kept to itself ("glitch, chỉ ở đoạn drop
+    // thôi", "flash trắng, mà drop thôi", "zoom, just on the drop") keeps the clause before it
+    // to the section: that clause then plays there only.
+    const size_t onlyWords = phraseLengthAt(tokens, clauseStart, onlyBefore());
+    const bool keptToSection = !h.colon && !restOfClause && ownClause && clauseStart > headEnd &&
+                               (h.only || onlyWords > 0) && clauseStart + onlyWords == h.first;
+    if (keptToSection) {
+      size_t before = clauseStart - 1;  // the separator that ends the clause before
+      while (before > headEnd && !clauseEnd[before - 1]) --before;
+      h.regionStart = anyContent(tokens, before, clauseStart - 1) ? before : clauseStart;
+    } else if (h.colon || restOfClause) {
       if (!anyContent(tokens, h.last, next)) continue;
       h.regionStart = h.first;
     } else if (ownClause && clauseStart < h.first) {

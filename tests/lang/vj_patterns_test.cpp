@@ -43,6 +43,24 @@ TEST(VjPatterns, CorrectionsReplaceWhatTheyName) {
   });
 }
 
+// "X, only on the drop" / "X, mà drop thôi": a clause holding nothing but a section kept to
+// itself keeps the clause before it to that section; outside it X does not play. With an
+// action of its own the clause is an ordinary section clause.
+TEST(VjPatterns, OnlyInASectionKeepsTheClauseBefore) {
+  expectReadings({
+      {"glitch, only on the drop", "[drop] glitch [else] !glitch"},
+      {"white flash every downbeat, but only on the drop", "[drop] flash:b1:white [else] !flash"},
+      {"zoom on beat, sway, just in the breakdown", "[breakdown] sway [else] zoom:beat !sway"},
+      {"zoom, sparkles on the chorus only", "[drop] sparkle [else] zoom !sparkle"},
+      {"glitch xé hình, chỉ ở đoạn drop thôi", "[drop] glitch [else] !glitch"},
+      {"chớp trắng mỗi downbeat, mà drop thôi nha", "[drop] flash:b1:white [else] !flash"},
+      {"rung nhẹ, mà drop thì xoay", "[else] shake:lo [drop] rotate"},
+      {"glitch, chi o doan drop thoi", "[drop] glitch [else] !glitch"},
+      {"flash trang moi downbeat, ma drop thoi nha", "[drop] flash:b1:white [else] !flash"},
+      {"zoom nhe, xoay, chi luc break thui", "[breakdown] rotate [else] zoom:lo !rotate"},
+  });
+}
+
 // Section talk as it is said, and what plays outside the named sections.
 TEST(VjPatterns, SectionsAsTheyAreSaid) {
   expectReadings({
