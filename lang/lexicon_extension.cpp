@@ -49,6 +49,11 @@ const RawRow EXTENSION[] = {
     // "đừng" typed without marks, before what it forbids ("dung manh qua", "dung xoay");
     // otherwise "dung" stays the filler it is ("dừng").
     {"dung", nullptr, "neg flatnext:manh,nhanh,cham,zoom,xoay,quay,rung,lac,giat,chop,nhay,flash,strobe,shake,glitch,blur,mo,nhun,nay,lat,toi,sang,de,cho,lam,co,bat,mirror,kaleido,rgb,pixel,tint,spin,rotate,bounce,sway,tilt,flip,hue,invert,fade,guong,doi"},
+    // Leaving something out: "skip the strobe", "bỏ qua phách 3", "except beat 3" (before beat
+    // words only: "except" names no effect to switch off).
+    {"skip", nullptr, "neg"},
+    {"bo qua", "bỏ qua", "neg"},
+    {"except", nullptr, "neg flatnext:beat,beats,on,the"},
     // "no" typed without marks after a Vietnamese word is "nó" (it): "cho no thở" lets it
     // breathe.
     {"no", nullptr, "stop flatprev:cho,lam,hinh,de,muon,thay,khi,ma,la,giup"},

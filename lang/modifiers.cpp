@@ -139,9 +139,15 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   const Spec& s = phraseOf(item);
   std::vector<Op>& ops = state.step().ops;
 
-  if (item.cls == Cat::BeatIdx || s.sync || s.unsync || s.per > 0 || s.mask != 0)
+  // Beats left out ("every beat except beat 3") take from the rhythm of the clause's actions,
+  // even where another beat word stands between.
+  if (item.cls == Cat::BeatIdx && item.negated) {
+    for (int t : clauseTargets(clause, d))
+      if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
+  } else if (item.cls == Cat::BeatIdx || s.sync || s.unsync || s.per > 0 || s.mask != 0) {
     for (int t : syncTargets(clause, d))
       if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
+  }
 
   if (s.build != 0 || s.random)
     for (int t : clauseTargets(clause, d))
@@ -234,7 +240,12 @@ void applyMod(Op& op, const Spec& spec) {
 void applySyncPart(Op& op, const Item& item) {
   applySyncSettings(op, phraseOf(item));
   if (item.cls == Cat::BeatIdx && item.mask != 0) {
-    op.mask = item.mask;
+    // Beats left out are taken from the op's rhythm, every beat when it has none; leaving
+    // out every beat it has changes nothing.
+    constexpr uint16_t EVERY_BEAT = beatBit(1) | beatBit(2) | beatBit(3) | beatBit(4);
+    const uint16_t mask = item.negated ? (op.mask != 0 ? op.mask : EVERY_BEAT) & ~item.mask : item.mask;
+    if (mask == 0) return;
+    op.mask = mask;
     op.periodBeats = 0;
     op.sync = true;
   }

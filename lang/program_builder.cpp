@@ -345,12 +345,18 @@ bool loopNumber(const Item& item) {
 // A negation switches off the action it names among the next four items ("không rung",
 // "no strobe", "no heavy shake"); with a direction right after it, only that way of it. Before modifiers that no action follows it negates the first
 // of them instead: a strength becomes soft ("not too hard", "đừng mạnh quá"), a beat word takes
-// plain beat sync off ("k theo beat"), and any other modifier ("no build up") says nothing. A
-// negated word never adds motion.
+// plain beat sync off ("k theo beat"), and any other modifier ("no build up") says nothing.
+// Before beat numbers it leaves those beats out ("skip beat 3"). A negated word never adds
+// motion.
 void negate(ParseState& state, Clause& clause) {
   Program& program = state.program;
   for (size_t k = 0; k < clause.size(); ++k) {
     if (clause[k].cls != Cat::Neg) continue;
+    // "bỏ qua phách 3", "skip beat 3", "not on beat 3": every beat but those.
+    if (k + 1 < clause.size() && clause[k + 1].cls == Cat::BeatIdx && clause[k + 1].mask != 0) {
+      clause[k + 1].negated = true;
+      continue;
+    }
     size_t after = k + 1;  // past the modifiers right after the negation
     while (after < clause.size() && clause[after].cls == Cat::Mod) ++after;
     const bool namesAction = after < clause.size() && after <= k + 4 && clause[after].cls == Cat::Act;

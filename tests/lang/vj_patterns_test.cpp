@@ -61,6 +61,22 @@ TEST(VjPatterns, OnlyInASectionKeepsTheClauseBefore) {
   });
 }
 
+// "skip beat 3", "bỏ qua phách 3": beats left out are taken from the rhythm the effect has,
+// every beat when it has none; leaving out every beat it has changes nothing.
+TEST(VjPatterns, BeatsLeftOut) {
+  expectReadings({
+      {"zoom hard on every beat except beat 3", "zoom:b1+2+4:hi"},
+      {"zoom on every beat, skip beat 3", "zoom:b1+2+4"},
+      {"shake on 2 and 4, not on beat 4", "shake:b2"},
+      {"flash on beat 1, skip beat 1", "flash:b1"},
+      {"skip the strobe, just zoom", "zoom !strobe"},
+      {"zoom mạnh mỗi phách, bỏ qua phách 3", "zoom:b1+2+4:hi"},
+      {"chớp trắng mỗi phách bỏ qua phách 2 và 4", "flash:b1+3:white"},
+      {"zoom manh o kick, nhung bo qua phach 3", "zoom:b1+2+4:hi"},
+      {"rung moi phach, khong phach 1", "shake:b2+3+4"},
+  });
+}
+
 // Section talk as it is said, and what plays outside the named sections.
 TEST(VjPatterns, SectionsAsTheyAreSaid) {
   expectReadings({
