@@ -120,7 +120,8 @@ const std::vector<LeadIn>& leadIns() {
     std::vector<LeadIn> list;
     for (const char* text : {"ở đoạn", "vào đoạn", "trong đoạn", "tới đoạn", "đến đoạn",
                              "suốt đoạn", "đoạn", "ở", "khi", "lúc", "tới", "đến", "vào", "vô",
-                             "suốt", "trong", "mà", "throughout", "during", "when", "on", "at"})
+                             "suốt", "trong", "mà", "throughout", "through", "thru", "during",
+                             "when", "on", "at"})
       list.push_back({phraseOf(text), false});
     for (const char* text : {"in", "over"}) list.push_back({phraseOf(text), true});
     return list;
@@ -263,25 +264,33 @@ size_t phraseLengthAt(const std::vector<Tok>& tokens, size_t at, const std::vect
 // clause without a colon or a lead-in ("build up cho rung": the action is the second word).
 constexpr size_t ACTION_REACH = 3;
 
+// The category of the first action or step-separator phrase of the vocabulary that starts at
+// token `k` (Cat::Stop when none does).
+Cat actionOrStepAt(const std::vector<Tok>& tokens, size_t k) {
+  if (tokens[k].kind != TokKind::Word) return Cat::Stop;
+  const Lexicon& lex = lexicon();
+  const auto found = lex.index.find(tokens[k].key);
+  if (found == lex.index.end()) return Cat::Stop;
+  for (int32_t e : found->second) {
+    const Entry& entry = lex.entries[static_cast<size_t>(e)];
+    const Cat cat = entry.spec.cat;
+    if ((cat != Cat::Act && cat != Cat::Sep) || k + entry.words.size() > tokens.size()) continue;
+    bool all = true;
+    for (size_t j = 0; j < entry.words.size() && all; ++j)
+      all = wordMatch(tokens[k + j], entry.words[j], entry.accWords.empty() ? nullptr : &entry.accWords[j],
+                      entry.spec.accOnly, entry.accWords.empty());
+    if (all) return cat;
+  }
+  return Cat::Stop;
+}
+
 // Whether an action phrase of the vocabulary starts within ACTION_REACH words from token `from`,
 // in the same clause and step.
 bool actionSoonAfter(const std::vector<Tok>& tokens, size_t from) {
-  const Lexicon& lex = lexicon();
   for (size_t k = from; k < tokens.size() && k < from + ACTION_REACH; ++k) {
     if (tokens[k].kind == TokKind::Sep) return false;
-    if (tokens[k].kind != TokKind::Word) continue;
-    const auto found = lex.index.find(tokens[k].key);
-    if (found == lex.index.end()) continue;
-    for (int32_t e : found->second) {
-      const Entry& entry = lex.entries[static_cast<size_t>(e)];
-      const Cat cat = entry.spec.cat;
-      if ((cat != Cat::Act && cat != Cat::Sep) || k + entry.words.size() > tokens.size()) continue;
-      bool all = true;
-      for (size_t j = 0; j < entry.words.size() && all; ++j)
-        all = wordMatch(tokens[k + j], entry.words[j], entry.accWords.empty() ? nullptr : &entry.accWords[j],
-                        entry.spec.accOnly, entry.accWords.empty());
-      if (all) return cat == Cat::Act;  // a step separator ("rồi") ends the clause's first step
-    }
+    const Cat cat = actionOrStepAt(tokens, k);
+    if (cat != Cat::Stop) return cat == Cat::Act;  // a step separator ("rồi") ends the clause's first step
   }
   return false;
 }
@@ -368,14 +377,16 @@ bool anyContent(const std::vector<Tok>& tokens, size_t from, size_t to) {
 // Keeps the candidates that hold something and sets where each one's part starts: at the head,
 // or, for a led-in section word that ends its clause, at the start of that clause.
 std::vector<Head> acceptHeads(const std::vector<Head>& candidates, const std::vector<Tok>& tokens) {
-  // Where clauses end: at separators, and at "and" / "và" right after a led-in section word
-  // ("fade in over the intro and fade out at the outro").
+  // Where clauses end: at separators, and at "and" / "và" or a step separator right after a
+  // led-in section word ("fade in over the intro and fade out at the outro", "blur thru the
+  // build then snap sharp on the drop").
   std::vector<bool> clauseEnd(tokens.size() + 1, false);
   for (size_t k = 0; k < tokens.size(); ++k) clauseEnd[k] = tokens[k].kind == TokKind::Sep;
   static const Phrase AND = phraseOf("and");
   static const Phrase VA = phraseOf("và");
   for (const Head& h : candidates)
-    if (!h.colon && h.last < tokens.size() && (phraseAt(tokens, h.last, AND) || phraseAt(tokens, h.last, VA)))
+    if (!h.colon && h.last < tokens.size() &&
+        (phraseAt(tokens, h.last, AND) || phraseAt(tokens, h.last, VA) || actionOrStepAt(tokens, h.last) == Cat::Sep))
       clauseEnd[h.last] = true;
 
   std::vector<Head> heads;

@@ -61,6 +61,20 @@ TEST(VjPatterns, OnlyInASectionKeepsTheClauseBefore) {
   });
 }
 
+// "X through the build then Y on the drop": a step separator right after a led-in section word
+// ends its clause, so the next section word leads in a clause of its own.
+TEST(VjPatterns, StepWordsEndALedInSection) {
+  expectReadings({
+      {"blur it more and more thru the build then snap sharp on the drop", "[build] blur [drop] !blur"},
+      {"blur through the build then zoom on the drop", "[build] blur !zoom [drop] zoom !blur"},
+      {"shake over the intro then spin", "[intro] shake > rotate|spin"},
+      {"rung suốt build rồi xoay ở drop", "[build] shake !rotate [drop] rotate !shake"},
+      {"làm mờ trong build rồi zoom mạnh khi drop vào", "[build] blur !zoom [drop] zoom:hi"},
+      {"rung suot build roi xoay o drop", "[build] shake !rotate [drop] rotate !shake"},
+      {"mo trong build roi chop trang o drop", "[build] blur [drop] flash:white !blur"},
+  });
+}
+
 // "skip beat 3", "bỏ qua phách 3": beats left out are taken from the rhythm the effect has,
 // every beat when it has none; leaving out every beat it has changes nothing.
 TEST(VjPatterns, BeatsLeftOut) {
