@@ -253,8 +253,18 @@ std::string repeatText(const Op& op, bool vi, bool multi) {
   if (k == Kind::Strobe || pulseLike(op)) {
     const double base = op.periodBeats > 0 ? op.periodBeats : (k == Kind::Strobe ? 0.5 : 1.0);
     const double p = base / rate;
-    return near(p, 1) ? pick(vi, "theo nhịp", "on every beat")
-                      : pick(vi, "mỗi ", "every ") + beatsText(p, vi);
+    std::string text = near(p, 1) ? pick(vi, "theo nhịp", "on every beat")
+                                  : pick(vi, "mỗi ", "every ") + beatsText(p, vi);
+    // A pulse of several bars that starts on a later beat of them ("on the last beat of every
+    // 4th bar") says which.
+    if (k != Kind::Strobe && rate == 1.0 && p > BEATS_PER_BAR && op.delayBeats > 0 && op.delayBeats < p &&
+        near(op.delayBeats, std::round(op.delayBeats))) {
+      const int beat = static_cast<int>(std::round(op.delayBeats));
+      text += pick(vi, ", phách ", ", on beat ") + std::to_string(beat % BEATS_PER_BAR + 1);
+      if (beat >= BEATS_PER_BAR)
+        text += pick(vi, " của ô nhịp ", " of bar ") + std::to_string(beat / BEATS_PER_BAR + 1);
+    }
+    return text;
   }
   if (multi || op.durBeats <= 0) {
     if (op.periodBeats <= 0) return std::string();

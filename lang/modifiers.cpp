@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "lang/parse_state.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -144,6 +145,11 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   if (item.cls == Cat::BeatIdx && item.negated) {
     for (int t : clauseTargets(clause, d))
       if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
+  } else if (s.per > BEATS_PER_BAR && !beatIndexTargets(clause, d).empty()) {
+    // "on the last beat of every 4th bar": the listed bar periods are ordinals, counting to
+    // the period's last bar.
+    for (int t : beatIndexTargets(clause, d))
+      if (Op* op = opAt(ops, t)) periodOnBeat(*op, s.per, true);
   } else if (item.cls == Cat::BeatIdx || s.sync || s.unsync || s.per > 0 || s.mask != 0) {
     for (int t : syncTargets(clause, d))
       if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
@@ -280,6 +286,31 @@ std::vector<int> clauseTargets(const Clause& clause, size_t d) {
   std::vector<int> ops = actionsIn(clause, 0, d);
   if (ops.empty()) ops = actionsIn(clause, d + 1, clause.size());
   return ops;
+}
+
+std::vector<int> beatIndexTargets(const Clause& clause, size_t d) {
+  if (!syncTargets(clause, d).empty()) return {};
+  for (size_t i = d; i-- > 0;) {
+    if (validAction(clause[i])) return {};
+    if (!isSyncItem(clause[i])) continue;
+    const Item& beat = clause[i];
+    const bool beatIndex = beat.cls == Cat::BeatIdx ? !beat.negated && beat.mask != 0
+                                                    : beat.cls == Cat::Mod && phraseOf(beat).mask != 0;
+    return beatIndex ? syncTargets(clause, i) : std::vector<int>{};
+  }
+  return {};
+}
+
+void periodOnBeat(Op& op, double beats, bool lastBar) {
+  const uint16_t mask = op.mask;
+  if (mask != 0 && (mask & (mask - 1)) == 0) {  // a single beat: the period starts there
+    int sixteenth = 0;
+    while ((mask >> sixteenth) != 1) ++sixteenth;
+    op.delayBeats = static_cast<float>(sixteenth / 4.0 + (lastBar ? beats - BEATS_PER_BAR : 0.0));
+  }
+  op.periodBeats = static_cast<float>(beats);
+  op.mask = 0;
+  op.sync = true;
 }
 
 std::vector<int> syncTargets(const Clause& clause, size_t d) {

@@ -75,6 +75,35 @@ TEST(VjPatterns, StepWordsEndALedInSection) {
   });
 }
 
+// "on the last beat of every 4th bar", "phách 1 mỗi 8 ô nhịp": a beat said with a period of
+// several bars plays once a period on that beat; an ordinal period ("every 4th bar") counts to
+// its last bar, a count ("every 8 bars") starts from the first. The AI Read says which beat.
+TEST(VjPatterns, ABeatOfEveryFewBars) {
+  struct Placed {
+    const char* prompt;
+    float periodBeats;
+    float delayBeats;
+    const char* read;
+  };
+  for (const Placed& c : std::vector<Placed>{
+           {"vertical flip on the last beat of every 4th bar", 16, 15, "every 4 bars, on beat 4 of bar 4"},
+           {"flash on beat 3 every 8 bars", 32, 2, "every 8 bars, on beat 3"},
+           {"chớp ở phách 1 mỗi 8 ô nhịp", 32, 0, "every 8 bars"},
+           {"chop o phach 4 moi 2 o nhip", 8, 3, "every 2 bars, on beat 4"},
+           {"flash on the offbeat every 4 bars", 16, 0, "every 4 bars"},
+       }) {
+    const Program p = parsePrompt(c.prompt);
+    ASSERT_EQ(p.steps.size(), 1u) << c.prompt;
+    ASSERT_EQ(p.steps[0].ops.size(), 1u) << c.prompt;
+    const Op& op = p.steps[0].ops[0];
+    EXPECT_EQ(op.mask, 0) << c.prompt;
+    EXPECT_FLOAT_EQ(op.periodBeats, c.periodBeats) << c.prompt;
+    EXPECT_FLOAT_EQ(op.delayBeats, c.delayBeats) << c.prompt;
+    const std::string read = describe(p, Lang::English, AI_READ_LIMIT);
+    EXPECT_NE(read.find(c.read), std::string::npos) << c.prompt << ": " << read;
+  }
+}
+
 // "skip beat 3", "bỏ qua phách 3": beats left out are taken from the rhythm the effect has,
 // every beat when it has none; leaving out every beat it has changes nothing.
 TEST(VjPatterns, BeatsLeftOut) {
