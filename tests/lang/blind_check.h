@@ -26,6 +26,7 @@
 #include "describe/describe_parts.h"
 #include "lang/tokenizer.h"
 #include "motion/program.h"
+#include "motion/timeline.h"
 
 namespace knt {
 namespace blind {
@@ -120,8 +121,11 @@ inline bool hasModifier(const Op& op, const std::string& m) {
   if (m == "down") return op.dirY < 0 || (op.kind == Kind::Zoom && op.centerY < 0);
   if (m.size() > 4 && m.compare(m.size() - 4, 4, "turn") == 0) {
     const double turns = std::atof(m.c_str());
+    // A continuous rotation without an angle of its own turns once per cycle.
+    const bool oncePerCycle = rotation && op.valueUnit == Unit::None && op.periodBeats > 0 &&
+                              modeOf(op) == Mode::Continuous;
     return (op.valueUnit == Unit::Turns && near(op.value, turns)) ||
-           (op.valueUnit == Unit::Deg && near(op.value, 360 * turns));
+           (op.valueUnit == Unit::Deg && near(op.value, 360 * turns)) || (oncePerCycle && near(turns, 1));
   }
   // A colour: the palette name of the op's colour; a flash or strobe without one is white.
   if (!op.hasColor) return m == "white" && (op.kind == Kind::Flash || op.kind == Kind::Strobe);

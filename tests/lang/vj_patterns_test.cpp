@@ -104,6 +104,17 @@ TEST(VjPatterns, ABeatOfEveryFewBars) {
   }
 }
 
+// "once every 4 bars", "một vòng mỗi 4 ô nhịp": a continuous rotation turns once per cycle
+// unless an angle or a number of turns says otherwise.
+TEST(VjPatterns, TurnsPerCycle) {
+  expectReadings({
+      {"spin clockwise once every 4 bars", "spin:cw:4bar:1turn !spin:2turn"},
+      {"rotate 2 turns every 4 bars", "rotate:2turn !rotate:1turn"},
+      {"xoay theo chiều kim đồng hồ một vòng mỗi 4 ô nhịp", "rotate:cw:4bar:1turn|spin:cw:4bar:1turn"},
+      {"xoay cung chieu kim dong ho 1 vong moi 4 o nhip", "rotate:cw:4bar:1turn|spin:cw:4bar:1turn"},
+  });
+}
+
 // "skip beat 3", "bỏ qua phách 3": beats left out are taken from the rhythm the effect has,
 // every beat when it has none; leaving out every beat it has changes nothing.
 TEST(VjPatterns, BeatsLeftOut) {
