@@ -334,6 +334,44 @@ void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
   }
 }
 
+// Whether two direction items point opposite ways on one axis ("trái" and "phải").
+bool oppositeWays(const Spec& a, const Spec& b) {
+  return (a.dirX != 0 && a.dirX == -b.dirX) || (a.dirY != 0 && a.dirY == -b.dirY);
+}
+
+// "nghiêng qua trái rồi qua phải", "tilt left then right": a step that names no action, only
+// the way back of an action of the step before, is that action going the other way (not a pan
+// of its own). The action is said again before the direction.
+void repeatActionsGoingBack(std::vector<StepClauses>& steps) {
+  for (size_t s = 1; s < steps.size(); ++s) {
+    bool acts = false;
+    for (const Clause& c : steps[s])
+      for (const Item& it : c) acts = acts || it.cls == Cat::Act;
+    if (acts) continue;
+    for (Clause& clause : steps[s]) {
+      const auto way = std::find_if(clause.begin(), clause.end(), [](const Item& it) {
+        return it.cls == Cat::Mod && phraseOf(it).hasDir;
+      });
+      if (way == clause.end()) continue;
+      const Item* action = nullptr;
+      for (const Clause& before : steps[s - 1]) {
+        const Item* lastAction = nullptr;
+        for (const Item& it : before) {
+          if (it.cls == Cat::Act && !it.pulse) lastAction = &it;
+          if (lastAction != nullptr && it.cls == Cat::Mod && phraseOf(it).hasDir &&
+              oppositeWays(phraseOf(it), phraseOf(*way)))
+            action = lastAction;
+        }
+      }
+      if (action == nullptr) return;
+      Item again = *action;
+      again.tok = way->tok;
+      clause.insert(way, again);
+      break;
+    }
+  }
+}
+
 void setLoop(Program& program, double beats) {
   if (std::isfinite(beats)) program.loopBeats = static_cast<float>(std::clamp(beats, 0.25, 1024.0));
 }
@@ -622,6 +660,7 @@ void buildProgram(std::vector<Item> items, Program& program) {
   markPulsesOfActions(normalized);
   markLeadingModifiers(normalized);
   splitSteps(normalized, steps, cutFlags);
+  repeatActionsGoingBack(steps);
 
   ParseState state(program);
   for (size_t s = 0; s < steps.size(); ++s) {

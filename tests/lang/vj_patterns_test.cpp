@@ -115,6 +115,21 @@ TEST(VjPatterns, TurnsPerCycle) {
   });
 }
 
+// "tilt left then right": a step that names only the way back of the action before is that
+// action going the other way, not a pan; a new way ("zoom, then left") still pans.
+TEST(VjPatterns, TheWayBackRepeatsTheAction) {
+  expectReadings({
+      {"tilt left then right on the beat, gently", "tilt > tilt:beat:lo !pan"},
+      {"sway left then right then zoom", "sway > sway > zoom"},
+      {"pan left then right", "pan:left > pan:right"},
+      {"zoom then left", "zoom > pan:left"},
+      {"nghiêng hình qua trái rồi qua phải theo nhịp, nhẹ nhàng thôi", "tilt > tilt:beat:lo !pan"},
+      {"lắc lư sang trái rồi sang phải", "sway > sway !pan"},
+      {"nghieng trai roi phai theo nhip", "tilt > tilt:beat !pan"},
+      {"lia trai roi phai", "pan:left > pan:right"},
+  });
+}
+
 // "skip beat 3", "bỏ qua phách 3": beats left out are taken from the rhythm the effect has,
 // every beat when it has none; leaving out every beat it has changes nothing.
 TEST(VjPatterns, BeatsLeftOut) {
