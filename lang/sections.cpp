@@ -63,7 +63,7 @@ const std::vector<SectionWord>& sectionWords() {
       {SectionLabel::Breakdown, phraseOf("break")},   {SectionLabel::Breakdown, phraseOf("bridge")},
       {SectionLabel::Drop, phraseOf("bass drop")},    {SectionLabel::Drop, phraseOf("chorus")},
       {SectionLabel::Drop, phraseOf("dk")},
-      {SectionLabel::Outro, phraseOf("outro")},
+      {SectionLabel::Outro, phraseOf("outro")},       {SectionLabel::Outside, phraseOf("verse")},
   };
   return WORDS;
 }
@@ -93,15 +93,15 @@ size_t beforeAt(const std::vector<Tok>& tokens, size_t end, size_t floor) {
 }
 
 // Words that open what plays outside the named sections ("otherwise", "còn lại thì", "bình
-// thường thì", "verse thì": the verses are the song's ordinary part): a clause of the part outside
-// them. Longest first; "bình thường" alone is a strength and "verse" alone a drift, so they need
-// their "thì".
+// thường thì"): a clause of the part outside them. Longest first; "bình thường" alone is a
+// strength, so it needs its "thì". The verses, the song's ordinary part, are a section word of
+// the part outside ("verse thì", "đoạn verse", "on verse").
 const std::vector<Phrase>& elsewhereWords() {
   static const std::vector<Phrase> WORDS = [] {
     std::vector<Phrase> list;
     for (const char* text : {"the rest of the time", "rest of the time", "bình thường thì",
-                             "các đoạn khác", "những đoạn khác", "đoạn khác", "đoạn verse",
-                             "verse thì", "còn lại", "otherwise", "elsewhere"})
+                             "các đoạn khác", "những đoạn khác", "đoạn khác", "còn lại",
+                             "otherwise", "elsewhere"})
       list.push_back(phraseOf(text));
     return list;
   }();
@@ -382,23 +382,34 @@ std::vector<Head> acceptHeads(const std::vector<Head>& candidates, const std::ve
   // build then snap sharp on the drop").
   std::vector<bool> clauseEnd(tokens.size() + 1, false);
   for (size_t k = 0; k < tokens.size(); ++k) clauseEnd[k] = tokens[k].kind == TokKind::Sep;
+  clauseEnd[tokens.size()] = true;
   static const Phrase AND = phraseOf("and");
   static const Phrase VA = phraseOf("và");
   for (const Head& h : candidates)
     if (!h.colon && h.last < tokens.size() &&
         (phraseAt(tokens, h.last, AND) || phraseAt(tokens, h.last, VA) || actionOrStepAt(tokens, h.last) == Cat::Sep))
       clauseEnd[h.last] = true;
+  // Led-in section words that each end what is said for them, without a comma between
+  // ("purple on verse green on chorus"): each but the last ends its clause there.
+  std::vector<bool> endsClause(candidates.size(), false);
+  for (size_t c = candidates.size(); c-- > 1;) {
+    const Head& h = candidates[c - 1];
+    const Head& next = candidates[c];
+    endsClause[c - 1] = !h.colon && !next.colon && next.first > h.last &&
+                        (clauseEnd[next.last] || endsClause[c]);
+  }
 
   std::vector<Head> heads;
-  size_t headEnd = 0;  // the token after the last accepted head
+  size_t headEnd = 0;      // the token after the last accepted head
+  bool headEnded = false;  // the last accepted head ended its clause
   for (size_t c = 0; c < candidates.size(); ++c) {
     Head h = candidates[c];
     const size_t next = c + 1 < candidates.size() ? candidates[c + 1].first : tokens.size();
-    const bool restOfClause = h.last < next && !clauseEnd[h.last];
+    const bool restOfClause = h.last < next && !clauseEnd[h.last] && !endsClause[c];
     // The clause the head stands in reaches back to a clause end, never into an earlier head.
     size_t clauseStart = h.first;
     while (clauseStart > headEnd && !clauseEnd[clauseStart - 1]) --clauseStart;
-    const bool ownClause = clauseStart > headEnd || heads.empty();
+    const bool ownClause = clauseStart > headEnd || heads.empty() || headEnded;
     // A clause that holds nothing but the section kept to itself ("glitch, chỉ ở đoạn drop
     // thôi", "flash trắng, mà drop thôi", "zoom, just on the drop") keeps the clause before it
     // to the section: that clause then plays there only.
@@ -420,6 +431,7 @@ std::vector<Head> acceptHeads(const std::vector<Head>& candidates, const std::ve
       continue;
     }
     headEnd = h.last;
+    headEnded = endsClause[c];
     heads.push_back(h);
   }
   return heads;

@@ -12,12 +12,12 @@
 // after it ("breakdown cho lấp lánh") starts one too, and so does any that opens a clause once
 // the prompt talks in sections. It holds what follows it up to the next section clause or the
 // end. A led-in section word that ends its clause ("zoom mạnh on the drop, ...", "... on the
-// drop and ...", "... thru the build then ...") takes that clause from its start instead; one
-// whose clause holds nothing but it kept to itself ("glitch, chỉ ở đoạn drop thôi") takes the
-// clause before. "otherwise", "the rest of the time", "còn
-// lại (thì)", "bình thường thì" open a clause of the part outside the sections. A section word
-// in none of these forms, or one that would hold nothing, keeps its everyday meaning ("drop" is
-// still the drop macro).
+// drop and ...", "... thru the build then ...", "purple on verse green on chorus") takes that
+// clause from its start instead; one whose clause holds nothing but it kept to itself
+// ("glitch, chỉ ở đoạn drop thôi") takes the clause before. "otherwise", "the rest of the
+// time", "còn lại (thì)", "bình thường thì" open a clause of the part outside the sections, and
+// "verse" is a section word of that part. A section word in none of these forms, or one that
+// would hold nothing, keeps its everyday meaning ("drop" is still the drop macro).
 #pragma once
 
 #include <string>

@@ -61,6 +61,20 @@ TEST(VjPatterns, OnlyInASectionKeepsTheClauseBefore) {
   });
 }
 
+// "purple on verse green on chorus": the verses are the part outside the named sections, and
+// led-in section words said one after the other without commas each end what is said for them.
+TEST(VjPatterns, VersesAndSectionsWithoutCommas) {
+  expectReadings({
+      {"purple on verse green on chorus", "[else] tint:purple !tint:green [drop] tint:green !tint:purple"},
+      {"zoom in the intro spin in the outro", "[intro] zoom !spin [outro] spin !zoom"},
+      {"drift in the verse, strobe on the drop", "[else] drift !strobe [drop] strobe"},
+      {"tím ở đoạn verse xanh lá ở điệp khúc", "[else] tint:purple [drop] tint:green !tint:purple"},
+      {"zoom mạnh ở drop xoay ở breakdown", "[drop] zoom:hi !rotate [breakdown] rotate !zoom"},
+      {"tim o verse xanh la o dk", "[else] tint:purple [drop] tint:green !tint:purple"},
+      {"zoom manh o drop xoay o breakdown", "[drop] zoom:hi !rotate [breakdown] rotate !zoom"},
+  });
+}
+
 // "X through the build then Y on the drop": a step separator right after a led-in section word
 // ends its clause, so the next section word leads in a clause of its own.
 TEST(VjPatterns, StepWordsEndALedInSection) {
