@@ -68,8 +68,8 @@ std::vector<int> clauseTargets(const Clause& clause, size_t d);
 // and the next sync item.
 std::vector<int> syncTargets(const Clause& clause, size_t d);
 // For a period at index `d` that no action of its own reaches, right after a beat index or a
-// rhythm word ("the last beat") with nothing but modifiers between ("on beat 4 of every 4th bar", "phách 1 mỗi 8 ô nhịp"): the op
-// indices that beat index reaches; empty otherwise.
+// rhythm word ("the last beat") with nothing but modifiers between ("on beat 4 of every 4th
+// bar", "phách 1 mỗi 8 ô nhịp"): the op indices that beat index reaches; empty otherwise.
 std::vector<int> beatIndexTargets(const Clause& clause, size_t d);
 // Plays an op once every `beats` beats; when its rhythm is a single beat, on that beat: in the
 // period's first bar, or in its last when `lastBar`. The period replaces the rhythm.
