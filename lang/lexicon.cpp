@@ -252,6 +252,7 @@ const TagRule TAGS[] = {
     // Tags that set the category.
     {"stop", categoryTag<Cat::Stop>},
     {"sep", categoryTag<Cat::Sep>},
+    {"comma", categoryTag<Cat::Comma>},
     {"neg", categoryTag<Cat::Neg>},
     {"beatidx", categoryTag<Cat::BeatIdx>},
     {"loop", categoryTag<Cat::Loop>},

@@ -18,7 +18,7 @@ namespace knt {
 
 // What kind of item a phrase makes.
 enum class Cat : int8_t {
-  Comma = -1,  // a "," separator token (items only)
+  Comma = -1,  // a "," separator token, or a word that starts a clause as one does ("but")
   Stop = 0,    // filler word, ignored
   Act,         // an operation
   Mod,         // a modifier of operations

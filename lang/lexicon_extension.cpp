@@ -54,6 +54,10 @@ const RawRow EXTENSION[] = {
     {"skip", nullptr, "neg"},
     {"bo qua", "bỏ qua", "neg"},
     {"except", nullptr, "neg flatnext:beat,beats,on,the"},
+    // "but" starts a clause of its own, as a comma does ("zoom mỗi phách nhưng phách 1 mạnh
+    // hơn"); typed without marks "nhung" stays the listed "những".
+    {"but", nullptr, "comma"},
+    {"nhung", "nhưng", "comma acconly"},
     // "no" typed without marks after a Vietnamese word is "nó" (it): "cho no thở" lets it
     // breathe.
     {"no", nullptr, "stop flatprev:cho,lam,hinh,de,muon,thay,khi,ma,la,giup"},

@@ -507,10 +507,50 @@ void modifierClause(ParseState& state, const Clause& clause) {
   state.step().ops.push_back(pan);
 }
 
+// "zoom mỗi phách, phách 1 mạnh hơn", "zoom on every beat, stronger on beat 1": a clause of
+// beat numbers and a strength alone, after actions of the step that play on every beat, accents
+// those beats: each such action plays there once more at that strength and keeps its every
+// beat. False when the clause is no such accent.
+bool accentBeats(ParseState& state, const Clause& clause) {
+  const Item* beats = nullptr;
+  std::vector<const Item*> strengths;
+  for (const Item& it : clause) {
+    const Spec& s = phraseOf(it);
+    if (it.cls == Cat::BeatIdx && it.mask != 0 && !it.negated && beats == nullptr)
+      beats = &it;
+    else if (it.cls == Cat::Mod && (s.str != 0 || s.rel != 0) && !s.sync && s.per == 0 && s.mask == 0)
+      strengths.push_back(&it);
+    else if (it.cls != Cat::Stop)
+      return false;
+  }
+  if (beats == nullptr || strengths.empty()) return false;
+  std::vector<Op>& ops = state.step().ops;
+  const size_t before = ops.size();
+  for (size_t k = 0; k < before && state.opCount() < MAX_OPS; ++k) {
+    const Op& op = ops[k];
+    constexpr uint16_t EVERY_BEAT = beatBit(1) | beatBit(2) | beatBit(3) | beatBit(4);
+    const bool everyBeat = op.sync && (op.mask == 0 || op.mask == EVERY_BEAT) && op.periodSeconds == 0 &&
+                           (op.periodBeats == 0 || op.periodBeats == 1);
+    if (!everyBeat) continue;
+    Op accent = op;
+    accent.mask = beats->mask;
+    accent.periodBeats = 0;
+    accent.srcTok = static_cast<int16_t>(std::clamp<int32_t>(beats->tok, -1, INT16_MAX));
+    for (const Item* strength : strengths) {
+      const Spec& s = phraseOf(*strength);
+      if (s.str != 0) accent.amount = s.str;
+      if (s.rel != 0) accent.amount *= s.rel;
+    }
+    ops.push_back(accent);
+  }
+  return ops.size() > before;
+}
+
 void buildClause(ParseState& state, Clause& clause) {
   negate(state, clause);
   createOps(state, clause);
   if (std::none_of(clause.begin(), clause.end(), validAction)) {
+    if (accentBeats(state, clause)) return;
     // "drum and bass nhanh quá": a clause about the music moves nothing.
     const bool aboutMusic = std::any_of(clause.begin(), clause.end(),
                                         [](const Item& it) { return phraseOf(it).aboutMusic; });

@@ -144,6 +144,22 @@ TEST(VjPatterns, TheWayBackRepeatsTheAction) {
   });
 }
 
+// "zoom on every beat, stronger on beat 1": beats given a strength of their own after an action
+// on every beat are accents: the action plays there once more at that strength and keeps its
+// every beat. "but" / "nhưng" start that clause as a comma does. Without a beat rhythm before,
+// the beat numbers and the strength are the action's own.
+TEST(VjPatterns, AccentedBeats) {
+  expectReadings({
+      {"zoom on every beat, stronger on beat 1", "zoom:beat !zoom:beat:hi zoom:b1:hi"},
+      {"shake on every beat but stronger on 2 and 4", "shake:beat shake:b2+4:hi"},
+      {"zoom, stronger on beat 1", "zoom:b1:hi !zoom:beat"},
+      {"phách nào cũng zoom nhưng phách 1 mạnh hơn", "zoom:beat zoom:b1:hi"},
+      {"rung mỗi phách, phách 2 và 4 mạnh hơn", "shake:beat shake:b2+4:hi"},
+      {"zoom moi phach, phach 1 manh hon", "zoom:beat zoom:b1:hi"},
+      {"zoom, phach 1 manh hon", "zoom:b1:hi !zoom:beat"},
+  });
+}
+
 // "skip beat 3", "bỏ qua phách 3": beats left out are taken from the rhythm the effect has,
 // every beat when it has none; leaving out every beat it has changes nothing.
 TEST(VjPatterns, BeatsLeftOut) {
