@@ -563,6 +563,27 @@ const std::vector<Tok>* shortFormOf(const Lexicon& lex, const Tok& t) {
   return found == lex.shortForms.end() ? nullptr : &found->second;
 }
 
+// Whether tokens[i] is a word of a phrase that starts one or two words before it ("đen thui",
+// pitch black: "thui" there is no short form of "thôi").
+bool insidePhrase(const Lexicon& lex, const std::vector<Tok>& tokens, size_t i) {
+  for (size_t back = 1; back <= 2 && back <= i; ++back) {
+    const size_t start = i - back;
+    if (tokens[start].kind != TokKind::Word) continue;
+    const auto found = lex.index.find(tokens[start].key);
+    if (found == lex.index.end()) continue;
+    for (int32_t number : found->second) {
+      const Entry& e = lex.entries[static_cast<size_t>(number)];
+      const size_t n = e.words.size();
+      if (n <= back || start + n > tokens.size()) continue;
+      bool all = true;
+      for (size_t j = 0; j < n && all; ++j)
+        all = wordMatch(tokens[start + j], e.words[j], e.accWords.empty() ? nullptr : &e.accWords[j], false, false);
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
 // Appends `expansion` in place of the prompt's token `t`.
 void appendFor(std::vector<Tok>& out, const std::vector<Tok>& expansion, const Tok& t) {
   for (const Tok& e : expansion) {
@@ -587,7 +608,8 @@ std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex
   const size_t stop = std::min(EXPANSION_STOP_TOKENS, keep);
   while (i < count && out.size() < stop) {
     const Tok& t = tokens[i];
-    if (const std::vector<Tok>* words = shortFormOf(lex, t)) {
+    const std::vector<Tok>* words = shortFormOf(lex, t);
+    if (words && !insidePhrase(lex, tokens, i)) {
       appendFor(out, *words, t);
       ++i;
       continue;

@@ -89,8 +89,6 @@ const RawRow EXTENSION[] = {
     {"quet", "quét", "act:sweep"},                              // "ánh sáng quét": a sweep
     {"vet sang quet", "vệt sáng quét", "act:sweep"},
     {"upside down", nullptr, "act:flip axis:v"},                // "turn it upside down"
-    {"man hinh den", "màn hình đen", "act:blackout"},          // a black screen
-    {"black screen", nullptr, "act:blackout"},
     {"lat nguoc", "lật ngược", "act:flip axis:v"},
     {"nhay mau", "nhảy màu", "act:hue sync"},                   // colours jumping on the beat
     {"trang xoa", "trắng xóa", "act:flash col:1,1,1"},          // a white-out

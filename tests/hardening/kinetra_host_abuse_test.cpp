@@ -257,8 +257,9 @@ TEST_F(KinetraHostAbuse, HostsThatDrawEveryNumberAsASliderReachEveryValue) {
   void* instance = host.instantiate();
   ASSERT_NE(instance, nullptr);
   // An option's range spans its elements: a slider over it reaches the last one.
+  const float lastPreset = float(presets().size());
   const struct { uint32_t index; float max; float sent; float stored; } options[] = {
-      {PARAM_PRESET, 30, 0, 0}, {PARAM_SPEED, 4, 3.6f, 4}, {PARAM_SYNC, 1, 0.7f, 1},
+      {PARAM_PRESET, lastPreset, 0, 0}, {PARAM_SPEED, 4, 3.6f, 4}, {PARAM_SYNC, 1, 0.7f, 1},
       {PARAM_EDGES, 4, 2.8f, 3}, {PARAM_QUALITY, 2, 2, 2}, {PARAM_LANGUAGE, 2, 1.9f, 2},
   };
   for (const auto& o : options) {
