@@ -34,23 +34,27 @@ WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine64 xvfb
 WINDOWS_BUILD   ?= build-windows
 
 # The release packages: dpkg-shlibdeps (the .deb's library dependencies) and zip, and what
-# their tests read them with (zipinfo, man).
-DIST_PACKAGES = dpkg-dev zip unzip man-db
+# their tests read them with (zipinfo, man, lintian).
+DIST_PACKAGES = dpkg-dev zip unzip man-db lintian
 
-# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page;
+# The playground: Emscripten (with Debian's Node modules for its optimizer) builds the page,
+# with aubio's source from Debian's archive (web/fetch_aubio.sh) for its beat listener;
 # `make test` loads it in headless Chromium, which draws WebGL 2 on the CPU.
-WEB_PACKAGES = emscripten node-acorn chromium
+WEB_PACKAGES = emscripten node-acorn chromium bzip2
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps configure build test demo bench bench-beats-peers docs windows clean sanitize tsan fuzz web web-serve web-bench dist
+.PHONY: all deps install-debs bench-deps bench-music bench-beats-peers configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
 
 all: build
 
 deps:
+	@$(MAKE) --no-print-directory install-debs PACKAGES="$(DEB_PACKAGES)"
+
+install-debs:
 	@missing=""; \
-	for p in $(DEB_PACKAGES); do \
+	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -72,32 +76,36 @@ test: build web
 
 # The playground as a static site in $(WEB_BUILD)/site/, and a server for it on this machine.
 web: deps
+	sh web/fetch_aubio.sh $(abspath $(WEB_BUILD))/aubio
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON \
-	  -DKNT_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	  -DKNT_BUILD_TESTS=OFF -DKNT_AUBIO_SOURCE=$(abspath $(WEB_BUILD))/aubio $(CMAKE_ARGS)
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The playground's figures (docs/performance.md): WebAssembly against native, the page's frame
-# time on software WebGL 2 against the native headless host, and the page's download size.
+# time on software WebGL 2 against the native headless host, its frames a second while playing
+# at the displayed size (WEB_BENCH_EARLIER=DIR: another build of the site measured beside it),
+# and the page's download size.
+WEB_BENCH_EARLIER ?=
 web-bench: web
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
 	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_core_speed bench_plugin
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target knt_web_core_speed
 	python3 bench/web_bench.py $(BENCH_BUILD)/bench/bench_core_speed $(WEB_BUILD)/bench/core_speed.js \
-	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin
+	  $(WEB_BUILD)/site $(BENCH_BUILD)/bench/bench_plugin $(WEB_BENCH_EARLIER)
 
 web-serve: web
 	@echo "The playground: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 # Every suite again, built with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer;
-# not the Windows DLL check, which cross-compiles a DLL of its own that no sanitizer reaches,
-# nor the packages' check, which needs that DLL and packages no sanitized build.
+# not the Windows checks, which cross-compile a DLL of their own that no sanitizer reaches and
+# run it under Wine, nor the packages' check, which needs that DLL and packages no sanitized build.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNT_WERROR=ON \
 	  -DKNT_SANITIZE=$(SANITIZERS) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_dll_check|packaging_packages)$$'
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '^(windows_(dll_check|wine_prefix.*)|packaging_packages)$$'
 
 # The concurrency suites (CTest label "concurrency") under ThreadSanitizer.
 tsan: deps
@@ -125,8 +133,30 @@ fuzz: deps
 DEMO_PROMPT ?= zoom nhẹ theo nhịp, trôi nhẹ
 DEMO_ARGS   ?= --size 1280x720 --bars 4 --bpm 128
 
-demo: build
+# The demo needs the tool alone (the plug-in is linked into it), not the tests, fuzzers and
+# benchmarks that `make build` makes too.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kinetra
 	$(BUILD)/kinetra render $(DEMO_ARGS) --out out/demo.mp4 --sheet out/demo-sheet.png "$(DEMO_PROMPT)"
+
+# The music the beat tracking is measured on (bench/material): the MIDI songs of two games and
+# mma's groove library played by FluidSynth with a General MIDI sound font, and mixes of them.
+BENCH_DEB_PACKAGES = fluidsynth fluid-soundfont-gm openttd-openmsx planetblupi-music-midi mma
+MATERIAL ?= $(BENCH_BUILD)/material
+bench-deps: deps
+	@$(MAKE) --no-print-directory install-debs PACKAGES="$(BENCH_DEB_PACKAGES)"
+
+# `kinetra beats` on the rendered songs (made once into $(MATERIAL), about 15 minutes), scored
+# against their MIDI files: one row per song in $(BENCH_BUILD)/music/scores.json and the table
+# of docs/performance.md (Beat tracking on rendered songs).
+bench-music: bench-deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kinetra
+	@[ -f $(MATERIAL)/index.json ] || python3 bench/material/make_material.py $(MATERIAL) --jobs $(JOBS)
+	python3 bench/material/beats_score.py run $(BENCH_BUILD)/kinetra $(MATERIAL) $(BENCH_BUILD)/music --jobs $(JOBS)
+	python3 bench/material/beats_score.py score $(MATERIAL) $(BENCH_BUILD)/music --table \
+	  --out $(BENCH_BUILD)/music/scores.json
 
 # Benchmarks: a Release build of its own (build-release) with the benchmark programs, then
 # every program in turn. Each prints one row per benchmark (the median of the repetitions)
@@ -135,7 +165,7 @@ demo: build
 BENCH_BUILD ?= build-release
 BENCH_PROGRAMS ?= lang motion memory plugin beats render
 BENCH_ARGS ?=
-bench: deps
+bench: deps bench-music
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
 	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knt_benches
@@ -154,22 +184,13 @@ bench: deps
 # takes most of the hour this runs: PEERS_ARGS="--every 4" measures a quarter of the
 # development songs (all held-out and check songs stay).
 PEERS_BUILD     ?= $(BENCH_BUILD)/peers
-BEATS_MATERIAL  ?= $(BENCH_BUILD)/material
+BEATS_MATERIAL  ?= $(MATERIAL)
 CHECK_MATERIAL  ?= $(BENCH_BUILD)/material-check
 PEERS_ARGS      ?=
-PEER_PACKAGES    = aubio-tools lmms hydrogen fluidsynth fluid-soundfont-gm openttd-openmsx \
-                   planetblupi-music-midi mma
-bench-beats-peers: deps
-	@missing=""; \
-	for p in $(PEER_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	command -v npm >/dev/null || missing="$$missing nodejs npm"; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	  $$SUDO apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+PEER_PACKAGES    = aubio-tools lmms hydrogen
+bench-beats-peers: bench-deps
+	@$(MAKE) --no-print-directory install-debs PACKAGES="$(PEER_PACKAGES)"
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory install-debs PACKAGES="nodejs npm"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
 	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kinetra
@@ -211,9 +232,12 @@ windows: deps
 # The release: Kinetra-VERSION-linux-x86_64.tar.gz, kinetra_VERSION_amd64.deb and
 # Kinetra-VERSION-windows-x64.zip in dist/, from the commit checked out (a tree with uncommitted
 # changes is refused), byte for byte the same each time; a version already in dist/ with other
-# contents is refused too. Built in build-dist/ and build-dist-windows/.
+# contents is refused too. Built in build-dist/ and build-dist-windows/. The .deb names as its
+# maintainer whoever publishes the release: MAINTAINER="Name <address>", by default the name and
+# address of git's user.name and user.email.
+MAINTAINER ?= $(shell git config user.name) <$(shell git config user.email)>
 dist: deps
-	KNT_DIST_JOBS=$(JOBS) bash packaging/dist.sh .
+	KNT_DIST_JOBS=$(JOBS) KNT_MAINTAINER='$(MAINTAINER)' bash packaging/dist.sh .
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) build-dist build-dist-windows

@@ -15,6 +15,16 @@ namespace knt {
 // (little-endian) at `sampleRate` on stdout.
 std::vector<std::string> audioDecoderArguments(const std::string& program, const std::string& path, int sampleRate);
 
+// What a file says of itself, as `program` (ffmpeg) describes it without decoding it: the
+// sample rate of its first audio stream and its length. Each 0 when it does not say (no audio
+// stream, a file it cannot read, which decoding then reports), and both for anything but a
+// regular file, which may be read only once.
+struct ClaimedAudio {
+  int sampleRate = 0;
+  double seconds = 0;
+};
+ClaimedAudio claimedAudio(const std::string& program, const std::string& path);
+
 class AudioReader {
  public:
   // Starts the decoder; false with the reason (from Subprocess::start) when it cannot run.

@@ -169,8 +169,8 @@ int chooseBarPhase(const BeatFeatures& f, size_t firstSounding) {
   int best = 0;
   double bestScore = -HUGE_VAL;
   for (int phase = 0; phase < BEATS_PER_BAR; ++phase) {
-    const double backbeat = (contrast(snare, (phase + 1) % 4) + contrast(snare, (phase + 3) % 4) -
-                             contrast(snare, phase) - contrast(snare, (phase + 2) % 4)) / 2;
+    const double backbeat = (contrast(snare, (phase + 1) % BEATS_PER_BAR) + contrast(snare, (phase + 3) % BEATS_PER_BAR) -
+                             contrast(snare, phase) - contrast(snare, (phase + 2) % BEATS_PER_BAR)) / 2;
     double score = HARMONY_WEIGHT * contrast(cues.harmony, phase) + BASS_WEIGHT * contrast(cues.bass, phase) +
                    ENERGY_WEIGHT * contrast(cues.energy, phase) + KICK_WEIGHT * contrast(kick, phase) +
                    SNARE_WEIGHT * backbeat;

@@ -16,7 +16,7 @@ namespace knt {
 
 struct BeatAnalysis {
   BeatGrid grid;
-  double bpm = 0;         // the song's main tempo (the median beat spacing)
+  double bpm = 0;         // the song's main tempo (its longest stretch's, see mainTempo)
   double confidence = 0;  // 0..1, how well the tracker's beats agree with the grid
   double duration = 0;    // seconds of audio
   std::vector<TempoChange> tempos;    // the tempo map: the first tempo, then each change
@@ -55,7 +55,9 @@ struct AudioFileError : UnreadableFile {
 // Decodes `path` through `ffmpeg` and analyses it within the tempos of `options`; `reads` says
 // whether the song is read again after this (as the sound of a video), which a named pipe
 // cannot give. Throws UnreadableFile (an AudioFileError once the file is open) when it cannot
-// be read as audio, NoBeatError when it has no usable beat, and std::runtime_error when ffmpeg
+// be read as audio or claims a sample rate below 4 kHz, NoBeatError when it has no usable beat
+// (a song whose first five minutes are silent is not read further: its NoBeatError duration is
+// the length the file claims, or those five minutes), and std::runtime_error when ffmpeg
 // cannot be run.
 BeatAnalysis analyzeAudioFile(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once,
                               const BeatOptions& options = {});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/statistics.h"
+
 namespace knt {
 
 namespace {
@@ -10,6 +12,13 @@ namespace {
 constexpr double ONSET_REACH = 0.04;
 
 double reach(double period) { return std::min(ONSET_REACH, period / 4); }
+
+// Where no note of a usual rhythm falls: the thirty-second notes between the sixteenths, as
+// shares of a beat, looked at within a sixteenth of a beat of them (a note's onset rings on
+// for about 20 ms, well within that). Eighths, sixteenths and triplets leave them empty;
+// noise and speech do not.
+constexpr double OFF_RHYTHM[] = {1.0 / 8, 3.0 / 8, 5.0 / 8, 7.0 / 8};
+double offRhythmReach(double period) { return std::min(ONSET_REACH, period / 16); }
 
 }  // namespace
 
@@ -29,8 +38,9 @@ BeatFeatures beatFeatures(const BeatEvidence& evidence, const std::vector<double
     f.kick.push_back(evidence.bassOnsetNear(t, width));
     f.snare.push_back(evidence.snareOnsetNear(t, width));
     f.onset.push_back(evidence.onsetNear(t, width));
-    f.between.push_back(
-        std::max(evidence.onsetNear(t + period / 4, width), evidence.onsetNear(t + 3 * period / 4, width)));
+    std::vector<float> off;
+    for (double share : OFF_RHYTHM) off.push_back(evidence.onsetNear(t + share * period, offRhythmReach(period)));
+    f.between.push_back(upperMedianOf(off));
 
     size_t first, last;
     music.framesWithin(t, t + period, first, last);

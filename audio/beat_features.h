@@ -13,7 +13,7 @@ struct BeatFeatures {
   std::vector<float> kick;            // the strongest bass onset on each beat (kick drum, bass note)
   std::vector<float> snare;           // the strongest snare-band onset on each beat (snare, clap)
   std::vector<float> onset;           // the strongest onset of any kind on each beat
-  std::vector<float> between;         // the strongest onset a quarter and three quarters of a beat after it
+  std::vector<float> between;         // the typical onset between the notes of a rhythm (see beatFeatures)
   std::vector<PitchClasses> chroma;   // the notes over each beat, summed
   std::vector<PitchClasses> bass;     // the bass notes over each beat, summed
   std::vector<float> loudness;        // mean RMS over each beat
@@ -23,7 +23,9 @@ struct BeatFeatures {
 };
 
 // The features of every beat of `beats` (ascending; a beat lasts until the next, the last as
-// long as the one before it).
+// long as the one before it). `between` is the median of the onsets on the thirty-second notes
+// after the beat (1/8, 3/8, 5/8 and 7/8 of it), where music in eighths, sixteenths or triplets
+// has none and noise or speech has as many as on the beat.
 BeatFeatures beatFeatures(const BeatEvidence& evidence, const std::vector<double>& beats);
 
 // The snare-band onset on each of `times`, within a quarter of `period` and at most 40 ms.

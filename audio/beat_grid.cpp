@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/statistics.h"
 #include "motion/meter.h"
 
 namespace knt {
@@ -38,17 +39,6 @@ constexpr double JUNCTION_GAP = 0.02;
 constexpr double MIN_RUN_PERIOD = 60.0 / 600, MAX_RUN_PERIOD = 60.0 / 20;
 // The grid reaches this share of a beat before the sound starts.
 constexpr double EDGE_SLACK = 0.25;
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + long(mid), values.end());
-  const double upper = values[mid];
-  if (values.size() % 2 == 1) return upper;
-  return (*std::max_element(values.begin(), values.begin() + long(mid)) + upper) / 2;
-}
-
-double medianOf(const std::vector<float>& values) { return median(std::vector<double>(values.begin(), values.end())); }
 
 // The finite times of `times`, ascending, each once.
 std::vector<double> finiteSorted(const std::vector<double>& times) {
@@ -93,9 +83,17 @@ Line fitLine(std::vector<Point>::const_iterator first, std::vector<Point>::const
 struct Run {
   std::vector<Point> points;  // in order of k
   long from = 0, to = 0;      // the beats of the run that go into the grid
+  bool steady = false;        // one tempo throughout: every beat lies on `whole`
+  Line whole;
 
-  // The line fitted to the 2 * WINDOW_BEATS + 1 points nearest beat k (fewer in a short run).
+  // Whether one line through all the points holds them all within STEADY_SPREAD (see
+  // settle); called again whenever the points change.
+  void settle();
+
+  // The line through the whole run when it is steady, else the line fitted to the
+  // 2 * WINDOW_BEATS + 1 points nearest beat k (fewer in a short run).
   Line lineNear(long k) const {
+    if (steady) return whole;
     const size_t window = std::min(points.size(), size_t(2 * WINDOW_BEATS + 1));
     const auto byBeat = [](const Point& p, long beat) { return p.k < beat; };
     const size_t at = size_t(std::lower_bound(points.begin(), points.end(), k, byBeat) - points.begin());
@@ -105,6 +103,24 @@ struct Run {
   double at(long k) const { return lineNear(k).at(k); }
 };
 
+// A run whose tracked beats all lie this close to one straight line keeps one tempo from end
+// to end: its beats come from that line, fitted by least squares over the whole run, which
+// averages the tracker's jitter (its beat times fall on 5.8 ms steps) over every beat instead
+// of 17. Tuned on the rendered mma grooves of bench/material (steady MIDI tempos): the tempo
+// found moved from within 0.1 bpm of the truth to within 0.01 bpm, while a song that drifts
+// or changes phase (the mixes) keeps the window of WINDOW_BEATS.
+constexpr double STEADY_SPREAD = 0.025;
+
+void Run::settle() {
+  steady = false;
+  if (points.size() < size_t(MIN_RUN_BEATS)) return;
+  const Line line = fitLine(points.begin(), points.end());
+  for (const Point& p : points)
+    if (std::fabs(p.t - line.at(p.k)) > STEADY_SPREAD) return;
+  whole = line;
+  steady = true;
+}
+
 // Drops the beats that stray clearly further from their lines than most (beyond three robust
 // standard deviations, estimated from the median distance), twice, as the lines move with
 // what is dropped.
@@ -112,7 +128,7 @@ void rejectStrays(Run& run) {
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<double> off;
     for (const Point& p : run.points) off.push_back(std::fabs(p.t - run.at(p.k)));
-    const double limit = std::max(3 * 1.4826 * median(off), STRAY_FLOOR);
+    const double limit = std::max(3 * 1.4826 * medianOf(off), STRAY_FLOOR);
     std::vector<Point> kept;
     for (size_t i = 0; i < run.points.size(); ++i)
       if (off[i] <= limit) kept.push_back(run.points[i]);
@@ -240,7 +256,7 @@ constexpr double WEAKER = 0.8, MUCH_WEAKER = 0.5;
 double medianStrength(const Run& run, const Onsets& onsets) {
   std::vector<double> strengths;
   for (const Point& p : run.points) strengths.push_back(onsets(p.t, TOLERANCE));
-  return median(strengths);
+  return medianOf(strengths);
 }
 
 // How many beats on from a's last beat b's first beat lies, when the two runs keep one tempo
@@ -294,7 +310,7 @@ std::vector<double> ontoTheBass(const std::vector<double>& tracked, const Onsets
   for (size_t i = 0; i < n; ++i) {
     std::vector<double> spacing;
     for (size_t j = i - std::min(i, size_t(4)); j < std::min(i + 4, n - 1); ++j) spacing.push_back(t[j + 1] - t[j]);
-    half[i] = median(spacing) / 2;
+    half[i] = medianOf(spacing) / 2;
     on[i] = bass(t[i], half[i] / 2);
     before[i] = bass(t[i] - half[i], half[i] / 2);
   }
@@ -336,6 +352,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
   runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.points.size() < size_t(SEED_BEATS); }),
              runs.end());
   keepInStep(runs, onsets);
+  for (Run& run : runs) run.settle();
 
   // The first run reaches back to the start of the sound, the last on to its end.
   Run& first = runs.front();
@@ -357,6 +374,7 @@ std::vector<double> fitBeatGrid(const std::vector<double>& tracked, double sound
     const auto past = std::find_if(a.points.begin(), a.points.end(), [ka](const Point& p) { return p.k > ka; });
     if (past != a.points.end() && past - a.points.begin() >= SEED_BEATS) {
       a.points.erase(past, a.points.end());
+      a.settle();
       ka = junction(a, b, onsets, kb);
     }
     a.to = ka - 1;
@@ -391,22 +409,6 @@ bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>
   return on > 0 && medianOf(halfway) >= 0.5 * on;
 }
 
-int chooseDownbeat(const std::vector<float>& strengths) {
-  int best = 0;
-  double bestStrength = -HUGE_VAL;
-  for (int phase = 0; phase < BEATS_PER_BAR; ++phase) {
-    std::vector<double> bar;
-    for (size_t i = size_t(phase); i < strengths.size(); i += BEATS_PER_BAR) bar.push_back(strengths[i]);
-    if (bar.empty()) continue;
-    const double strength = median(bar);
-    if (strength > bestStrength) {
-      bestStrength = strength;
-      best = phase;
-    }
-  }
-  return best;
-}
-
 BeatGrid gridAtOctave(const BeatGrid& grid, int octave) {
   if (octave == 0 || grid.beats.size() < 2) return grid;
   BeatGrid out;
@@ -424,10 +426,16 @@ BeatGrid gridAtOctave(const BeatGrid& grid, int octave) {
   return gridAtOctave(out, octave > 0 ? octave - 1 : octave + 1);
 }
 
+double fittedPeriod(const std::vector<double>& beats, size_t first, size_t last) {
+  std::vector<Point> points;
+  for (size_t i = first; i <= last; ++i) points.push_back({long(i - first), beats[i]});
+  return fitLine(points.begin(), points.end()).period;
+}
+
 double gridTempo(const std::vector<double>& beats) {
   std::vector<double> spacing;
   for (size_t i = 1; i < beats.size(); ++i) spacing.push_back(beats[i] - beats[i - 1]);
-  const double period = median(spacing);
+  const double period = medianOf(spacing);
   return period > 0 ? 60.0 / period : 0;
 }
 

@@ -60,16 +60,14 @@ std::vector<double> withHalfBeats(const std::vector<double>& tracked);
 // halfway point, e.g. of the low-frequency onsets there).
 bool halfwayAsStrong(const std::vector<float>& onBeats, const std::vector<float>& halfway);
 
-// The bar phase, 0 to BEATS_PER_BAR - 1: the index of the first beat that starts a bar, chosen so that beat 1
-// of the bars carries the strongest onsets. `strengths` holds one onset strength per beat of
-// the grid; a phase is judged by the median of its beats, so that one loud accident does not
-// move the bar. Ties go to the earliest phase; 0 when there are no strengths.
-int chooseDownbeat(const std::vector<float>& strengths);
-
 // `grid` at another tempo octave on the same beats: with `octave` 1 each beat and the point
 // halfway to the next, with -1 every other beat (those the bar starts fall on), 0 as it is.
 // Bar starts stay where they are; a bar is four beats of the new grid. Other octaves: -2 to 2.
 BeatGrid gridAtOctave(const BeatGrid& grid, int octave);
+
+// The spacing of beats `first` to `last` of `beats` (first < last) by least squares: the
+// period of the straight line that passes nearest them all.
+double fittedPeriod(const std::vector<double>& beats, size_t first, size_t last);
 
 // The tempo of a grid: the median spacing of its beats as beats per minute; 0 with fewer than
 // two beats.

@@ -48,6 +48,9 @@ class BeatTracker {
 
   // Takes the next `count` mono samples at SAMPLE_RATE (full scale is +-1); any chunk size.
   void feed(const float* samples, size_t count);
+  // Seconds of audio fed so far, and whether any of it was above the silence floor.
+  double secondsFed() const { return double(samplesIn) / SAMPLE_RATE; }
+  bool heardSound() const { return firstSound >= 0; }
   // Ends the stream (the last partial step is padded with silence) and returns what was
   // heard. The tracker is spent afterwards.
   BeatEvidence finish();

@@ -24,6 +24,12 @@ constexpr double KICK_SHARE = 0.3;
 constexpr double QUIETER = 0.85, LOUD = 0.8;
 // A bar whose onsets are below this share of the median bar's only rings on.
 constexpr double RINGING = 0.1;
+// Where the kick plays on, only a section this much less energetic than the music around it is
+// a breakdown, and only one this much more energetic than the section before it a drop: set
+// between a level that moves by 5 dB with the same notes (an energy ratio of 0.73: one steady
+// song) and the made house track's intro of kick and hats against its drop (0.59 from samples
+// in memory, about 0.61 through ffmpeg).
+constexpr double MUCH_QUIETER = 0.66;
 // A section rises when its last bar is this much louder than its first.
 constexpr double RISING = 1.25;
 
@@ -92,15 +98,19 @@ std::string labelOf(const std::vector<Piece>& p, size_t i) {
   const auto louder = [&](size_t j) { return p[i].energy < QUIETER * p[j].energy; };  // section j is louder
   if (n > 1 && i == 0 && (louder(1) || (!p[0].kick && p[1].kick))) return "intro";
   if (n > 1 && i == n - 1 && (louder(i - 1) || (!p[i].kick && p[i - 1].kick))) return "outro";
+  // Without a kick, quieter than the music before and after it; with one, much quieter.
+  const auto dips = [&](size_t j) {
+    return p[i].kick ? p[i].energy < MUCH_QUIETER * p[j].energy : louder(j);
+  };
   if (i > 0 && i + 1 < n && (!p[i].kick || p[i].energy < LOUD)) {
     bool before = false, after = false;
-    for (size_t j = 0; j < i; ++j) before = before || louder(j);
-    for (size_t j = i + 1; j < n; ++j) after = after || louder(j);
+    for (size_t j = 0; j < i; ++j) before = before || dips(j);
+    for (size_t j = i + 1; j < n; ++j) after = after || dips(j);
     if (before && after) return "breakdown";
   }
   const auto drop = [&](size_t j) {
     return j > 0 && p[j].kick && p[j].energy >= LOUD &&
-           (p[j - 1].energy < QUIETER * p[j].energy || !p[j - 1].kick || p[j - 1].rising);
+           (!p[j - 1].kick || p[j - 1].energy < MUCH_QUIETER * p[j].energy || p[j - 1].rising);
   };
   if (drop(i)) return "drop";
   if (i + 1 < n && p[i].rising && drop(i + 1)) return "build";
@@ -117,13 +127,36 @@ std::vector<TempoChange> tempoMap(const BeatGrid& grid) {
     const size_t end = std::min(i + BEATS_PER_BAR, b.size() - 1);
     return 60.0 * double(end - i) / (b[end] - b[i]);
   };
-  map.push_back({b[0], barTempo(0)});
+  // Where each stretch of one tempo starts, found bar by bar...
+  std::vector<size_t> starts = {0};
+  double current = barTempo(0);
   const auto differ = [](double a, double b) { return std::fabs(a / b - 1) > TEMPO_STEP; };
   for (size_t i = 0; i + 8 < b.size(); ++i) {
     const double bpm = barTempo(i);
-    if (differ(bpm, map.back().bpm) && !differ(barTempo(i + BEATS_PER_BAR), bpm)) map.push_back({b[i], bpm});
+    if (differ(bpm, current) && !differ(barTempo(i + BEATS_PER_BAR), bpm)) {
+      starts.push_back(i);
+      current = bpm;
+    }
+  }
+  // ...and its tempo fitted over all its beats: the spacing of a bar or two rounds to the
+  // tracker's steps, a stretch of many bars does not.
+  for (size_t s = 0; s < starts.size(); ++s) {
+    const size_t last = s + 1 < starts.size() ? starts[s + 1] : b.size() - 1;
+    map.push_back({b[starts[s]], 60.0 / fittedPeriod(b, starts[s], last)});
   }
   return map;
+}
+
+double mainTempo(const std::vector<TempoChange>& tempos, double end) {
+  double bpm = 0, longest = -1;
+  for (size_t i = 0; i < tempos.size(); ++i) {
+    const double until = i + 1 < tempos.size() ? tempos[i + 1].time : end;
+    if (until - tempos[i].time > longest) {
+      longest = until - tempos[i].time;
+      bpm = tempos[i].bpm;
+    }
+  }
+  return bpm;
 }
 
 std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard) {
@@ -141,7 +174,7 @@ std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard)
       bar.onsets += (heard.onset[i] + heard.between[i]) / n;
       bar.kick += heard.kick[i] / n;
       bar.brightness += heard.brightness[i] / n;
-      for (size_t c = 0; c < 12; ++c) bar.chroma[c] += heard.chroma[i][c] * 4 / float(n);
+      for (size_t c = 0; c < 12; ++c) bar.chroma[c] += heard.chroma[i][c] * BEATS_PER_BAR / float(n);
     }
     bars.push_back(bar);
   }

@@ -27,8 +27,13 @@ struct SongSection {
 
 // The tempo at the grid's first beat, then an entry wherever the tempo of the four beats from
 // a beat differs from the last entry's by more than 2 % and holds for the four beats after
-// them, at that beat, with their tempo.
+// them, at that beat; each with the tempo of its stretch, fitted over all the beats up to the
+// next entry.
 std::vector<TempoChange> tempoMap(const BeatGrid& grid);
+
+// The tempo of the longest stretch of `tempos` (a tempo map of a song ending at `end`): the
+// song's main tempo. 0 for an empty map.
+double mainTempo(const std::vector<TempoChange>& tempos, double end);
 
 // What sounds in one bar.
 struct BarSound {
@@ -48,9 +53,10 @@ std::vector<BarSound> barSounds(const BeatGrid& grid, const BeatFeatures& heard)
 // before it and the four from it, the loudness, the presence of a kick, the brightness or the
 // notes change clearly, at least four bars from any other start. A section's energy weighs its
 // loudness, its onsets and its notes. Labelled as a listener would:
-// an intro or outro quieter than the music after or before it, a breakdown without kick or
-// quiet between louder sections, a drop loud after a quieter or rising section, a build rising
-// into a drop, else "section". Empty without bars.
+// an intro or outro quieter than the music after or before it, a breakdown between louder
+// sections (much louder where the kick plays on), a drop loud with a kick after a section
+// without one, much quieter or rising, a build rising into a drop, else "section": a song that
+// keeps its kick and moves its level by a few dB is one section. Empty without bars.
 std::vector<SongSection> songSections(const std::vector<BarSound>& bars);
 
 }  // namespace knt

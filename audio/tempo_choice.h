@@ -7,9 +7,10 @@
 
 namespace knt {
 
-// True when onsets fall on the beats: the median onset on the beats is clearly stronger than
-// the median onset between them (a quarter and three quarters of a beat after each). A held
-// tone has no onsets, noise and speech have them anywhere; music has them on the beat.
+// True when onsets fall on the beats: the median onset on the beats is stronger than the
+// median onset between the notes of a rhythm (BeatFeatures::between), and so are most beats'
+// onsets one by one. A held tone has no onsets, noise and speech have them anywhere; music has
+// them on the beat.
 bool onsetsFallOnTheBeats(const std::vector<float>& onBeats, const std::vector<float>& between);
 
 // How clearly the beats carry a backbeat, from one strength of the snare onsets and one of the
@@ -38,7 +39,8 @@ struct OctaveCandidate {
 // clearly strongest backbeat when it has one, else the tracker's. Only candidates within
 // `minBpm`..`maxBpm` count; when the tracker's is outside, of the others the one with a clear
 // backbeat, or else the one nearest 120 bpm (the middle of the range when 120 is outside it).
-// -1 when none is within the range.
+// Of the range, the tempi a listener taps (68 to 180 bpm) are looked at first, the rest of it
+// only when none of them has a candidate. -1 when none is within the range.
 int chooseOctave(const std::vector<OctaveCandidate>& candidates, double minBpm, double maxBpm);
 
 }  // namespace knt

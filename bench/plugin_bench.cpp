@@ -8,6 +8,10 @@
 //                            with next to nothing for the rasteriser to do
 //   frame/first_after_prompt the same call on the first frame after a prompt change, which
 //                            computes the two cover values of the new program
+//   frame/typing/...         the same call on frames drawn while a prompt is typed: the prompt
+//                            changes every TYPING_FRAMES frames, so every frame is drawn in a
+//                            cross-fade that began during the last one (the first frame after
+//                            each change, which searches the covers, is not timed)
 //   frame/first_after_prompt/variants_{off,driver,offered}/...
 //                            the first frame after a change to a program with other stages
 //                            (the presets in turn), by an instance that builds no shader
@@ -23,6 +27,11 @@
 //                            effect's ProcessOpenGL call alone at that size. General: the one
 //                            effect shader for every program; specialized: the shader built
 //                            for the program's stages (built before the timed frames)
+//   history/<size>/{plain,trails,freeze_held,freeze_beat}
+//                            a whole frame, call and glFinish, by the shader specialized for the
+//                            program, of a slow spin alone and with trails, a freeze that holds
+//                            throughout and a freeze on beat 4: the cost of drawing through the
+//                            frame history (history_mb: its two textures) at 720p, 1080p and 4K
 //   variant_build/{cold,warm}/...
 //                            building the effect shader for a program's stages and drawing one
 //                            720p frame with it (llvmpipe compiles at the first draw): cold
@@ -60,9 +69,10 @@ namespace {
 
 double g_seconds = 0;  // the host's time, sent before every frame
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
-// Frames drawn after a prompt is installed before timing starts; the first of them comes a
-// second after the change, past the cross-fade (0.34 s at the default "Smooth") and the cover
-// easing, so the timed frames show the program alone with its cover values cached.
+// Frames drawn after a prompt is installed, once its cross-fade is over, before timing starts.
+// The host's clock jumps a second ahead at the change, but the plug-in steps at most a quarter
+// second per frame, so the fade (0.34 s at the default "Smooth") takes a few frames: the timed
+// frames show the program alone with its cover values cached.
 constexpr int WARM_UP_FRAMES = 3;
 // A software rasteriser takes up to a few hundred milliseconds for a full-HD frame: the
 // benchmarks that draw such frames run a fixed number of frames, three times.
@@ -142,6 +152,8 @@ class Rig {
     makeCurrent();
     setPrompt(prompt);
     g_seconds += 1.0;
+    frame();
+    for (int i = 0; i < 100 && kinetra->blendProgress() < 1.0f; ++i) frame();  // a fade lasts 6 frames at most
     for (int i = 0; i < WARM_UP_FRAMES; ++i) frame();
   }
 
@@ -184,6 +196,8 @@ struct Rigs {
   std::unique_ptr<Rig> tiny, tinyWithoutVariants, tinyTrustingTheDriver;
   // By size: the general effect, the effect specialized for each program, the pass-through.
   std::map<std::string, std::unique_ptr<Rig>> general, specialized, pass;
+  // 3840 x 2160, the effect specialized for each program: the frame history at 4K.
+  std::unique_ptr<Rig> uhd;
 };
 Rigs g_rigs;
 
@@ -218,6 +232,25 @@ void firstFrameAfterPrompt(benchmark::State& state, Rig* rig, const std::string&
     rig->setPrompt(flip ? twin : prompt);
     const Rig::Times t = rig->frame();
     state.SetIterationTime(t.call);
+  }
+}
+
+// Frames between two keystrokes of a prompt typed at about six keys a second, at 60 fps.
+constexpr int TYPING_FRAMES = 10;
+
+void typingFrames(benchmark::State& state, Rig* rig, const std::string& prompt) {
+  rig->settle(prompt);
+  // The prompt and its twin with a trailing space compile to the same program.
+  const std::string twin = prompt + " ";
+  bool flip = false;
+  int sinceChange = 0;
+  for (auto _ : state) {
+    if (sinceChange++ % TYPING_FRAMES == 0) {
+      flip = !flip;
+      rig->setPrompt(flip ? twin : prompt);
+      rig->frame();
+    }
+    state.SetIterationTime(rig->frame().call);
   }
 }
 
@@ -258,6 +291,20 @@ void renderRatio(benchmark::State& state, Rig* pass, Rig* effect, const std::str
   state.counters["pass_fps"] = n / passTime;
   state.counters["effect_fps"] = n / effectTime;
   state.counters["ratio"] = effectTime / passTime;
+}
+
+// Whole frames of `prompt`, with the bytes of the instance's frame history.
+void historyFrame(benchmark::State& state, Rig* rig, const std::string& prompt) {
+  rig->settle(prompt);
+  double whole = 0;
+  for (auto _ : state) {
+    const Rig::Times t = rig->frame();
+    whole += t.whole;
+    state.SetIterationTime(t.whole);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frame_ms"] = whole / n * 1e3;
+  state.counters["history_mb"] = static_cast<double>(rig->kinetra->historyBytes()) / (1024.0 * 1024.0);
 }
 
 // Builds the effect for `source` and draws one frame with it at the rig's size.
@@ -376,7 +423,8 @@ bool createRigs(std::string& error) {
     g_rigs.specialized[key] = std::move(specialized);
     g_rigs.pass[key] = std::move(pass);
   }
-  return true;
+  g_rigs.uhd = std::make_unique<Rig>();
+  return g_rigs.uhd->create(3840, 2160, nullptr, VariantPolicy::Blocking, error);
 }
 
 // The states whose render cost is published: neutral, the default prompt, four presets and a
@@ -408,6 +456,11 @@ void registerAll() {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(SMALL_FRAMES);
+  for (const NamedPrompt& s : renderStates())
+    benchmark::RegisterBenchmark(("frame/typing/" + tiny->size() + "/" + s.name).c_str(), typingFrames, tiny, s.prompt)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(SMALL_FRAMES);
   const std::pair<const char*, Rig*> variantRigs[] = {
       {"off", g_rigs.tinyWithoutVariants.get()}, {"driver", tiny}, {"offered", g_rigs.tinyTrustingTheDriver.get()}};
   for (const auto& rig : variantRigs)
@@ -429,6 +482,18 @@ void registerAll() {
             ->Iterations(GL_FRAMES)
             ->Repetitions(GL_REPETITIONS);
       }
+
+  const NamedPrompt historyStates[] = {{"plain", "xoay chậm"},
+                                       {"trails", "vệt bóng mờ, xoay chậm"},
+                                       {"freeze_held", "đóng băng khung hình, xoay chậm"},
+                                       {"freeze_beat", "đứng hình nhịp 4, xoay chậm"}};
+  for (Rig* rig : {g_rigs.specialized["1280x720"].get(), g_rigs.specialized["1920x1080"].get(), g_rigs.uhd.get()})
+    for (const NamedPrompt& s : historyStates)
+      benchmark::RegisterBenchmark(("history/" + rig->size() + "/" + s.name).c_str(), historyFrame, rig, s.prompt)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(GL_FRAMES)
+          ->Repetitions(GL_REPETITIONS);
 
   Rig* build = g_rigs.general["1280x720"].get();
   for (const char* temperature : {"cold", "warm"}) {

@@ -133,6 +133,7 @@ std::string opName(const Op& op, bool vi) {
       case Kind::Blur: return pick(vi, "Lấy nét", "Focus pull");
       case Kind::Sat: return pick(vi, "Nhạt màu", "Desaturate");
       case Kind::Bright: return pick(vi, "Tối", "Darken");
+      case Kind::Ramp: return pick(vi, "Giảm tốc dần", "Speed ramp down");
       default: break;
     }
   }
@@ -155,9 +156,14 @@ void addZoomWords(std::string& text, const Op& op, bool vi) {
   addWord(text, "(" + dirText(centre, vi) + ")");
 }
 
-// Sense and angle of a rotation; the turn count only `withTurns` (a cycle text folds it in).
+// Sense and angle of a rotation; the turn count only `withTurns` (a cycle text folds it in). A
+// rotation or spin that turns one way always names its sense; a sway, or a rotation that
+// swings back and forth, has none to name.
 void addTurnWords(std::string& text, const Op& op, bool vi, bool withTurns) {
+  const bool oneWay = (op.kind == Kind::Rotate || op.kind == Kind::Spin) && !op.pingPong &&
+                      op.mode != Mode::Alt;
   if (op.sign > 0) addWord(text, pick(vi, "ngược chiều kim", "CCW"));
+  else if (oneWay) addWord(text, pick(vi, "theo chiều kim", "CW"));
   if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
   else if (op.valueUnit == Unit::Turns && withTurns)
     addWord(text, num(op.value) + pick(vi, " vòng", " turn"));
@@ -209,6 +215,11 @@ void addKindWords(std::string& text, const Op& op, bool vi, bool withTurns) {
     case Kind::Hue:
       if (op.valueUnit == Unit::Deg) addWord(text, num(op.value) + "°");
       break;
+    case Kind::Whip: {
+      const std::string dir = dirText(op, vi);
+      addWord(text, dir.empty() ? pick(vi, "sang phải", "right") : dir);
+      break;
+    }
     default:
       break;
   }
@@ -248,8 +259,18 @@ std::string repeatText(const Op& op, bool vi, bool multi) {
   if (k == Kind::Strobe || pulseLike(op)) {
     const double base = op.periodBeats > 0 ? op.periodBeats : (k == Kind::Strobe ? 0.5 : 1.0);
     const double p = base / rate;
-    return near(p, 1) ? pick(vi, "theo nhịp", "on every beat")
-                      : pick(vi, "mỗi ", "every ") + beatsText(p, vi);
+    std::string text = near(p, 1) ? pick(vi, "theo nhịp", "on every beat")
+                                  : pick(vi, "mỗi ", "every ") + beatsText(p, vi);
+    // A pulse of several bars that starts on a later beat of them ("on the last beat of every
+    // 4th bar") says which.
+    if (k != Kind::Strobe && rate == 1.0 && p > BEATS_PER_BAR && op.delayBeats > 0 && op.delayBeats < p &&
+        near(op.delayBeats, std::round(op.delayBeats))) {
+      const int beat = static_cast<int>(std::round(op.delayBeats));
+      text += pick(vi, ", phách ", ", on beat ") + std::to_string(beat % BEATS_PER_BAR + 1);
+      if (beat >= BEATS_PER_BAR)
+        text += pick(vi, " của ô nhịp ", " of bar ") + std::to_string(beat / BEATS_PER_BAR + 1);
+    }
+    return text;
   }
   if (multi || op.durBeats <= 0) {
     if (op.periodBeats <= 0) return std::string();

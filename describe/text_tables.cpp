@@ -61,6 +61,11 @@ const LabelPair LABELS[KIND_COUNT] = {
     {"Tắt dần", "Fade out"},  // FadeOut
     {"Giật cục", "Stutter"},  // Stutter
     {"Đứng yên", "Hold"},  // Hold
+    {"Vệt bóng mờ", "Trails"},  // Trails
+    {"Đứng hình", "Freeze frame"},  // Freeze
+    {"Màn đen", "Black screen"},  // Black
+    {"Lia máy nhanh", "Whip pan"},  // Whip
+    {"Tăng tốc dần", "Speed ramp up"},  // Ramp
 };
 const char* const EV[EDGE_NAME_COUNT] = {"tự động", "lấp đầy", "gương", "lặp", "trong suốt"};
 const char* const EE[EDGE_NAME_COUNT] = {"auto", "fill", "mirror", "repeat", "transparent"};

@@ -19,6 +19,9 @@
 #define GL_CLAMP_TO_EDGE 0x812F
 #define GL_TEXTURE0 0x84C0
 #define GL_TEXTURE1 0x84C1
+#define GL_TEXTURE2 0x84C2
+#define GL_RGBA16F 0x881A
+#define GL_HALF_FLOAT 0x140B
 #define GL_TEXTURE_MAX_LEVEL 0x813D
 
 // Framebuffers.

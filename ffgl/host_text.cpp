@@ -78,3 +78,7 @@ bool copyHostText(const char* text, size_t limit, std::string& out) {
   }
   return true;
 }
+
+bool copyHostRecord(const void* record, void* into, size_t size) {
+  return record != nullptr && readOwnMemory(reinterpret_cast<uintptr_t>(record), static_cast<char*>(into), size);
+}

@@ -378,12 +378,21 @@ FFMixed getShortName(const Call& c) {
   return name ? FFMixedFromPointer(moduleText(name)) : null();
 }
 
+// GET_RANGE. An option's range spans its elements' values, so that a host that draws every
+// number as a slider over this range reaches every element (over 0..1 only the first two).
 FFMixed getRange(const Call& c) {
   RangeStruct* query = recordOf<RangeStruct>(c.input);
   const FFGLParamInfo* info = query ? c.plugin()->GetParamInfo(query->index) : nullptr;
   if (info == nullptr) return fail();
   query->min = info->rangeMin;
   query->max = info->rangeMax;
+  if (info->type == FF_TYPE_OPTION && !info->elements.empty()) {
+    const auto [lowest, highest] = std::minmax_element(
+        info->elements.begin(), info->elements.end(),
+        [](const FFGLParamElement& a, const FFGLParamElement& b) { return a.value < b.value; });
+    query->min = lowest->value;
+    query->max = highest->value;
+  }
   return result(FF_SUCCESS);
 }
 
@@ -447,9 +456,16 @@ FFMixed processOpenGL(const Call& c) {
   return result(plugin->ProcessOpenGL(frame));
 }
 
+// SET_TIME. Some hosts pass the double itself in the pointer-sized argument instead of its
+// address. Its bits are no address of this process (any time from 2^-1022 s on has them at
+// 2^52 or above, beyond every platform's user addresses; 0.0 is null), so the time is read
+// through a fault-safe read, which refuses them, as it refuses any other address that cannot
+// be read.
 FFMixed setTime(const Call& c) {
-  const double* seconds = recordOf<const double>(c.input);
-  return seconds ? result(c.plugin()->SetTime(*seconds)) : fail();
+  double seconds = 0;
+  const void* record = c.input.PointerValue;
+  if (!plausible(record, alignof(double)) || !copyHostRecord(record, &seconds, sizeof seconds)) return fail();
+  return result(c.plugin()->SetTime(seconds));
 }
 
 FFMixed connectInput(const Call& c) {

@@ -132,10 +132,6 @@ bool GlContext::makeCurrent() const {
   return eglMakeCurrent(display, s, s, context) == EGL_TRUE;
 }
 
-void GlContext::doneCurrent() const {
-  if (display) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-}
-
 std::string GlContext::description() const {
   if (!valid()) return "no context";
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

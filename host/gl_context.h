@@ -23,8 +23,6 @@ class GlContext {
   bool valid() const { return context != nullptr; }
   // Makes the context current on the calling thread; false when it is not valid.
   bool makeCurrent() const;
-  // Leaves the calling thread without a current context.
-  void doneCurrent() const;
   // "renderer | version" as the driver reports them, for logs.
   std::string description() const;
 

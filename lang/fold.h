@@ -17,17 +17,18 @@ struct FoldRow {
   const char* marks;
 };
 
-// Every precomposed Latin letter the tokenizer folds, sorted by code point.
+// Every precomposed Latin letter the tokenizer folds, and the compatibility forms of letters and
+// digits (full-width, circled, letterlike, mathematical), sorted by code point.
 extern const FoldRow FOLD[];
-extern const size_t FOLD_COUNT;  // 490
+extern const size_t FOLD_COUNT;  // 1349
 
 // The pending letter that stands for the degree sign inside a word ("90°" reads as "90@").
 constexpr char DEGREE_LETTER = '@';
 
 enum class CharClass : uint8_t {
   Other = 0,        // breaks a word, otherwise dropped
-  Letter = 1,       // ASCII letter, "×", or a precomposed letter of FOLD
-  Digit = 2,
+  Letter = 1,       // ASCII letter, "×", or a letter of FOLD
+  Digit = 2,        // ASCII digit or a digit of FOLD ("５")
   Mark = 3,         // combining diacritic with a symbol
   ClauseBreak = 4,  // ! & + ; ? 。 ，
   StepBreak = 5,    // line breaks, | and arrows
@@ -39,7 +40,13 @@ enum class CharClass : uint8_t {
   Dash = 11,        // - – —
   Arrow = 12,       // >
   Equals = 13,
+  Format = 14,      // invisible format characters (bidirectional marks, zero widths): ignored
+  Foreign = 15,     // a letter of another script: kept in its word as FOREIGN_LETTER
 };
+
+// The pending letter that stands for a letter of another script: a word holding one matches no
+// phrase and is reported as not understood.
+constexpr char FOREIGN_LETTER = '?';
 
 // Decodes the code point at byte `pos` of `s` (pos < s.size()) and sets `len` to the bytes it
 // takes. Stray, truncated or badly continued sequences give U+FFFD with len 1.

@@ -252,12 +252,14 @@ const TagRule TAGS[] = {
     // Tags that set the category.
     {"stop", categoryTag<Cat::Stop>},
     {"sep", categoryTag<Cat::Sep>},
+    {"comma", categoryTag<Cat::Comma>},
     {"neg", categoryTag<Cat::Neg>},
     {"beatidx", categoryTag<Cat::BeatIdx>},
     {"loop", categoryTag<Cat::Loop>},
     {"cut", categoryTag<Cat::Cut>},
     {"speed", categoryTag<Cat::Speed>},
     {"all", categoryTag<Cat::All>},
+    {"undo", categoryTag<Cat::Undo>},
     {"act", actTag},
     {"num", numTag},
     {"unit", unitTag},
@@ -285,6 +287,7 @@ const TagRule TAGS[] = {
     {"random", flagTag<&Spec::random>},
     {"center", flagTag<&Spec::center>},
     {"corner", flagTag<&Spec::corner>},
+    {"music", flagTag<&Spec::aboutMusic>},
     // Matching conditions.
     {"acconly", flagTag<&Spec::accOnly>},
     {"prevnum", flagTag<&Spec::prevNum>},
@@ -392,7 +395,8 @@ void addVocabulary(Lexicon& lex, const std::vector<std::string>& words) {
 }  // namespace
 
 Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
-                     size_t macroCount, const RawRow* extension, size_t extensionCount) {
+                     size_t macroCount, const RawRow* extension, size_t extensionCount,
+                     const ShortForm* shortForms, size_t shortFormCount) {
   Lexicon lex;
   const size_t total = rowCount + extensionCount;
   lex.entries.resize(total);
@@ -408,6 +412,12 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
     if (isTypoTarget(e)) addTypoTarget(lex, e, row.tags);
   }
   markWordRoles(lex);
+  // One-word number rows (the first row of a word wins).
+  for (size_t r = 0; r < total; ++r) {
+    const Entry& e = lex.entries[r];
+    if (e.spec.cat == Cat::Num && e.words.size() == 1 && e.words[0][0] != '#')
+      lex.numberWords.emplace(e.words[0], static_cast<int32_t>(r));
+  }
   // Extension rows are filed first, so that the stable sort puts them before the table's rows
   // of the same length.
   for (size_t k = 0; k < total; ++k) {
@@ -430,6 +440,13 @@ Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros
     if (!m.words.empty()) lex.macroIndex[m.words[0]].push_back(static_cast<int32_t>(r));
   }
   sortLongestFirst(lex.macroIndex, counts);
+
+  for (size_t r = 0; r < shortFormCount; ++r) {
+    const std::string typed = shortForms[r].typed;
+    const bool number = !typed.empty() && typed[0] >= '0' && typed[0] <= '9';
+    lex.shortForms[number ? typed : accKey(typed)] = tokenize(shortForms[r].full);
+    if (!number) lex.vocabulary.insert(typed);
+  }
   return lex;
 }
 
@@ -536,6 +553,49 @@ std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex) {
       tokenize(prompt.size() > MAX_PROMPT_BYTES ? prompt.substr(0, MAX_PROMPT_BYTES) : prompt), lex);
 }
 
+namespace {
+
+// The words a short form stands for, or null: a word as typed (its marks included), a number by
+// its text.
+const std::vector<Tok>* shortFormOf(const Lexicon& lex, const Tok& t) {
+  if (lex.shortForms.empty() || t.kind == TokKind::Sep) return nullptr;
+  const auto found = lex.shortForms.find(t.kind == TokKind::Number ? t.raw : t.acc);
+  return found == lex.shortForms.end() ? nullptr : &found->second;
+}
+
+// Whether tokens[i] is a word of a phrase that starts one or two words before it ("đen thui",
+// pitch black: "thui" there is no short form of "thôi").
+bool insidePhrase(const Lexicon& lex, const std::vector<Tok>& tokens, size_t i) {
+  for (size_t back = 1; back <= 2 && back <= i; ++back) {
+    const size_t start = i - back;
+    if (tokens[start].kind != TokKind::Word) continue;
+    const auto found = lex.index.find(tokens[start].key);
+    if (found == lex.index.end()) continue;
+    for (int32_t number : found->second) {
+      const Entry& e = lex.entries[static_cast<size_t>(number)];
+      const size_t n = e.words.size();
+      if (n <= back || start + n > tokens.size()) continue;
+      bool all = true;
+      for (size_t j = 0; j < n && all; ++j)
+        all = wordMatch(tokens[start + j], e.words[j], e.accWords.empty() ? nullptr : &e.accWords[j], false, false);
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
+// Appends `expansion` in place of the prompt's token `t`.
+void appendFor(std::vector<Tok>& out, const std::vector<Tok>& expansion, const Tok& t) {
+  for (const Tok& e : expansion) {
+    out.push_back(e);
+    out.back().raw = t.raw;
+    out.back().begin = t.begin;
+    out.back().end = t.end;
+  }
+}
+
+}  // namespace
+
 std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex, size_t keep) {
   std::vector<Tok> out;
   out.reserve(std::min(tokens.size(), EXPANSION_STOP_TOKENS));
@@ -548,6 +608,12 @@ std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex
   const size_t stop = std::min(EXPANSION_STOP_TOKENS, keep);
   while (i < count && out.size() < stop) {
     const Tok& t = tokens[i];
+    const std::vector<Tok>* words = shortFormOf(lex, t);
+    if (words && !insidePhrase(lex, tokens, i)) {
+      appendFor(out, *words, t);
+      ++i;
+      continue;
+    }
     const Lexicon::Macro* fit = nullptr;
     if (t.kind == TokKind::Word) {
       const auto found = lex.macroIndex.find(t.key);
@@ -569,12 +635,7 @@ std::vector<Tok> expandMacros(const std::vector<Tok>& tokens, const Lexicon& lex
       }
     }
     if (fit) {
-      for (const Tok& e : fit->expansion) {
-        out.push_back(e);
-        out.back().raw = t.raw;
-        out.back().begin = t.begin;
-        out.back().end = t.end;
-      }
+      appendFor(out, fit->expansion, t);
       i += fit->words.size();
     } else {
       out.push_back(t);
@@ -591,8 +652,21 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
+// Whether tokens[j] is a number: digits, or a number word ("hai", "two", "nửa") as its row
+// reads it, so that a unit or beat number attaches to it as to digits ("hai vòng", "beat four").
+bool numberAt(const Lexicon& lex, const std::vector<Tok>& tokens, size_t j) {
+  const Tok& t = tokens[j];
+  if (t.kind == TokKind::Number) return true;
+  if (t.kind != TokKind::Word) return false;
+  const auto found = lex.numberWords.find(t.key);
+  if (found == lex.numberWords.end()) return false;
+  const Entry& e = lex.entries[static_cast<size_t>(found->second)];
+  return wordMatch(t, e.words[0], e.accWords.empty() ? nullptr : &e.accWords[0], e.spec.accOnly,
+                   e.accWords.empty());
+}
+
 // Whether entry `e` matches at position i of `tokens`, phrase words and context conditions.
-bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
+bool entryMatches(const Lexicon& lex, const Entry& e, const std::vector<Tok>& tokens, size_t i) {
   const size_t n = e.words.size();
   const size_t count = tokens.size();
   if (n == 0 || i + n > count) return false;
@@ -604,9 +678,9 @@ bool entryMatches(const Entry& e, const std::vector<Tok>& tokens, size_t i) {
     if (!wordMatch(tokens[i + j], word, hasAcc ? &e.accWords[j] : nullptr, s.accOnly, plain))
       return false;
   }
-  if (s.prevNum && (i == 0 || tokens[i - 1].kind != TokKind::Number)) return false;
+  if (s.prevNum && (i == 0 || !numberAt(lex, tokens, i - 1))) return false;
   if (s.noPrevNum && i > 0 && tokens[i - 1].kind == TokKind::Number) return false;
-  if (s.nextNum && (i + n >= count || tokens[i + n].kind != TokKind::Number)) return false;
+  if (s.nextNum && (i + n >= count || !numberAt(lex, tokens, i + n))) return false;
   if (!s.flatPrev.empty() || !s.flatNext.empty()) {
     // Context words only decide for unmarked typing; marked typing already picked its word.
     bool marked = false;
@@ -630,7 +704,7 @@ const Entry* findEntry(const Lexicon& lex, const std::vector<Tok>& tokens, size_
   if (found == lex.index.end()) return nullptr;
   for (int32_t number : found->second) {
     const Entry& e = lex.entries[static_cast<size_t>(number)];
-    if (entryMatches(e, tokens, i)) return &e;
+    if (entryMatches(lex, e, tokens, i)) return &e;
   }
   return nullptr;
 }
@@ -675,11 +749,14 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
   std::vector<Tok> fixed;  // the tokens with typing slips corrected, once there is one
   const size_t count = tokens.size();
   size_t i = 0;
+  bool skipped = false;  // a word not understood since the last item
   while (i < count) {
     const std::vector<Tok>& view = fixed.empty() ? tokens : fixed;
     const Tok& t = view[i];
     Item item;
     item.tok = static_cast<int32_t>(i);
+    item.afterUnknown = skipped;
+    skipped = false;
     if (t.kind == TokKind::Sep) {
       item.cls = t.sep == '>' ? Cat::Sep : Cat::Comma;
       items.push_back(item);
@@ -707,6 +784,7 @@ std::vector<Item> matchPhrases(const std::vector<Tok>& tokens, Program& program,
       ++i;
     } else {
       noteWord(program.unknown, t.raw);
+      skipped = true;
       ++i;
     }
   }

@@ -18,7 +18,7 @@ namespace knt {
 
 // What kind of item a phrase makes.
 enum class Cat : int8_t {
-  Comma = -1,  // a "," separator token (items only)
+  Comma = -1,  // a "," separator token, or a word that starts a clause as one does ("but")
   Stop = 0,    // filler word, ignored
   Act,         // an operation
   Mod,         // a modifier of operations
@@ -33,6 +33,7 @@ enum class Cat : int8_t {
   Cut,         // hard cut
   Speed,       // introduces a speed value
   All,         // "everything"
+  Undo,        // a correction: what follows replaces what it names before ("à không", "I mean")
 };
 
 enum class Prep : uint8_t { None = 0, Every, For, After };
@@ -80,6 +81,11 @@ struct Spec {
   // A listed action word that says only the beat ("pulse", "đập"): right after another action
   // it is that action's pulse ("blur pulse").
   bool pulseOnly = false;
+  // A word about the music rather than the motion (a genre): the modifiers of a clause without
+  // an action that holds one describe the music and move nothing ("drum and bass nhanh quá").
+  bool aboutMusic = false;
+  // Set by the parser on a negated beat word ("not on the beat"): plain beat sync is taken off.
+  bool unsync = false;
   // Matching conditions.
   bool accOnly = false;
   bool prevNum = false;
@@ -113,6 +119,9 @@ struct Lexicon {
   // First word -> entry numbers, longest phrase first; at equal length extension rows first,
   // then row order. Number patterns ("#", "#4 chieu") are filed under "#".
   std::unordered_map<std::string, std::vector<int32_t>> index;
+  // Number words ("hai", "two", "nửa") -> their one-word number row: a unit or beat number
+  // attaches to them as to digits.
+  std::unordered_map<std::string, int32_t> numberWords;
   // Every word of every phrase and macro: such a word is never taken for a typing slip.
   std::unordered_set<std::string> vocabulary;
   // Typo targets in row order (REPEAT_MIN_LETTERS letters or more), and each target's word and
@@ -122,6 +131,9 @@ struct Lexicon {
   std::unordered_map<std::string, std::vector<int32_t>> typoIndex;
   std::vector<Macro> macros;
   std::unordered_map<std::string, std::vector<int32_t>> macroIndex;
+  // Short forms by the accented key of the word as typed (a number by its text: "808s"), each
+  // with the tokens of the words it stands for.
+  std::unordered_map<std::string, std::vector<Tok>> shortForms;
 };
 
 // One matched phrase, bare number or separator, handed to the parser.
@@ -132,6 +144,7 @@ struct Item {
   double num = 0;
   Unit unit = Unit::None;
   bool ratio = false;
+  bool afterUnknown = false;  // words not understood stand between the item before and this one
   // Set by the parser.
   Prep prep = Prep::None;
   bool rateNum = false;
@@ -147,11 +160,12 @@ struct Item {
 // wait) and read-only afterwards; it is never freed, so Item::spec pointers stay valid.
 const Lexicon& lexicon();
 
-// Builds a lexicon from phrase rows, macro rows and extension rows. Rows with an empty phrase are
-// kept as entries but filed under no first word, so they never match.
+// Builds a lexicon from phrase rows, macro rows, extension rows and short forms. Rows with an
+// empty phrase are kept as entries but filed under no first word, so they never match.
 Lexicon buildLexicon(const RawRow* rows, size_t rowCount, const MacroRow* macros,
                      size_t macroCount, const RawRow* extension = nullptr,
-                     size_t extensionCount = 0);
+                     size_t extensionCount = 0, const ShortForm* shortForms = nullptr,
+                     size_t shortFormCount = 0);
 
 // A word the lexicon does not know is read as an action or modifier word of at least this many
 // letters when it is one edit away from it (a letter added, dropped, changed or two letters
@@ -192,8 +206,9 @@ constexpr size_t MAX_EXPANDED_TOKENS = 1200;
 constexpr size_t MAX_UNKNOWN_WORDS = 6;
 constexpr size_t MAX_UNKNOWN_BYTES = 24;
 
-// First pass: cuts the prompt to 4000 bytes, tokenizes it and expands macros (at most 1200
-// tokens are kept). Every token of an expansion carries the raw text of the macro's first word.
+// First pass: cuts the prompt to 4000 bytes, tokenizes it, reads short forms as the words they
+// stand for and expands macros (at most 1200 tokens are kept). Every token of an expansion
+// carries the raw text of the short form or of the macro's first word.
 std::vector<Tok> expandMacros(const std::string& prompt);
 std::vector<Tok> expandMacros(const std::string& prompt, const Lexicon& lex);
 // The same pass over tokens already read from the prompt (at most its first 4000 bytes),

@@ -14,6 +14,118 @@ const RawRow EXTENSION[] = {
     {"on the", nullptr, "beatidx nextnum beatsonly"},           // "on the 2 and 4"
     {"tren", "trên", "beatidx nextnum dir:u"},                  // "trên 1 và 3"
     {"vao", "vào", "beatidx nextnum sign:+"},                   // "chớp vào 1 và 3"
+    // Words about the music, not the motion: a genre names neither a strength ("deep house",
+    // "hard techno") nor a beat ("drum and bass"); "chill" stays a mood.
+    {"deep house", nullptr, "stop music"},
+    {"tech house", nullptr, "stop music"},
+    {"hard techno", nullptr, "stop music"},
+    {"techno", nullptr, "stop music"},
+    {"house", nullptr, "stop music"},
+    {"drum and bass", nullptr, "stop music"},
+    {"drum n bass", nullptr, "stop music"},
+    {"dnb", nullptr, "stop music"},
+    {"trap", nullptr, "stop music"},
+    {"lofi", nullptr, "stop music"},
+    {"lo fi", nullptr, "stop music"},
+    {"edm", nullptr, "stop music"},
+    {"hiphop", nullptr, "stop music"},
+    {"hip hop", nullptr, "stop music"},
+    {"ballad", nullptr, "stop music"},
+    {"remix", nullptr, "stop music"},
+    {"nhac", "nhạc", "stop music"},                             // "nhạc bay": the music flies
+    // "cam" is the camera after English words ("shake the cam"), the colour orange elsewhere.
+    {"cam", nullptr, "stop flatprev:the,my,your,this,shaky,handheld,web,action"},
+    {"cam shake", nullptr, "act:shake"},
+    // Corrections: what follows replaces what it names before ("zoom, à không, xoay").
+    {"a khong", "à không", "undo"},
+    {"a ko", "à ko", "undo"},
+    {"a nham", "à nhầm", "undo"},
+    {"nham", "nhầm", "undo"},
+    {"y la", "ý là", "undo"},
+    {"no wait", nullptr, "undo"},
+    {"wait no", nullptr, "undo"},
+    {"i mean", nullptr, "undo"},
+    {"sorry", nullptr, "undo"},
+    // "đừng" typed without marks, before what it forbids ("dung manh qua", "dung xoay");
+    // otherwise "dung" stays the filler it is ("dừng").
+    {"dung", nullptr, "neg flatnext:manh,nhanh,cham,zoom,xoay,quay,rung,lac,giat,chop,nhay,flash,strobe,shake,glitch,blur,mo,nhun,nay,lat,toi,sang,de,cho,lam,co,bat,mirror,kaleido,rgb,pixel,tint,spin,rotate,bounce,sway,tilt,flip,hue,invert,fade,guong,doi"},
+    // Leaving something out: "skip the strobe", "bỏ qua phách 3", "except beat 3" (before beat
+    // words only: "except" names no effect to switch off).
+    {"skip", nullptr, "neg"},
+    {"bo qua", "bỏ qua", "neg"},
+    {"except", nullptr, "neg flatnext:beat,beats,on,the"},
+    // "but" starts a clause of its own, as a comma does ("zoom mỗi phách nhưng phách 1 mạnh
+    // hơn"); typed without marks "nhung" stays the listed "những".
+    {"but", nullptr, "comma"},
+    {"nhung", "nhưng", "comma acconly"},
+    // "no" typed without marks after a Vietnamese word is "nó" (it): "cho no thở" lets it
+    // breathe.
+    {"no", nullptr, "stop flatprev:cho,lam,hinh,de,muon,thay,khi,ma,la,giup"},
+    // Chatter that says nothing about the motion: "just", "only", "please", "thôi" (that's
+    // all), "chỉ" (only), "luôn" (right away), "chỉnh" (adjust), "trước" (before).
+    {"just", nullptr, "stop"},
+    {"only", nullptr, "stop"},
+    {"pls", nullptr, "stop"},
+    {"plz", nullptr, "stop"},
+    {"thoi", "thôi", "stop"},
+    {"chi", "chỉ", "stop"},
+    {"luon", "luôn", "stop"},
+    {"chinh", "chỉnh", "stop"},
+    {"bat", "bật", "stop"},                                     // "bật snow": switch on
+    {"truoc", "trước", "stop"},
+    {"gi", "gì", "stop"},
+    {"cung", "cũng", "stop acconly"},
+    {"vay", "vậy", "stop"},
+    {"moi nguoi", "mọi người", "stop"},
+    {"minh", "mình", "stop"},
+    {"ban", "bạn", "stop"},
+    {"oi", "ơi", "stop"},
+    {"nua", "nữa", "stop acconly"},
+    // Everyday words for amounts, the light sweep and a warm or cold grade.
+    {"xiu", "xíu", "str:0.55"},                                 // "1 xíu": a little
+    {"hoi", "hơi", "str:0.7"},                                  // "hơi mờ": slightly
+    {"li ti", "li ti", "str:0.3"},                              // tiny
+    {"manh tay", "mạnh tay", "str:1.8"},                        // heavy-handed
+    {"quet", "quét", "act:sweep"},                              // "ánh sáng quét": a sweep
+    {"vet sang quet", "vệt sáng quét", "act:sweep"},
+    {"upside down", nullptr, "act:flip axis:v"},                // "turn it upside down"
+    {"lat nguoc", "lật ngược", "act:flip axis:v"},
+    {"nhay mau", "nhảy màu", "act:hue sync"},                   // colours jumping on the beat
+    {"trang xoa", "trắng xóa", "act:flash col:1,1,1"},          // a white-out
+    {"giat giat", "giật giật", "act:stutter"},                  // jerky, like a lagging stream
+    {"lag", nullptr, "act:stutter"},
+    {"cham cham", "chầm chậm", "rate:0.5"},
+    // Moving with the music, said without naming a motion: a zoom pulse on the beat.
+    {"move with the music", nullptr, "act:zoom sync"},
+    {"move to the music", nullptr, "act:zoom sync"},
+    {"move with the beat", nullptr, "act:zoom sync"},
+    {"move to the beat", nullptr, "act:zoom sync"},
+    {"chuyen dong theo nhac", "chuyển động theo nhạc", "act:zoom sync"},
+    // Nothing moving, said outright: the picture holds still ("no movement at all", "tắt hết
+    // hiệu ứng"); a colour said with it still colours.
+    {"no movement", nullptr, "act:hold"},
+    {"no motion", nullptr, "act:hold"},
+    {"no effects", nullptr, "act:hold"},
+    {"khong chuyen dong", "không chuyển động", "act:hold"},
+    {"khong hieu ung", "không hiệu ứng", "act:hold"},
+    {"tat het hieu ung", "tắt hết hiệu ứng", "act:hold"},
+    {"tat het", "tắt hết", "act:hold"},
+    // Strength and mood said alone, for the section's or the prompt's actions ("drop thì
+    // mạnh lên", "go crazy on the drop", "calm in the intro").
+    {"manh len", "mạnh lên", "str:1.8"},
+    {"tang len", "tăng lên", "str:1.8"},
+    {"nhanh len", "nhanh lên", "rate:2"},
+    {"too", nullptr, "boost"},                                  // "not too hard"
+    {"too much", nullptr, "str:1.8"},                           // "not too much"
+    {"go crazy", nullptr, "str:2.4"},
+    {"go nuts", nullptr, "str:2.4"},
+    {"go wild", nullptr, "str:2.4"},
+    {"calm", nullptr, "rate:0.5 str:0.6"},                              // "ánh sáng quét": a sweep
+    {"warm", nullptr, "col:1,0.55,0.2"},                        // an orange grade
+    {"am", "ấm", "col:1,0.55,0.2 acconly"},
+    {"mau am", "màu ấm", "col:1,0.55,0.2"},
+    {"lanh", "lạnh", "col:0.35,0.6,1 acconly"},                 // a blue grade
+    {"mau lanh", "màu lạnh", "col:0.35,0.6,1"},
     // Plurals and everyday spellings.
     {"kicks", nullptr, "sync mask:1111"},                       // every kick drum hit
     {"snares", nullptr, "sync mask:1010"},                      // the snare on 2 and 4
@@ -73,11 +185,20 @@ const RawRow EXTENSION[] = {
     {"cach mot o nhip", "cách một ô nhịp", "sync per:8"},
     {"cach #1 o nhip", "cách 1 ô nhịp", "sync per:8"},
     {"on the and", nullptr, "sync mask:4444"},
+    {"third", nullptr, "num:3"},                               // "on the third": beat 3
+    {"fourth", nullptr, "num:4"},
+    {"half a turn", nullptr, "num:0.5 unit:turns"},
+    {"last beat of every bar", nullptr, "sync mask:1000"},     // beat 4
+    {"last beat of each bar", nullptr, "sync mask:1000"},
+    {"last beat of the bar", nullptr, "sync mask:1000"},
+    {"last beat", nullptr, "sync mask:1000"},
+    {"nhip cuoi", "nhịp cuối", "sync mask:1000"},
+    {"phach cuoi", "phách cuối", "sync mask:1000"},
     {"on the ands", nullptr, "sync mask:4444"},
-    // Freezing: the picture holds still ("đóng băng nhịp 4", "freeze on beat 4").
-    {"dong bang", "đóng băng", "act:hold"},
-    {"freeze frame", nullptr, "act:hold"},
-    {"frozen", nullptr, "act:hold"},
+    // Freezing: the picture itself holds ("đóng băng nhịp 4", "freeze on beat 4").
+    {"dong bang", "đóng băng", "act:freeze"},
+    {"freeze frame", nullptr, "act:freeze"},
+    {"frozen", nullptr, "act:freeze"},
     // Speed and strength said with "double" and "half"; "intensity 50%" is a strength.
     {"double speed", nullptr, "rate:2"},
     {"twice as fast", nullptr, "rate:2"},
@@ -100,10 +221,89 @@ const RawRow EXTENSION[] = {
     // Fillers: "mỗi cú kick" (every kick hit), "ở đoạn cuối" (in the last part). Typed without
     // marks, "cu" stays "cứ" (every), and "o" after a number stays "ô" (cells: "lưới 3 o").
     {"cu", "cú", "stop acconly"},
+    {"o", "ở", "beatidx nextnum beatsonly notprevnum"},          // "zoom o 1": on beat 1
     {"o", "ở", "stop notprevnum"},
     {"doan", "đoạn", "stop"},
     {"cuoi", "cuối", "stop"},
+    // Effects of the picture itself. Trails: fading copies of the last frames.
+    {"vet bong mo", "vệt bóng mờ", "act:trails"},
+    {"vet bong", "vệt bóng", "act:trails"},
+    {"bong mo", "bóng mờ", "act:trails"},
+    {"vet mo", "vệt mờ", "act:trails"},
+    {"du anh", "dư ảnh", "act:trails"},
+    {"bong ma", "bóng ma", "act:trails"},
+    {"trails", nullptr, "act:trails"},
+    {"trail", nullptr, "act:trails"},
+    {"echo", nullptr, "act:trails"},
+    {"video feedback", nullptr, "act:trails"},
+    {"feedback", nullptr, "act:trails"},
+    {"ghosting", nullptr, "act:trails"},
+    {"afterimage", nullptr, "act:trails"},
+    // Freeze frame: the picture holds (a bare "freeze" too; "still" and "hold" keep the motion still).
+    {"freeze", nullptr, "act:freeze"},
+    {"dung hinh", "đứng hình", "act:freeze"},
+    {"dung hinh", "dừng hình", "act:freeze"},
+    {"dong bang khung hinh", "đóng băng khung hình", "act:freeze"},
+    {"khung hinh dung", "khung hình đứng", "act:freeze"},
+    {"khung hinh tinh", "khung hình tĩnh", "act:freeze"},
+    {"khung hinh", "khựng hình", "act:freeze acconly"},
+    {"still frame", nullptr, "act:freeze"},
+    {"frame freeze", nullptr, "act:freeze"},
+    {"freeze the frame", nullptr, "act:freeze"},
+    // A held black: exactly black for the step or the stated length.
+    {"man den", "màn đen", "act:black"},
+    {"man hinh den", "màn hình đen", "act:black"},
+    {"tat hinh", "tắt hình", "act:black"},
+    {"tat man hinh", "tắt màn hình", "act:black"},
+    {"toi den", "tối đen", "act:black"},
+    {"den thui", "đen thui", "act:black"},
+    {"black screen", nullptr, "act:black"},
+    {"go black", nullptr, "act:black"},
+    {"cut to black", nullptr, "act:black"},
+    {"to black", nullptr, "act:black"},
+    {"hard black", nullptr, "act:black"},
+    // Whip pan: one fast sweep with motion blur.
+    {"lia may nhanh", "lia máy nhanh", "act:whip"},
+    {"lia vut", "lia vụt", "act:whip"},
+    {"lia gat", "lia gắt", "act:whip"},
+    {"quet may nhanh", "quét máy nhanh", "act:whip"},
+    {"lia may vut", "lia máy vụt", "act:whip"},
+    {"whip pan", nullptr, "act:whip"},
+    {"whip pans", nullptr, "act:whip"},
+    {"whip", nullptr, "act:whip"},
+    {"swish pan", nullptr, "act:whip"},
+    {"flick pan", nullptr, "act:whip"},
+    // Speed ramps: the motion's rate rises (or falls) over the step.
+    {"tang toc dan", "tăng tốc dần", "act:ramp sign:+"},
+    {"nhanh dan len", "nhanh dần lên", "act:ramp sign:+"},
+    {"toc do tang dan", "tốc độ tăng dần", "act:ramp sign:+"},
+    {"giam toc dan", "giảm tốc dần", "act:ramp sign:-"},
+    {"cham dan lai", "chậm dần lại", "act:ramp sign:-"},
+    {"toc do giam dan", "tốc độ giảm dần", "act:ramp sign:-"},
+    {"speed ramp", nullptr, "act:ramp sign:+"},
+    {"speed up", nullptr, "act:ramp sign:+"},
+    {"speeding up", nullptr, "act:ramp sign:+"},
+    {"ramp up the speed", nullptr, "act:ramp sign:+"},
+    {"slow down at the end", nullptr, "act:ramp sign:-"},
+    {"slowing down", nullptr, "act:ramp sign:-"},
+    {"ramp down the speed", nullptr, "act:ramp sign:-"},
 };
 const size_t EXTENSION_COUNT = sizeof(EXTENSION) / sizeof(EXTENSION[0]);
+
+// Short forms typed in a hurry, each read as the words it stands for: teen-code ("k", "ko" for
+// "không", "r" for "rồi", "thui" for "thôi", "ngc" for "ngược"), chat abbreviations and the
+// 808 (the drum machine's kick). A short form applies only to a word typed as listed, without
+// marks; the full form carries its marks, so it reads as the marked word ("r" is "rồi", never
+// "rơi").
+const ShortForm SHORT_FORMS[] = {
+    {"k", "không"},     {"kh", "không"},     {"hok", "không"},   {"hk", "không"},
+    {"r", "rồi"},       {"thoy", "thôi"},    {"thui", "thôi"},   {"ngc", "ngược"},
+    {"dc", "được"},     {"đc", "được"},      {"j", "gì"},        {"vs", "với"},
+    {"mn", "mọi người"}, {"cx", "cũng"},     {"cg", "cũng"},     {"z", "vậy"},
+    {"qa", "quá"},      {"wa", "quá"},       {"vl", "cực"},      {"vcl", "cực"},
+    {"kdh", "kim đồng hồ"}, {"dk", "điệp khúc"}, {"n", "and"},
+    {"808", "kick"},    {"808s", "kick"},
+};
+const size_t SHORT_FORM_COUNT = sizeof(SHORT_FORMS) / sizeof(SHORT_FORMS[0]);
 
 }  // namespace knt

@@ -8,7 +8,8 @@ const Lexicon& lexicon() {
   // Built once under the static-initialisation guard; deliberately never freed, so item specs
   // stay valid until the library is unloaded.
   static const Lexicon* const instance =
-      new Lexicon(buildLexicon(RAW, RAW_COUNT, MACROS, MACRO_COUNT, EXTENSION, EXTENSION_COUNT));
+      new Lexicon(buildLexicon(RAW, RAW_COUNT, MACROS, MACRO_COUNT, EXTENSION, EXTENSION_COUNT,
+                               SHORT_FORMS, SHORT_FORM_COUNT));
   return *instance;
 }
 

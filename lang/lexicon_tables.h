@@ -25,6 +25,14 @@ extern const size_t RAW_COUNT;      // 1361
 // Everyday VJ wording on top of RAW, in the same tags (see lexicon_extension.cpp).
 extern const RawRow EXTENSION[];
 extern const size_t EXTENSION_COUNT;
+// A short form and the words it stands for (UTF-8, with their marks).
+struct ShortForm {
+  const char* typed;
+  const char* full;
+};
+
+extern const ShortForm SHORT_FORMS[];
+extern const size_t SHORT_FORM_COUNT;
 extern const MacroRow MACROS[];
 extern const size_t MACRO_COUNT;    // 43
 

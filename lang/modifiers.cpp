@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "lang/parse_state.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -26,6 +27,11 @@ namespace {
 
 bool knownKind(Kind k) { return static_cast<unsigned>(k) < KIND_COUNT; }
 
+// The strength factor of an action word said again right after itself: that of "more" (the
+// listed "rel:1.35"), so that three in a row ("bounce bounce bounce", a prompt of the blind
+// corpus) read as clearly strong.
+constexpr float REPEAT_STRENGTH = 1.35f;
+
 int16_t sourceToken(int32_t tok) {
   return static_cast<int16_t>(std::clamp<int32_t>(tok, -1, INT16_MAX));
 }
@@ -35,8 +41,13 @@ void copyColor(Op& op, const Spec& spec) {
   std::copy(spec.color, spec.color + 3, op.color);
 }
 
-// Beat sync, period and rhythm mask of a phrase. A period and a mask exclude each other.
+// Beat sync, period and rhythm mask of a phrase. A period and a mask exclude each other. A
+// negated beat word takes plain beat sync off; a rhythm of its own (a mask) stays.
 void applySyncSettings(Op& op, const Spec& spec) {
+  if (spec.unsync && op.mask == 0) {
+    op.sync = false;
+    op.periodBeats = 0;
+  }
   if (spec.sync) op.sync = true;
   if (spec.per > 0) {
     op.periodBeats = spec.per;
@@ -129,9 +140,20 @@ void attachModifier(ParseState& state, const Clause& clause, size_t d) {
   const Spec& s = phraseOf(item);
   std::vector<Op>& ops = state.step().ops;
 
-  if (item.cls == Cat::BeatIdx || s.sync || s.per > 0 || s.mask != 0)
+  // Beats left out ("every beat except beat 3") take from the rhythm of the clause's actions,
+  // even where another beat word stands between.
+  if (item.cls == Cat::BeatIdx && item.negated) {
+    for (int t : clauseTargets(clause, d))
+      if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
+  } else if (s.per > BEATS_PER_BAR && !beatIndexTargets(clause, d).empty()) {
+    // "on the last beat of every 4th bar": the listed bar periods are ordinals, counting to
+    // the period's last bar.
+    for (int t : beatIndexTargets(clause, d))
+      if (Op* op = opAt(ops, t)) periodOnBeat(*op, s.per, true);
+  } else if (item.cls == Cat::BeatIdx || s.sync || s.unsync || s.per > 0 || s.mask != 0) {
     for (int t : syncTargets(clause, d))
       if (Op* op = opAt(ops, t)) applySyncPart(*op, item);
+  }
 
   if (s.build != 0 || s.random)
     for (int t : clauseTargets(clause, d))
@@ -224,7 +246,12 @@ void applyMod(Op& op, const Spec& spec) {
 void applySyncPart(Op& op, const Item& item) {
   applySyncSettings(op, phraseOf(item));
   if (item.cls == Cat::BeatIdx && item.mask != 0) {
-    op.mask = item.mask;
+    // Beats left out are taken from the op's rhythm, every beat when it has none; leaving
+    // out every beat it has changes nothing.
+    constexpr uint16_t EVERY_BEAT = beatBit(1) | beatBit(2) | beatBit(3) | beatBit(4);
+    const uint16_t mask = item.negated ? (op.mask != 0 ? op.mask : EVERY_BEAT) & ~item.mask : item.mask;
+    if (mask == 0) return;
+    op.mask = mask;
     op.periodBeats = 0;
     op.sync = true;
   }
@@ -259,6 +286,31 @@ std::vector<int> clauseTargets(const Clause& clause, size_t d) {
   std::vector<int> ops = actionsIn(clause, 0, d);
   if (ops.empty()) ops = actionsIn(clause, d + 1, clause.size());
   return ops;
+}
+
+std::vector<int> beatIndexTargets(const Clause& clause, size_t d) {
+  if (!syncTargets(clause, d).empty()) return {};
+  for (size_t i = d; i-- > 0;) {
+    if (validAction(clause[i])) return {};
+    if (!isSyncItem(clause[i])) continue;
+    const Item& beat = clause[i];
+    const bool beatIndex = beat.cls == Cat::BeatIdx ? !beat.negated && beat.mask != 0
+                                                    : beat.cls == Cat::Mod && phraseOf(beat).mask != 0;
+    return beatIndex ? syncTargets(clause, i) : std::vector<int>{};
+  }
+  return {};
+}
+
+void periodOnBeat(Op& op, double beats, bool lastBar) {
+  const uint16_t mask = op.mask;
+  if (mask != 0 && (mask & (mask - 1)) == 0) {  // a single beat: the period starts there
+    int sixteenth = 0;
+    while ((mask >> sixteenth) != 1) ++sixteenth;
+    op.delayBeats = static_cast<float>(sixteenth / 4.0 + (lastBar ? beats - BEATS_PER_BAR : 0.0));
+  }
+  op.periodBeats = static_cast<float>(beats);
+  op.mask = 0;
+  op.sync = true;
 }
 
 std::vector<int> syncTargets(const Clause& clause, size_t d) {
@@ -300,8 +352,13 @@ void createOps(ParseState& state, Clause& clause) {
     if (state.opCount() >= MAX_OPS) return;
     if (!knownKind(s.kind)) continue;
     if (last >= 0 && ops[last].kind == s.kind) {
-      // A repeated kind with no other action between: one op, the later phrase wins.
+      // A repeated kind with no other action between: one op, the later phrase wins. The same
+      // word said again right away ("bounce bounce bounce") insists: each repetition makes it
+      // stronger, as "more" does.
       applyMod(ops[last], s);
+      if (before != nullptr && before->spec == item.spec && before->op == last &&
+          item.tok == before->tok + static_cast<int32_t>(1))
+        ops[last].amount *= REPEAT_STRENGTH;
       item.op = last;
       continue;
     }
@@ -338,7 +395,8 @@ void applyStepWide(ParseState& state, const Item& item) {
   for (Op& op : state.step().ops) {
     if (item.cls == Cat::Num) {
       applyStepNumber(op, item);
-    } else if (item.cls == Cat::BeatIdx) {
+    } else if (item.cls == Cat::BeatIdx || item.cls == Cat::Act) {
+      // A negated action word reaches the step with its beat only.
       applySyncPart(op, item);
     } else {
       applySyncPart(op, item);
@@ -351,7 +409,7 @@ void applyStepWide(ParseState& state, const Item& item) {
 void applyProgramWide(Program& program, const Item& item) {
   // Numbers carry no settings of their own here.
   if (item.cls == Cat::Num || (item.spec == nullptr && item.cls != Cat::BeatIdx)) return;
-  const bool beatIndex = item.cls == Cat::BeatIdx;
+  const bool beatIndex = item.cls == Cat::BeatIdx || item.cls == Cat::Act;
   for (Step& step : program.steps)
     for (Op& op : step.ops) {
       applySyncPart(op, item);

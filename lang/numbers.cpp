@@ -134,6 +134,13 @@ void applyClauseNumber(ParseState& state, const Clause& clause, size_t d) {
 
   if (n.prep == Prep::Every) {  // "every 2 beats", "mỗi 3 giây", "every 1/8"
     const double beats = n.unit == Unit::Beats ? v : (n.ratio ? BEATS_PER_BAR * v : v);
+    const std::vector<int> onBeat =
+        n.unit == Unit::Beats && beats > BEATS_PER_BAR ? beatIndexTargets(clause, d) : std::vector<int>{};
+    if (!onBeat.empty()) {  // "beat 1 every 8 bars": a count of bars starts from the first
+      for (int t : onBeat)
+        if (t >= 0 && static_cast<size_t>(t) < ops.size()) periodOnBeat(ops[t], beats, false);
+      return;
+    }
     setPeriod(state, syncTargets(clause, d), v, n.unit == Unit::Seconds, beats);
     return;
   }

@@ -35,6 +35,8 @@ struct ParseState {
   bool syncSeen = false;   // a modifier with the sync property was met
   bool looseMods = false;  // an action-less clause held a Mod, Num or BeatIdx item
   bool softSeen = false;   // an action-less clause held a strength or rate below 1
+  float looseStrength = 0; // the last strength above 1 an action-less clause held, 0 = none
+  bool actionNegated = false;  // a negation switched an action word off
 
   Step& step() { return program.steps.back(); }
   size_t opCount() const;
@@ -65,6 +67,13 @@ std::vector<int> clauseTargets(const Clause& clause, size_t d);
 // Op indices of the actions between the previous sync item and `d`, else of those between `d`
 // and the next sync item.
 std::vector<int> syncTargets(const Clause& clause, size_t d);
+// For a period at index `d` that no action of its own reaches, right after a beat index or a
+// rhythm word ("the last beat") with nothing but modifiers between ("on beat 4 of every 4th
+// bar", "phách 1 mỗi 8 ô nhịp"): the op indices that beat index reaches; empty otherwise.
+std::vector<int> beatIndexTargets(const Clause& clause, size_t d);
+// Plays an op once every `beats` beats; when its rhythm is a single beat, on that beat: in the
+// period's first bar, or in its last when `lastBar`. The period replaces the rhythm.
+void periodOnBeat(Op& op, double beats, bool lastBar);
 
 // Makes ops from the clause's non-negated action items (merging a repeated kind into the
 // previous op, and a pulse word into the op of the action before it) and records each item's

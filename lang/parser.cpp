@@ -21,10 +21,12 @@ const std::string& readable(const std::string& text, std::string& storage) {
   return storage;
 }
 
-// The program of tokens whose macros are expanded.
-Program compileExpanded(const std::vector<Tok>& expanded) {
+// The program of tokens whose macros are expanded; `acts` tells whether an action word was read.
+Program compileExpanded(const std::vector<Tok>& expanded, bool* acts = nullptr) {
   Program program;
   std::vector<Item> items = matchPhrases(expanded, program);
+  if (acts != nullptr)
+    *acts = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.cls == Cat::Act; });
   buildProgram(std::move(items), program);
   return program;
 }
@@ -47,7 +49,9 @@ void mergeWords(Program& whole, const Program& part) {
   whole.matchedWords += part.matchedWords;
 }
 
-// Each part compiles as a prompt of its own (what a host sets while its section plays). The
+// Each part compiles as a prompt of its own (what a host sets while its section plays). A section
+// clause that names no action, only how ("drop thì mạnh lên", "calm in the intro"), says how the
+// actions outside the section clauses play there: its text is theirs followed by its own. The
 // part outside the section clauses counts only when it moves something. The first part that
 // moves something is what the program plays without a song. The parts share the expansion cap
 // of one prompt, so that a prompt with sections costs no more than one without; only a prompt
@@ -58,12 +62,21 @@ Program compileSections(std::vector<Section> parts) {
   Program played;
   bool playing = false;
   size_t expansionLeft = MAX_EXPANDED_TOKENS;
+  std::string outsideActions;  // the outside part's text, when it names an action
   for (Section& part : parts) {
     std::string cut;
-    const std::vector<Tok> expanded = expandMacros(tokenize(readable(part.text, cut)), lexicon(), expansionLeft);
+    std::vector<Tok> expanded = expandMacros(tokenize(readable(part.text, cut)), lexicon(), expansionLeft);
     expansionLeft -= expanded.size();
-    Program compiled = compileExpanded(expanded);
+    bool acts = false;
+    Program compiled = compileExpanded(expanded, &acts);
     mergeWords(whole, compiled);
+    if (part.label == SectionLabel::Outside && acts) outsideActions = part.text;
+    if (part.label != SectionLabel::Outside && !acts && !outsideActions.empty()) {
+      part.text = outsideActions + ", " + part.text;
+      expanded = expandMacros(tokenize(readable(part.text, cut)), lexicon(), expansionLeft);
+      expansionLeft -= expanded.size();
+      compiled = compileExpanded(expanded);
+    }
     if (part.label == SectionLabel::Outside && compiled.steps.empty()) continue;
     part.steps = compiled.steps;
     if (!playing && !compiled.steps.empty()) {

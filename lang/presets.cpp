@@ -39,6 +39,9 @@ const Preset PRESETS[] = {
     {"Old Film", "phim cũ"},
     {"Light Sweep", "quét sáng mỗi ô nhịp, phát sáng nhẹ"},
     {"Zoom In / Out", "zoom vào 2 ô nhịp rồi zoom ra 2 ô nhịp"},
+    {"Trails Spin", "vệt bóng mờ, xoay tròn chậm"},
+    {"Freeze Beat 4", "zoom đập theo nhịp, đứng hình nhịp 4"},
+    {"Whip On The 1", "lia máy nhanh nhịp 1, zoom vào chậm"},
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ struct Preset {
   const char* prompt;  // prompt text (UTF-8)
 };
 
-// The 30 presets in selector order. Built once (thread-safe), never changed.
+// The 33 presets in selector order. Built once (thread-safe), never changed.
 const std::vector<Preset>& presets();
 
 }  // namespace knt

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lang/parse_state.h"
+#include "motion/meter.h"
 
 namespace knt {
 
@@ -33,6 +34,28 @@ const Spec& beatIndexSpec() {
     return s;
   }();
   return BEAT_INDEX_SPEC;
+}
+
+// What a negated strength word means ("not too hard", "đừng mạnh quá"): a soft strength.
+const Spec& notStrongSpec() {
+  static const Spec NOT_STRONG = [] {
+    Spec s;
+    s.cat = Cat::Mod;
+    s.str = 0.6f;
+    return s;
+  }();
+  return NOT_STRONG;
+}
+
+// What a negated beat word means ("not on the beat", "k theo beat"): plain beat sync comes off.
+const Spec& unsyncSpec() {
+  static const Spec UNSYNC = [] {
+    Spec s;
+    s.cat = Cat::Mod;
+    s.unsync = true;
+    return s;
+  }();
+  return UNSYNC;
 }
 
 using StepClauses = std::vector<Clause>;
@@ -93,6 +116,13 @@ size_t foldBeatIndex(const std::vector<Item>& in, size_t i, std::vector<Item>& o
   if (ownMeaning) item.spec = &beatIndexSpec();
   item.mask = mask;
   out.push_back(item);
+  // "phách 3 mỗi ô nhịp", "beat 1 of every bar": the bar the beats belong to, said again, is
+  // part of the beat list.
+  size_t k = j;
+  while (k < in.size() && in[k].cls == Cat::Stop) ++k;
+  if (k < in.size() && in[k].cls == Cat::Mod && in[k].spec != nullptr &&
+      in[k].spec->per == static_cast<float>(BEATS_PER_BAR) && in[k].spec->mask == 0)
+    return k + 1;
   return j;
 }
 
@@ -177,6 +207,65 @@ std::vector<Item> normalize(const std::vector<Item>& in) {
   return out;
 }
 
+// The modifier families a correction replaces within: "đỏ... à không, tím" replaces the colour,
+// "mạnh, à không, nhẹ" the strength.
+enum class Family { None, Colour, Strength, Speed, Direction, Rhythm };
+
+Family familyOf(const Item& item) {
+  if (item.cls == Cat::BeatIdx) return Family::Rhythm;
+  if (item.cls != Cat::Mod) return Family::None;
+  const Spec& s = phraseOf(item);
+  if (s.hasColor) return Family::Colour;
+  if (s.sync || s.per > 0 || s.mask != 0) return Family::Rhythm;
+  if (s.str != 0 || s.rel != 0) return Family::Strength;
+  if (s.rate != 0 || s.relRate != 0) return Family::Speed;
+  if (s.hasDir || s.sign != 0 || s.rot != 0) return Family::Direction;
+  return Family::None;
+}
+
+// "X, à không, Y", "X, I mean Y": the later choice replaces the earlier one. An action replaces
+// the nearest action before the correction, with what was said after it up to the correction;
+// a modifier the nearest modifier of its family; a number the number of the same unit before
+// (and takes over its "every"). A correction never reaches back over a step separator.
+void applyCorrections(std::vector<Item>& items) {
+  for (size_t u = 0; u < items.size();) {
+    if (items[u].cls != Cat::Undo) {
+      ++u;
+      continue;
+    }
+    size_t y = u + 1;
+    while (y < items.size() && (items[y].cls == Cat::Stop || items[y].cls == Cat::Comma)) ++y;
+    size_t from = u;  // the first item of the replaced stretch
+    size_t to = u;    // one past its last item
+    if (y < items.size()) {
+      const Item& next = items[y];
+      const Family family = familyOf(next);
+      for (size_t k = u; k-- > 0 && items[k].cls != Cat::Sep;) {
+        const Item& before = items[k];
+        if (next.cls == Cat::Act && before.cls == Cat::Act) {
+          from = k;
+          break;
+        }
+        if (next.cls == Cat::Num && before.cls == Cat::Num && before.unit == next.unit) {
+          if (items[y].prep == Prep::None) items[y].prep = before.prep;
+          from = k;
+          to = k + 1;
+          break;
+        }
+        if (family != Family::None && familyOf(before) == family) {
+          from = k;
+          to = k + 1;
+          break;
+        }
+      }
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(u));  // the correction word
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(from),
+                items.begin() + static_cast<std::ptrdiff_t>(to));
+    u = from;
+  }
+}
+
 // "blur pulse": a word that only says the beat, right after another action, is that action's
 // pulse rather than a zoom of its own (createOps gives its beat and curve to that action's op).
 void markPulsesOfActions(std::vector<Item>& items) {
@@ -235,13 +324,51 @@ void splitSteps(const std::vector<Item>& items, std::vector<StepClauses>& steps,
       // Marks the step it stands in (when it is not the first) and the next one.
       pendingCut = true;
       if (steps.size() >= 2) cutFlags.back() = true;
-    } else if (item.cls != Cat::Stop) {
+    } else if (item.cls != Cat::Stop || phraseOf(item).aboutMusic) {
       steps.back().back().push_back(item);
     }
   }
   if (steps.size() > MAX_STEPS) {
     steps.resize(MAX_STEPS);
     cutFlags.resize(MAX_STEPS);
+  }
+}
+
+// Whether two direction items point opposite ways on one axis ("trái" and "phải").
+bool oppositeWays(const Spec& a, const Spec& b) {
+  return (a.dirX != 0 && a.dirX == -b.dirX) || (a.dirY != 0 && a.dirY == -b.dirY);
+}
+
+// "nghiêng qua trái rồi qua phải", "tilt left then right": a step that names no action, only
+// the way back of an action of the step before, is that action going the other way (not a pan
+// of its own). The action is said again before the direction.
+void repeatActionsGoingBack(std::vector<StepClauses>& steps) {
+  for (size_t s = 1; s < steps.size(); ++s) {
+    bool acts = false;
+    for (const Clause& c : steps[s])
+      for (const Item& it : c) acts = acts || it.cls == Cat::Act;
+    if (acts) continue;
+    for (Clause& clause : steps[s]) {
+      const auto way = std::find_if(clause.begin(), clause.end(), [](const Item& it) {
+        return it.cls == Cat::Mod && phraseOf(it).hasDir;
+      });
+      if (way == clause.end()) continue;
+      const Item* action = nullptr;
+      for (const Clause& before : steps[s - 1]) {
+        const Item* lastAction = nullptr;
+        for (const Item& it : before) {
+          if (it.cls == Cat::Act && !it.pulse) lastAction = &it;
+          if (lastAction != nullptr && it.cls == Cat::Mod && phraseOf(it).hasDir &&
+              oppositeWays(phraseOf(it), phraseOf(*way)))
+            action = lastAction;
+        }
+      }
+      if (action == nullptr) return;
+      Item again = *action;
+      again.tok = way->tok;
+      clause.insert(way, again);
+      break;
+    }
   }
 }
 
@@ -253,12 +380,51 @@ bool loopNumber(const Item& item) {
   return item.cls == Cat::Num && (item.unit == Unit::None || item.unit == Unit::Beats);
 }
 
-void negate(Program& program, Clause& clause) {
+// A negation switches off the action it names among the next four items ("không rung",
+// "no strobe", "no heavy shake"); with a direction right after it, only that way of it. Before modifiers that no action follows it negates the first
+// of them instead: a strength becomes soft ("not too hard", "đừng mạnh quá"), a beat word takes
+// plain beat sync off ("k theo beat"), and any other modifier ("no build up") says nothing.
+// Before beat numbers it leaves those beats out ("skip beat 3"). A negated word never adds
+// motion.
+void negate(ParseState& state, Clause& clause) {
+  Program& program = state.program;
   for (size_t k = 0; k < clause.size(); ++k) {
     if (clause[k].cls != Cat::Neg) continue;
+    // "bỏ qua phách 3", "skip beat 3", "not on beat 3": every beat but those.
+    if (k + 1 < clause.size() && clause[k + 1].cls == Cat::BeatIdx && clause[k + 1].mask != 0) {
+      clause[k + 1].negated = true;
+      continue;
+    }
+    size_t after = k + 1;  // past the modifiers right after the negation
+    while (after < clause.size() && clause[after].cls == Cat::Mod) ++after;
+    const bool namesAction = after < clause.size() && after <= k + 4 && clause[after].cls == Cat::Act;
+    if (k + 1 < after && !namesAction) {
+      Item& word = clause[k + 1];
+      const Spec& s = phraseOf(word);
+      if (s.str > 1 || s.rel > 1) {
+        word.spec = &notStrongSpec();
+      } else if (s.sync || s.per > 0) {
+        word.spec = &unsyncSpec();
+      } else {
+        word.cls = Cat::Stop;
+        word.spec = nullptr;
+      }
+      continue;
+    }
     for (size_t m = k + 1; m <= k + 4 && m < clause.size(); ++m) {
       if (clause[m].cls != Cat::Act) continue;
       clause[m].negated = true;
+      state.actionNegated = true;
+      // "đừng zoom ra", "no shake sideways": only that way of the action is off; the action
+      // itself stays wherever else it is asked for.
+      if (m + 1 < clause.size() && clause[m + 1].cls == Cat::Mod) {
+        const Spec& way = phraseOf(clause[m + 1]);
+        if (way.sign != 0 || way.hasDir || way.rot != 0 || way.axis != Axis::None) {
+          clause[m + 1].cls = Cat::Stop;
+          clause[m + 1].spec = nullptr;
+          break;
+        }
+      }
       const Kind kind = phraseOf(clause[m]).kind;
       if (static_cast<unsigned>(kind) < KIND_COUNT &&
           std::find(program.removed.begin(), program.removed.end(), kind) == program.removed.end())
@@ -278,11 +444,22 @@ void modifierClause(ParseState& state, const Clause& clause) {
       state.looseMods = true;
   }
 
+  const size_t opsBefore = state.step().ops.size();  // the ops of the step's earlier clauses
   for (size_t k = 0; k < clause.size(); ++k) {
     const Item& item = clause[k];
     const Spec& s = phraseOf(item);
-    if (item.cls == Cat::Mod && s.hasColor && !s.hasDir && state.opCount() < MAX_OPS) {
-      addTint(state, item);  // a colour alone tints the step
+    if (item.cls == Cat::Mod && s.hasColor && !s.hasDir) {
+      // A colour right after an effect that takes one is that effect's ("strobe, red", "flash,
+      // màu trắng"); otherwise it tints the step: each colour its own tint ("đỏ, xanh, vàng"),
+      // and one after words not understood is a grade of its own ("tuyết, kiểu Đà Lạt se lạnh").
+      std::vector<Op>& ops = state.step().ops;
+      if (!hasAll && !item.afterUnknown && opsBefore > 0 && ops.size() == opsBefore &&
+          takesColor(ops.back().kind) && ops.back().kind != Kind::Tint) {
+        ops.back().hasColor = true;
+        std::copy(s.color, s.color + 3, ops.back().color);
+      } else if (state.opCount() < MAX_OPS) {
+        addTint(state, item);
+      }
       continue;
     }
     if (item.cls == Cat::Edge) {
@@ -301,14 +478,15 @@ void modifierClause(ParseState& state, const Clause& clause) {
       setStepDuration(state, item.unit, item.num);
 
     // Everything else is collected, a negated action word too: "xoay, không zoom đập" switches
-    // the zoom off, and the beat its phrase carries still reaches the rotation.
+    // the zoom off, and the beat its phrase carries (only its beat) still reaches the rotation.
     if (hasAll)
       state.globalMods.push_back(item);
     else
       state.carry.push_back(&item);
-    if (item.spec != nullptr) {
+    if (item.spec != nullptr && item.cls != Cat::Act) {
       if (s.sync) state.syncSeen = true;
       if ((s.str != 0 && s.str < 1) || (s.rate != 0 && s.rate < 1)) state.softSeen = true;
+      if (s.str > 1) state.looseStrength = s.str;
     }
   }
 
@@ -329,17 +507,60 @@ void modifierClause(ParseState& state, const Clause& clause) {
   state.step().ops.push_back(pan);
 }
 
+// "zoom mỗi phách, phách 1 mạnh hơn", "zoom on every beat, stronger on beat 1": a clause of
+// beat numbers and a strength alone, after actions of the step that play on every beat, accents
+// those beats: each such action plays there once more at that strength and keeps its every
+// beat. False when the clause is no such accent.
+bool accentBeats(ParseState& state, const Clause& clause) {
+  const Item* beats = nullptr;
+  std::vector<const Item*> strengths;
+  for (const Item& it : clause) {
+    const Spec& s = phraseOf(it);
+    if (it.cls == Cat::BeatIdx && it.mask != 0 && !it.negated && beats == nullptr)
+      beats = &it;
+    else if (it.cls == Cat::Mod && (s.str != 0 || s.rel != 0) && !s.sync && s.per == 0 && s.mask == 0)
+      strengths.push_back(&it);
+    else if (it.cls != Cat::Stop)
+      return false;
+  }
+  if (beats == nullptr || strengths.empty()) return false;
+  std::vector<Op>& ops = state.step().ops;
+  const size_t before = ops.size();
+  for (size_t k = 0; k < before && state.opCount() < MAX_OPS; ++k) {
+    const Op& op = ops[k];
+    constexpr uint16_t EVERY_BEAT = beatBit(1) | beatBit(2) | beatBit(3) | beatBit(4);
+    const bool everyBeat = op.sync && (op.mask == 0 || op.mask == EVERY_BEAT) && op.periodSeconds == 0 &&
+                           (op.periodBeats == 0 || op.periodBeats == 1);
+    if (!everyBeat) continue;
+    Op accent = op;
+    accent.mask = beats->mask;
+    accent.periodBeats = 0;
+    accent.srcTok = static_cast<int16_t>(std::clamp<int32_t>(beats->tok, -1, INT16_MAX));
+    for (const Item* strength : strengths) {
+      const Spec& s = phraseOf(*strength);
+      if (s.str != 0) accent.amount = s.str;
+      if (s.rel != 0) accent.amount *= s.rel;
+    }
+    ops.push_back(accent);
+  }
+  return ops.size() > before;
+}
+
 void buildClause(ParseState& state, Clause& clause) {
-  negate(state.program, clause);
+  negate(state, clause);
   createOps(state, clause);
   if (std::none_of(clause.begin(), clause.end(), validAction)) {
-    modifierClause(state, clause);
-    return;
+    if (accentBeats(state, clause)) return;
+    // "drum and bass nhanh quá": a clause about the music moves nothing.
+    const bool aboutMusic = std::any_of(clause.begin(), clause.end(),
+                                        [](const Item& it) { return phraseOf(it).aboutMusic; });
+    if (!aboutMusic) modifierClause(state, clause);
+  } else {
+    attachClauseItems(state, clause);
+    for (size_t k = 0; k + 1 < clause.size(); ++k)
+      if (clause[k].cls == Cat::Loop && loopNumber(clause[k + 1]))
+        setLoop(state.program, clause[k + 1].num);
   }
-  attachClauseItems(state, clause);
-  for (size_t k = 0; k + 1 < clause.size(); ++k)
-    if (clause[k].cls == Cat::Loop && loopNumber(clause[k + 1]))
-      setLoop(state.program, clause[k + 1].num);
 }
 
 // A rising build with nothing to build ("build up 8 bars", "lên dần") is the build itself: a
@@ -347,7 +568,7 @@ void buildClause(ParseState& state, Clause& clause) {
 void addRiser(ParseState& state) {
   if (!state.step().ops.empty() || state.opCount() >= MAX_OPS) return;
   for (const Item* item : state.carry) {
-    if (item->spec == nullptr || item->spec->build <= 0) continue;
+    if (item->spec == nullptr || item->spec->build <= 0 || item->cls == Cat::Act) continue;
     Op riser;
     riser.kind = Kind::Zoom;
     riser.srcTok = static_cast<int16_t>(item->tok);
@@ -435,14 +656,17 @@ void finish(ParseState& state) {
     step.ops.swap(kept);
   }
 
-  // Only modifiers were understood: give them something to move.
+  // Only modifiers were understood: give them something to move. A strength above the standard
+  // ("go crazy", "mạnh lên") asks for energy: a zoom punch on the beat at that strength.
   const bool anyOp = std::any_of(program.steps.begin(), program.steps.end(),
                                  [](const Step& s) { return !s.ops.empty(); });
-  if (!anyOp && state.looseMods && program.removed.empty()) {
+  if (!anyOp && state.looseMods && !state.actionNegated) {
     Op op;
-    op.kind = state.syncSeen ? Kind::Zoom : Kind::Drift;
-    op.amount = state.softSeen ? 0.6f : 1.0f;
-    op.sync = state.syncSeen;
+    const bool energetic = state.looseStrength > 1;
+    op.kind = state.syncSeen || energetic ? Kind::Zoom : Kind::Drift;
+    op.amount = energetic ? state.looseStrength : state.softSeen ? 0.6f : 1.0f;
+    op.sync = state.syncSeen || energetic;
+    if (energetic) op.shape = Shape::Punch;
     program.steps.assign(1, Step{});
     program.steps[0].ops.push_back(op);
   }
@@ -472,9 +696,11 @@ void buildProgram(std::vector<Item> items, Program& program) {
   std::vector<bool> cutFlags;
   std::vector<Item> normalized = normalize(items);
   items.clear();
+  applyCorrections(normalized);
   markPulsesOfActions(normalized);
   markLeadingModifiers(normalized);
   splitSteps(normalized, steps, cutFlags);
+  repeatActionsGoingBack(steps);
 
   ParseState state(program);
   for (size_t s = 0; s < steps.size(); ++s) {

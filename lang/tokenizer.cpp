@@ -70,6 +70,20 @@ bool lookupFold(uint32_t cp, char& base, std::string& marks) {
   return true;
 }
 
+// A letter of another script (Greek, Cyrillic, CJK, Thai...): a code point from U+0370 on that
+// is not punctuation, a symbol, an emoji, a private-use or special character. The tokenizer
+// cannot read it, but keeps it in a word so that the word is reported as not understood.
+bool foreignLetter(uint32_t cp) {
+  if (cp < 0x0370 || cp == 0xFFFD) return false;
+  if (cp >= 0x2000 && cp <= 0x2BFF) return false;    // punctuation, symbols, arrows, shapes
+  if (cp >= 0x3000 && cp <= 0x303F) return false;    // CJK punctuation
+  if (cp >= 0xD800 && cp <= 0xF8FF) return false;    // surrogates, private use
+  if (cp >= 0xFE00 && cp <= 0xFE6F) return false;    // variation selectors, small forms
+  if (cp >= 0xFF00 && cp <= 0xFFFF) return false;    // full-width punctuation, specials
+  if (cp >= 0x1F000 && cp <= 0x1FAFF) return false;  // emoji and pictographs
+  return cp < 0xE0000;                               // tags and private planes
+}
+
 CharClass classify(uint32_t cp, char& out, std::string& marks) {
   marks.clear();
   out = 0;
@@ -95,7 +109,17 @@ CharClass classify(uint32_t cp, char& out, std::string& marks) {
     out = symbol;
     return CharClass::Mark;
   }
-  if (lookupFold(cp, out, marks)) return CharClass::Letter;
+  if (lookupFold(cp, out, marks)) return out >= '0' && out <= '9' ? CharClass::Digit : CharClass::Letter;
+  // Invisible format characters change nothing a reader sees: bidirectional marks and
+  // embeddings, zero-width spaces and joiners, the soft hyphen, the byte-order mark, variation
+  // selectors.
+  if (cp == 0x00AD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+      (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || (cp >= 0xFE00 && cp <= 0xFE0F))
+    return CharClass::Format;
+  if (foreignLetter(cp)) {
+    out = FOREIGN_LETTER;
+    return CharClass::Foreign;
+  }
   switch (cp) {
     case '!': case '&': case '+': case ';': case '?': case 0x3002: case 0xFF0C:
       return CharClass::ClauseBreak;
@@ -442,6 +466,11 @@ void Scanner::take(CharClass cls, const char* raw, size_t rawLen, size_t& len) {
       } else {
         reader_.flush();
       }
+      break;
+    case CharClass::Foreign:
+      reader_.addLetter(out_, std::string(), raw, rawLen, span);
+      break;
+    case CharClass::Format:
       break;
     case CharClass::Other:
       reader_.flush();

@@ -119,11 +119,9 @@ std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, in
   while (step < widest || (end - first) / step > most + 1e-9) step *= 2;
   for (double beat = std::ceil(first / step - 1e-9) * step; beat < end - 1e-9 && int(picks.size()) < most;
        beat += step) {
-    // The frame nearest the grid point: the first at or after it, or the one before.
-    const auto after = std::lower_bound(frameBeats.begin(), frameBeats.end(), beat - 1e-9);
-    auto nearest = after == frameBeats.end() ? after - 1 : after;
-    if (after != frameBeats.begin() && after != frameBeats.end() && beat - *(after - 1) < *after - beat) nearest = after - 1;
-    const int frame = int(nearest - frameBeats.begin());
+    const auto atOrAfter = std::lower_bound(frameBeats.begin(), frameBeats.end(), beat - 1e-9);
+    if (atOrAfter == frameBeats.end()) break;
+    const int frame = int(atOrAfter - frameBeats.begin());
     if (picks.empty() || frame > picks.back().index) picks.push_back({frame, barBeatLabel(beat)});
   }
   return picks;

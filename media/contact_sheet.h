@@ -19,8 +19,9 @@ struct SheetFrame {
 
 // The frames on the musical grid of a clip whose frame n plays beat frameBeats[n] (never
 // falling): every half beat, beat, two beats, bar, two bars ..., the finest step that gives at
-// most `most` frames and a frame of its own to every grid point, each the frame nearest its
-// point. Each is labelled with its bar and beat, counted from 1: "2.3" for the third beat of
+// most `most` frames and a frame of its own to every grid point, each the first frame at or
+// after its point, so that every point shows the same phase of the motion (a point after the
+// last frame has none). Each is labelled with its bar and beat, counted from 1: "2.3" for the third beat of
 // the second bar, "2.3+" half a beat after it. Empty when the beats do not advance.
 std::vector<SheetFrame> beatGridFrames(const std::vector<double>& frameBeats, int most = 16);
 // `count` frames (all of them when the clip is shorter), the first at frame 0, the others

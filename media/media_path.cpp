@@ -47,7 +47,7 @@ void checkMediaPath(const std::string& path, const std::string& what, Reads read
   const std::string prefix = "cannot read " + what + quotedName(path) + ": ";
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || access(path.c_str(), R_OK) != 0)
-    throw UnreadableFile(prefix + std::strerror(errno));
+    throw MissingFile(prefix + std::strerror(errno));
   if (S_ISDIR(info.st_mode)) throw UnreadableFile(prefix + "it is a directory");
   if (S_ISSOCK(info.st_mode)) throw UnreadableFile(prefix + "it is a socket");
   if (S_ISFIFO(info.st_mode) && reads == Reads::Again)

@@ -15,6 +15,11 @@ namespace knt {
 struct UnreadableFile : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// The file is not there or may not be read (a fault of the system, not of how the file was
+// named: the tool exits with 1 for it, not with the 2 of a usage error).
+struct MissingFile : UnreadableFile {
+  using UnreadableFile::UnreadableFile;
+};
 
 // A file name as a message shows it: as it is when the shell would read it so (letters,
 // digits, "/._-+,:@%=~" and any non-ASCII UTF-8), else quoted the way the shell reads it
@@ -28,8 +33,8 @@ enum class Reads {
   Again,  // more than once (a looped video, a song heard and then carried), which it cannot
 };
 
-// Throws UnreadableFile "cannot read WHAT NAME: WHY" when `path` is missing, unreadable, a
-// directory or a socket, or a named pipe that `reads` would read more than once (`why`
+// Throws UnreadableFile "cannot read WHAT NAME: WHY" when `path` is missing or unreadable (a
+// MissingFile), a directory or a socket, or a named pipe that `reads` would read more than once (`why`
 // says why it is read again). `what` is "input " or "".
 void checkMediaPath(const std::string& path, const std::string& what, Reads reads, const char* why = "");
 

@@ -132,6 +132,14 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
+std::string firstMissingDirectory(const std::string& directory) {
+  struct stat info;
+  if (directory.empty() || lstat(directory.c_str(), &info) == 0) return "";
+  const std::string parent = directoryOf(directory);
+  const std::string missing = parent == directory ? "" : firstMissingDirectory(parent);
+  return missing.empty() ? directory : missing;
+}
+
 bool makeDirectories(const std::string& directory, std::string& error) {
   if (directory.empty()) return true;
   struct stat info;

@@ -64,6 +64,9 @@ std::string writeErrorText(const std::string& path, int code);
 // system. A negative value lifts the limit.
 void limitPendingWritesForTesting(long long bytes);
 
+// The outermost directory of `directory` and its parents that does not exist ("" when
+// `directory` exists): what makeDirectories would create first.
+std::string firstMissingDirectory(const std::string& directory);
 // Creates `directory` and any missing parents; false, with the reason, when that fails or the
 // path exists and is not a directory.
 bool makeDirectories(const std::string& directory, std::string& error);

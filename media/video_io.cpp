@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace knt {
 
@@ -162,6 +163,8 @@ std::string codecOptions(const std::string& extension) {
   for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
   return list;
 }
+
+std::vector<CodecInfo> allCodecs() { return std::vector<CodecInfo>(std::begin(CODECS), std::end(CODECS)); }
 
 std::vector<std::string> codecWords() {
   std::vector<std::string> words;

@@ -43,6 +43,8 @@ bool codecNamed(const std::string& option, const std::string& extension, Codec& 
 std::string codecOptions(const std::string& extension);
 // Every --codec word, of every extension.
 std::vector<std::string> codecWords();
+// Every codec, in the order of codecWords().
+std::vector<CodecInfo> allCodecs();
 
 // The ffmpeg commands that read width x height RGBA frames at `fps` on stdin, one per format,
 // each with `sound` when it has one (ffmpeg reads the sound straight from its file). A format

@@ -1,4 +1,4 @@
-// The frame state: every camera value and effect amount of one rendered frame, as 84 floats.
+// The frame state: every camera value and effect amount of one rendered frame, as 89 floats.
 //
 // Evaluation starts every step from the neutral State and adds the contributions of its ops;
 // the frame pipeline blends two states during a prompt cross-fade, adds the cover zoom and
@@ -108,6 +108,11 @@ namespace knt {
   FIELD(grainSeed, 0, phaseOf(grain))                                                                           \
   FIELD(alpha, 1, clamp(0, 1))                  /* output opacity (fades) */                                    \
   FIELD(cover, 0, clamp(0, 3))                  /* zoom that keeps the frame covered (frame pipeline) */        \
+  FIELD(trails, 0, clamp(0, 4))                 /* feedback trails: 1 fades a copy to 1/e in TRAIL_SECONDS */   \
+  FIELD(freeze, 0, whole(0, 2))                 /* 1 or 2 while the picture holds; a new value, a new hold */   \
+  FIELD(black, 0, snapped(0, 1))                /* 1 while the picture is held exactly black */                 \
+  FIELD(whipX, 0, clamp(-1, 1))                 /* whip-pan motion blur streak, frame widths */                 \
+  FIELD(whipY, 0, clamp(-1, 1))                 /* whip-pan motion blur streak, frame heights */                \
 
 struct State {
 #define KNT_STATE_FLOAT(name, neutral, rule) float name = neutral;
@@ -122,7 +127,7 @@ struct State {
 constexpr int STATE_FIELD_COUNT = 0 KNT_STATE_FIELDS(KNT_STATE_COUNT_FLOAT, KNT_STATE_COUNT_COLOR);
 #undef KNT_STATE_COUNT_FLOAT
 #undef KNT_STATE_COUNT_COLOR
-static_assert(STATE_FIELD_COUNT == 84, "the frame state is 84 floats");
+static_assert(STATE_FIELD_COUNT == 89, "the frame state is 89 floats");
 static_assert(sizeof(State) == STATE_FIELD_COUNT * sizeof(float), "State is packed floats");
 
 // How sanitizeState bounds a field (see KNT_STATE_FIELDS).
@@ -161,6 +166,10 @@ void sanitizeState(State& s);
 
 // True when the frame needs the low-resolution copy of the input (blur, glow, depth).
 bool usesLowRes(const State& s);
+
+// Seconds in which trails of amount 1 fade to 1/e: each frame the trail keeps exp(-dt / (trails *
+// TRAIL_SECONDS)) of itself, so the fade runs by the clock, not by the frame count.
+constexpr float TRAIL_SECONDS = 0.35f;
 
 // Eases progress x (clamped to [0, 1]) along a curve; None and the wave shapes use smootherstep.
 float easeShape(Shape shape, float x);

@@ -387,7 +387,70 @@ void sweep(const OpContext& c, State& s) {
   s.sweepPos = static_cast<float>(1.8 * smootherstep(x) - 0.9);  // one pass across the frame
 }
 
+// --- the frame itself: trails, held pictures, whip pans ---------------------------------------
+
+// Whether a held op (Freeze, Black) holds at this instant. On the beat (Trigger mode) it holds
+// from each trigger for its stated duration, else one beat, never past the next trigger; otherwise
+// over its stated duration from the start of the step (after its delay), else the whole step.
+bool holding(const OpContext& c) {
+  const Op& op = c.op;
+  const Ctx& ctx = c.ctx;
+  const double rate = effectiveRate(op);
+  const double stated = op.durSeconds > 0 ? op.durSeconds * ctx.bpm / 60.0 / rate
+                        : op.durBeats > 0 ? op.durBeats / rate
+                                          : 0.0;
+  if (c.mode == Mode::Trigger) {
+    if (op.random && hash01(c.seed, c.trig.index) < 0.4f) return false;  // a dropped beat
+    const double span = std::min(stated > 0 ? stated : 1.0, c.trig.interval);
+    return c.trig.sinceHit < span;
+  }
+  const double at = ctx.stepBeat - op.delayBeats;
+  return at >= 0 && at < (stated > 0 ? stated : ctx.stepLen);
+}
+
+void freeze(const OpContext& c, State& s) {
+  if (c.gated() || c.probing() || !holding(c)) return;
+  // Each trigger holds a picture of its own: the value alternates, so that the frame pipeline
+  // sees where one hold ends and the next begins.
+  s.freeze = c.mode == Mode::Trigger && (c.trig.index & 1) != 0 ? 2.0f : 1.0f;
+}
+
+void black(const OpContext& c, State& s) {
+  if (c.gated() || c.probing() || !holding(c)) return;
+  s.black = 1;
+}
+
+// One sweep of two frames along the op's direction (default: to the right) in the first half
+// beat after each trigger (less when triggers come faster). Two frames bring the picture back
+// exactly under every edge mode, the mirror's included; the scroll path draws it. The streak
+// is the distance the sweep covers in a sixteenth of a beat, along its direction.
+void whip(const OpContext& c, State& s) {
+  if (c.gated() || c.probing()) return;
+  const double window = std::min(0.5, c.trig.interval);
+  const double x = c.trig.sinceHit / std::max(window, 1e-6);
+  if (x >= 1.0) return;
+  const Dir d = direction(c.op, 1.0);
+  const double travel = 2.0 * smootherstep(x);
+  const double speed = 2.0 * 30.0 * x * x * (x - 1.0) * (x - 1.0) / window;  // frames per beat
+  const double streak = std::min(1.0, c.A * speed / 16.0);
+  add(s.scrollX, -d.x * travel);
+  add(s.scrollY, -d.y * travel);
+  s.scrollOn = 1;
+  add(s.whipX, d.x * streak);
+  add(s.whipY, d.y * streak);
+}
+
 }  // namespace
+
+void applyFrameKind(const OpContext& c, State& s) {
+  switch (c.op.kind) {
+    case Kind::Trails: add(s.trails, c.A * c.envOr1()); break;
+    case Kind::Freeze: freeze(c, s); break;
+    case Kind::Black: black(c, s); break;
+    case Kind::Whip: whip(c, s); break;
+    default: break;
+  }
+}
 
 void applyCameraKind(const OpContext& c, State& s) {
   switch (c.op.kind) {

@@ -79,5 +79,6 @@ void applyCameraKind(const OpContext& c, State& s);      // Zoom ... Breathe
 void applyDistortionKind(const OpContext& c, State& s);  // Wave ... Tunnel
 void applyImageKind(const OpContext& c, State& s);       // Rgb ... Tint
 void applyOverlayKind(const OpContext& c, State& s);     // Snow ... Letterbox
+void applyFrameKind(const OpContext& c, State& s);       // Trails, Freeze, Black, Whip
 
 }  // namespace knt

@@ -41,7 +41,7 @@ Shape triggerShape(const Op& op) {
   }
 }
 
-enum class Family { None, Camera, Distortion, Image, Overlay };
+enum class Family { None, Camera, Distortion, Image, Overlay, Frame };
 
 Family familyOf(Kind k) {
   const int v = static_cast<int>(k);
@@ -49,7 +49,8 @@ Family familyOf(Kind k) {
   if (v <= static_cast<int>(Kind::Tunnel)) return Family::Distortion;
   if (v <= static_cast<int>(Kind::Tint)) return Family::Image;
   if (v <= static_cast<int>(Kind::Letterbox)) return Family::Overlay;
-  return Family::None;  // fades, stutter, hold and bytes outside the enumeration
+  if (v >= static_cast<int>(Kind::Trails) && v <= static_cast<int>(Kind::Whip)) return Family::Frame;
+  return Family::None;  // fades, stutter, hold, ramp and bytes outside the enumeration
 }
 
 }  // namespace
@@ -97,7 +98,8 @@ void applyOp(const Op& op, const Ctx& ctx, State& s) {
   const Mode mode = modeOf(op);
   if (ctx.settle && mode != Mode::Ramp) return;  // only ramps are handed on to later steps
   const Family family = familyOf(op.kind);
-  if (family == Family::None) return;  // fades act in evalStep, stutter through the program
+  // Fades and ramps act in evalStep, stutter through the program.
+  if (family == Family::None) return;
 
   OpContext c(op, ctx, mode);
   c.probe = ctx.coverMode == 1 || ctx.coverMode == 2 ? ctx.coverMode : 0;
@@ -152,6 +154,7 @@ void applyOp(const Op& op, const Ctx& ctx, State& s) {
     case Family::Distortion: applyDistortionKind(c, s); break;
     case Family::Image: applyImageKind(c, s); break;
     case Family::Overlay: applyOverlayKind(c, s); break;
+    case Family::Frame: applyFrameKind(c, s); break;
     case Family::None: break;
   }
 

@@ -17,7 +17,7 @@ const char* const KIND_NAMES[KIND_COUNT] = {
     "flash",   "strobe",   "blackout", "invert",  "hue",       "gray",    "sat",
     "contrast", "bright",  "tint",    "snow",     "rain",      "sparkle", "leak",
     "sweep",   "vignette", "grain",   "letterbox", "fadein",   "fadeout", "stutter",
-    "hold",
+    "hold",    "trails",   "freeze",  "black",    "whip",      "ramp",
 };
 
 // A set of kinds as a 64-bit mask, so a trait test is one shift and one AND.
@@ -27,6 +27,8 @@ constexpr uint64_t kinds(std::initializer_list<Kind> list) {
   return bits;
 }
 
+static_assert(KIND_COUNT <= 64, "a kind set is one 64-bit word");
+
 bool inSet(uint64_t set, Kind k) {
   const unsigned v = static_cast<unsigned>(k);
   return v < KIND_COUNT && ((set >> v) & 1u) != 0;
@@ -34,12 +36,12 @@ bool inSet(uint64_t set, Kind k) {
 
 constexpr uint64_t ACCEPTS_SIGN = kinds({Kind::Zoom, Kind::Dolly, Kind::Breathe, Kind::Bulge,
                                          Kind::Tunnel, Kind::Blur, Kind::Sat, Kind::Contrast,
-                                         Kind::Bright});
+                                         Kind::Bright, Kind::Ramp});
 constexpr uint64_t ACCEPTS_DIR =
     kinds({Kind::Zoom, Kind::Pan, Kind::Scroll, Kind::Rotate, Kind::Spin, Kind::Sway,
            Kind::Shake, Kind::Drift, Kind::Bounce, Kind::Tilt, Kind::Orbit, Kind::Flip,
            Kind::CardSpin, Kind::Parallax, Kind::Squash, Kind::Wave, Kind::Mirror, Kind::Tile,
-           Kind::Rgb, Kind::Sweep});
+           Kind::Rgb, Kind::Sweep, Kind::Whip});
 constexpr uint64_t ACCEPTS_DEG = kinds({Kind::Rotate, Kind::Spin, Kind::Sway, Kind::Tilt,
                                         Kind::Orbit, Kind::Flip, Kind::CardSpin, Kind::Hue});
 constexpr uint64_t ACCEPTS_COUNT =
@@ -55,7 +57,7 @@ constexpr uint64_t SINGLE_PER_STEP =
     kinds({Kind::Drift, Kind::Parallax, Kind::Kaleido, Kind::Mirror, Kind::Tile, Kind::Tunnel,
            Kind::Vhs, Kind::Scan, Kind::Invert, Kind::Gray, Kind::Snow, Kind::Rain,
            Kind::Sparkle, Kind::Leak, Kind::Vignette, Kind::Grain, Kind::Letterbox,
-           Kind::Stutter, Kind::Hold});
+           Kind::Stutter, Kind::Hold, Kind::Trails, Kind::Freeze, Kind::Black, Kind::Ramp});
 
 }  // namespace
 
@@ -106,6 +108,13 @@ int tileGridSide(const Op& op) {
   if (n < 4) return n;
   const int root = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
   return root * root == n ? root : n;
+}
+
+bool usesKind(const Program& program, bool (*test)(Kind)) {
+  for (const Step& step : program.steps)
+    for (const Op& op : step.ops)
+      if (test(op.kind)) return true;
+  return false;
 }
 
 bool Program::empty() const {

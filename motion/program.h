@@ -33,6 +33,12 @@ constexpr double MAX_STATED_RATE = 16.0;
 constexpr double MIN_MASK_GRID_RATE = 0.05;
 
 // Operation kinds. The value is the index of the kind's tag name (kindName / the lexicon's "act:").
+// Values are stored in programs and projects: a new kind is appended, never inserted.
+//   Trails  the picture leaves fading copies of its last frames (video feedback)
+//   Freeze  the picture itself holds (input and motion) over the op's span
+//   Black   the picture is held exactly black over the op's span
+//   Whip    a whip pan: one fast sweep across the frame, motion-blurred along its direction
+//   Ramp    the step's motion speeds up (or, with a minus sense, slows down) over the step
 enum class Kind : uint8_t {
   Zoom, Pan, Scroll, Rotate, Spin, Sway, Shake, Drift, Bounce, Tilt,
   Orbit, Flip, CardSpin, Parallax, Dolly, Squash, Breathe, Wave, Ripple, Swirl,
@@ -40,8 +46,9 @@ enum class Kind : uint8_t {
   ZoomBlur, Blur, Glow, Vhs, Scan, Flash, Strobe, Blackout, Invert, Hue,
   Gray, Sat, Contrast, Bright, Tint, Snow, Rain, Sparkle, Leak, Sweep,
   Vignette, Grain, Letterbox, FadeIn, FadeOut, Stutter, Hold,
+  Trails, Freeze, Black, Whip, Ramp,
 };
-constexpr int KIND_COUNT = 57;
+constexpr int KIND_COUNT = 62;
 
 // Tag name of a kind ("zoom" ... "hold"); "?" for a value outside the enumeration.
 const char* kindName(Kind k);
@@ -183,6 +190,15 @@ inline double effectiveRate(const Op& op) {
 // Cells per side of a Tile op's grid: its count (2 when unset), except that a square count of
 // at least 4 means that many cells in all (9 is a 3 x 3 grid).
 int tileGridSide(const Op& op);
+
+// True for the kinds that need earlier output frames (the plug-in's frame history).
+inline bool needsHistory(Kind k) { return k == Kind::Trails || k == Kind::Freeze; }
+// True when some op of some step of `program` has a kind for which `test` is true.
+bool usesKind(const Program& program, bool (*test)(Kind));
+inline bool usesHistory(const Program& program) { return usesKind(program, needsHistory); }
+inline bool usesTrails(const Program& program) {
+  return usesKind(program, [](Kind k) { return k == Kind::Trails; });
+}
 
 // Rhythm mask bit of beat b (1..4) of a bar.
 constexpr uint16_t beatBit(int beat) { return static_cast<uint16_t>(1u << (4 * (beat - 1))); }

@@ -53,6 +53,32 @@ void freezeHeldBeats(const Step& step, Ctx& ctx) {
   ctx.stepBeat = std::max(0.0, ctx.stepBeat - since);
 }
 
+// "speed up into the drop": a Ramp op makes the step's other ops run at a rate that rises
+// linearly from 1 - k to 1 + k over its duration (the step when none is stated), k = 0.75 x
+// its strength (at most 0.95); a minus sense makes it fall instead. The average rate is 1, so
+// the step ends where it would have without the ramp and the beat grid is kept. The step's
+// clocks are moved by the difference: at progress x of a duration d, d k (x^2 - x).
+void rampTime(const Step& step, Ctx& ctx) {
+  for (const Op& op : step.ops) {
+    if (op.kind != Kind::Ramp) continue;
+    const double strength = op.amount * ctx.intensity;
+    if (!(strength > 0)) return;
+    const double rate = effectiveRate(op);
+    double d = op.durSeconds > 0 ? op.durSeconds * ctx.bpm / 60.0 / rate
+               : op.durBeats > 0 ? op.durBeats / rate
+                                 : ctx.stepLen;
+    d = std::max(d, 0.125);
+    const double k = std::min(0.75 * strength, 0.95) * (op.sign < 0 ? -1.0 : 1.0);
+    const double x = std::min(1.0, std::max(0.0, ctx.stepBeat / d));
+    const double shift = d * k * (x * x - x);
+    ctx.beats += shift;
+    ctx.localBeats += shift;
+    ctx.stepBeat += shift;
+    ctx.seconds += shift * 60.0 / ctx.bpm;
+    return;  // one ramp per step
+  }
+}
+
 // Evaluates step i with the playhead at stepBeat of stepLen beats.
 void evalStep(const Timeline& tl, size_t i, const Ctx& base, double stepBeat, double stepLen,
               const State& carry, float startOpacity, State& out) {
@@ -62,6 +88,7 @@ void evalStep(const Timeline& tl, size_t i, const Ctx& base, double stepBeat, do
   ctx.stepBeat = stepBeat;
   ctx.stepLen = stepLen;
   freezeHeldBeats(step, ctx);
+  rampTime(step, ctx);
   for (const Op& op : step.ops) applyOp(op, ctx, out);
   addCarried(carry, out);
 
@@ -171,7 +198,12 @@ void evalMultiStep(const Timeline& tl, const Ctx& ctx, State& out) {
   carryBefore(tl, ctx, p, carry, opacity);
   evalStep(tl, p, ctx, local + tl.length[p], tl.length[p], carry, opacity, prev);
   const double x = std::min(1.0, std::max(0.0, local / window));
+  // A held picture or a held black keeps exactly to its step's span: the blend never starts
+  // or ends one early.
+  const float freeze = out.freeze, black = out.black;
   lerpState(prev, out, static_cast<float>(smootherstep(x)), out);
+  out.freeze = freeze;
+  out.black = black;
 }
 
 }  // namespace
@@ -340,7 +372,13 @@ Mode effectMode(const Op& op, const ModeTerms& t) {
     case Kind::FadeIn:
     case Kind::FadeOut:
       return Mode::Ramp;
-    default:  // Vhs, Scan, Snow, Rain, Sparkle, Grain, Letterbox, Stutter, Hold
+    case Kind::Trails:
+    case Kind::Freeze:
+    case Kind::Black:
+      return t.sync ? Mode::Trigger : Mode::Steady;
+    case Kind::Whip:
+      return Mode::Trigger;
+    default:  // Vhs, Scan, Snow, Rain, Sparkle, Grain, Letterbox, Stutter, Hold, Ramp
       return Mode::Steady;
   }
 }
@@ -401,6 +439,7 @@ double opPeriod(const Op& op, Mode mode, const Ctx& ctx) {
       break;
     case Kind::Flip:
     case Kind::Sweep:
+    case Kind::Whip:
       fallback = op.sync ? 1 : 4;
       break;
     case Kind::Tunnel:

@@ -58,7 +58,10 @@ void Kinetra::BeforeParamEventsQuery() {}
 FFResult Kinetra::SetFloatParameter(uint32_t index, float value) {
   if (!std::isfinite(value) || index >= PARAM_COUNT || PARAMS[index].stored == Stored::Text) return FF_FAIL;
   // A rising edge of "Restart" through 0.5 asks for one restart.
-  if (index == PARAM_RESTART && value > 0.5f && param(PARAM_RESTART) <= 0.5f) clock.restartPending = true;
+  if (index == PARAM_RESTART && value > 0.5f && param(PARAM_RESTART) <= 0.5f) {
+    clock.restartPending = true;
+    historyRestart = true;  // trails and freezes start clean too
+  }
   if (index == PARAM_PRESET) choosePreset(value);
   values[index] = storedValue(PARAMS[index], value);
   // The selector shows "- use Prompt -" again; the description follows the language.
@@ -132,13 +135,23 @@ void Kinetra::applyPrompt(const std::string& text, bool keepOld) {
     std::lock_guard<std::mutex> lock(programMutex);
     promptText = std::move(kept);
     if (keepOld) {
-      previous = std::move(current);
-      previousGeneration = programGeneration;
-      coverPrevious = coverCurrent;
+      if (blend >= 1.0f) {
+        previous = std::move(current);
+        previousGeneration = programGeneration;
+        coverPrevious = coverCurrent;
+        fadeFromFrozen = false;
+      } else if (blend > 0.0f) {
+        // A change during a fade: blend from what is on screen, not from either program alone.
+        fadeFrom = onScreen;
+        fadeFromFrozen = true;
+        previous = Program();
+      }
+      // With blend at 0 no frame has shown `current` yet: the fade keeps its outgoing look.
       blend = 0.0f;
     } else {
       blend = 1.0f;
       previous = Program();
+      fadeFromFrozen = false;
     }
     current = std::move(compiled);
     ++programGeneration;  // the cached covers of `current` are now stale

@@ -19,6 +19,7 @@
 #include "motion/frame_state.h"
 #include "motion/program.h"
 #include "plugin/beat_clock.h"
+#include "plugin/frame_history.h"
 #include "plugin/frame_passes.h"
 #include "plugin/input_probe.h"
 #include "plugin/low_res_copy.h"
@@ -32,11 +33,12 @@ namespace knt {
 constexpr int COVER_STEPS_PER_UNIT = 20;
 constexpr int COVER_STEPS = int(MAX_INTENSITY) * COVER_STEPS_PER_UNIT + 1;
 
-// Cover values of one program slot, keyed by program generation, edge mode and aspect.
+// Cover values of one program slot, keyed by program generation, edge mode, aspect and tempo.
 struct CoverCache {
   uint64_t generation = ~uint64_t(0);  // never filled
   int32_t edge = -1;
   float aspect = 0;
+  double bpm = 0;
   float values[COVER_STEPS] = {};
   uint8_t valid[COVER_STEPS] = {};
 };
@@ -87,6 +89,8 @@ class Kinetra : public CFFGLPlugin {
   // (render thread only).
   bool inputLooksTransparent() const { return probe.transparent(); }
   const Uniforms& lastUniforms() const { return uniforms; }
+  // GPU bytes of the frames kept for trails and freezes (render thread only; 0 without them).
+  uint64_t historyBytes() const { return history.bytes(); }
 
  private:
   // The stored value of a number parameter.
@@ -106,8 +110,9 @@ class Kinetra : public CFFGLPlugin {
   // shaders for fewer stages at all (worked out once per program, which takes milliseconds).
   State frameState(const TimeCtx& time, double dt, float aspect, int32_t requestedEdge, int32_t& edge,
                    StageSet& wanted);
-  // The cover of `program` at `intensity` (the frame's), interpolated between cached steps.
-  float coverFor(const Program& program, int32_t edge, float aspect, float intensity);
+  // The cover of `program` at the frame's intensity and tempo, interpolated between cached
+  // steps.
+  float coverFor(const Program& program, int32_t edge, float aspect, const TimeCtx& time);
   // The stages to build the effect shader for this frame (programMutex held).
   StageSet stagesWanted(const TimeCtx& time);
 
@@ -127,6 +132,12 @@ class Kinetra : public CFFGLPlugin {
   Program previous;
   uint64_t programGeneration = 0;
   float blend = 1.0f;  // fade progress from previous to current; 1 = no fade
+  // A prompt changed during a fade: the new fade starts from the look then on screen, held as it
+  // was (fadeFrom), instead of from `previous`. onScreen is the look of the last frame drawn
+  // during a fade.
+  bool fadeFromFrozen = false;
+  State fadeFrom;
+  State onScreen;
   CoverCache coverCurrent;
   CoverCache coverPrevious;
   uint64_t previousGeneration = 0;
@@ -137,6 +148,13 @@ class Kinetra : public CFFGLPlugin {
   FramePasses passes;
   LowResCopy lowCopy;
   InputProbe probe;
+  FrameHistory history;               // earlier output frames, while the program needs them
+  bool historyWanted = false;         // the programs in force trail or freeze
+  bool trailsWanted = false;          // and trail, which needs the frame before as well
+  uint64_t historyGeneration = ~uint64_t(0);  // program the frames held were drawn for
+  double historyLocalBeats = 0;       // the clip time of the last frame: running back forgets
+  float heldFreeze = 0;               // the `freeze` value of the last frame drawn
+  std::atomic<bool> historyRestart{false};  // "Restart" pressed: forget the frames held
   StagesInForce stages;
   float smoothedCover = -1.0f;  // -1: no frame yet
   std::atomic<bool> glReady{false};

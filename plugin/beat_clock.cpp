@@ -20,6 +20,16 @@ constexpr double JUMP_BEATS = 1.0;
 // host that holds its phase (a stopped transport) is not run on. Longer than the report
 // interval of audio-thread hosts, so their late steps never stop the motion.
 constexpr double MAX_LEAD_SECONDS = 0.05;
+// A report is fresh, and the host followed, for this many seconds of the clock's time after it
+// came. A report that came "later" than now (the host's time went back since: a transport
+// restart) is not fresh.
+constexpr double FRESH_SECONDS = 1.0;
+// When following begins with beats already counted, the count keeps its place and joins the
+// host's bar grid (at most half a bar away) at this fraction of the tempo: meanwhile the motion
+// plays between half and one and a half times its speed, never still and never backwards, and
+// half a bar is made up within one bar (1.9 s at 128 bpm): the speed never changes by more
+// than half, and a drop programmed on a bar line is never more than a bar late.
+constexpr double JOIN_RATE = 0.5;
 
 }  // namespace
 
@@ -143,23 +153,24 @@ TimeCtx BeatClock::step(const ClockSettings& settings, double& dt) {
   if (runSeconds > 1e7) runSeconds = 0;
 
   const double bpmFromHost = hostBpm.load();
-  const double lastReport = lastBeatTime.load();
+  const double reportAge = now - lastBeatTime.load();
   const double bpm = clockTempo(settings, bpmFromHost);
-  double source;
-  if (followsHostTempo(settings, bpmFromHost) && now - lastReport < 1.0) {
+  if (followsHostTempo(settings, bpmFromHost) && reportAge >= 0.0 && reportAge < FRESH_SECONDS) {
     BeatAnchor reported;
     {
       std::lock_guard<std::mutex> lock(anchorMutex);
       reported = anchor;
     }
-    source = followHost(reported, now, dt, bpm);
+    countedBeats = followHost(reported, now, dt, bpm);
   } else {
-    // No fresh host report: keep counting at the last host tempo (or the manual one).
+    // No fresh host report: count on from where the count stands, at the last host tempo (or
+    // the manual one).
     following = false;
-    internalBeats += dt * bpm / 60.0;
-    if (internalBeats > 1e9) internalBeats = 0;
-    source = internalBeats;
+    countedBeats += dt * bpm / 60.0;
+    if (countedBeats > 1e9) countedBeats = 0;
   }
+  counting = true;
+  const double source = countedBeats;
 
   double beats = playedBeats(source, settings);
   if (restartPending.exchange(false)) restartOrigin = std::round(beats);
@@ -190,27 +201,39 @@ TimeCtx BeatClock::step(const ClockSettings& settings, double& dt) {
 // Hosts report late and coarsely: from an audio thread every ~23 ms, some in quarter-bar steps
 // that hold the same phase for a whole beat. The host's position at `now` is taken to have
 // moved on at its tempo since the report that last moved the counter, by at most that report's
-// step (a host that steps a beat at a time is never run ahead by more than one). The played
-// beats move at the tempo and close the gap to that position with a short correction, never
-// running more than MAX_LEAD_SECONDS ahead of it; they never go backwards, and a gap wider than
-// JUMP_BEATS is taken at once. A host that reports every frame is followed within float
-// rounding.
+// step (a host that steps a beat at a time is never run ahead by more than one). The counted
+// beats follow that position, moved by the offsets (barOffset, joinOffset): they move at the
+// tempo and close the gap to it with a short correction, never running more than
+// MAX_LEAD_SECONDS ahead of it; they never go backwards, and a gap wider than JUMP_BEATS is
+// taken at once. A host that reports every frame is followed within float rounding.
 double BeatClock::followHost(const BeatAnchor& anchor, double now, double dt, double bpm) {
   const double beatsPerSecond = bpm / 60.0;
   const double since = std::max(0.0, now - anchor.time);
   const double host = anchor.beats + std::min(anchor.stepBeats, since * beatsPerSecond);
   const double atTempo = dt * beatsPerSecond;
-  const double gap = host - (followedBeats + atTempo);
-  if (!following || std::fabs(gap) > JUMP_BEATS) {
-    followedBeats = host;
+  if (!following) {
     following = true;
-  } else {
-    const double correction = gap * std::min(1.0, dt / CATCH_UP_SECONDS);
-    const double advance = std::min(2.0 * atTempo, std::max(0.0, atTempo + correction));
-    const double furthest = host + MAX_LEAD_SECONDS * beatsPerSecond;
-    followedBeats = std::max(followedBeats, std::min(followedBeats + advance, furthest));
+    if (!counting) {
+      // Nothing counted yet: the host's count as it stands, so that instances started on one
+      // host play in step.
+      barOffset = joinOffset = 0;
+      return host;
+    }
+    // Carry on from where the count stands, on the host's bar phase.
+    const double from = countedBeats + atTempo;
+    barOffset = BEATS_PER_BAR * std::round((from - host) / BEATS_PER_BAR);
+    joinOffset = from - (host + barOffset);
+    return from;
   }
-  return followedBeats;
+  const double shrink = JOIN_RATE * atTempo;
+  joinOffset = joinOffset > 0 ? std::max(0.0, joinOffset - shrink) : std::min(0.0, joinOffset + shrink);
+  const double target = host + barOffset + joinOffset;
+  const double gap = target - (countedBeats + atTempo);
+  if (std::fabs(gap) > JUMP_BEATS) return target;
+  const double correction = gap * std::min(1.0, dt / CATCH_UP_SECONDS);
+  const double advance = std::min(2.0 * atTempo, std::max(0.0, atTempo + correction));
+  const double furthest = target + MAX_LEAD_SECONDS * beatsPerSecond;
+  return std::max(countedBeats, std::min(countedBeats + advance, furthest));
 }
 
 }  // namespace knt

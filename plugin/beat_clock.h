@@ -137,19 +137,28 @@ class BeatClock {
   std::atomic<bool> restartPending{false};
 
  private:
-  // The host's beats for a frame at `now`, dt after the last one, at tempo bpm (see step).
+  // The counted beats for a frame at `now`, dt after the last one, following the host at tempo
+  // bpm (see step).
   double followHost(const BeatAnchor& anchor, double now, double dt, double bpm);
 
   // Frame state, touched by step alone. The small fields come last, where they share one word
   // instead of padding one each.
   double lastFrameTime = NEVER;
-  double internalBeats = 0;
-  double followedBeats = 0;   // the host's beats as played, while it reports
+  // The beats counted up to the last frame, whichever clock counted them: the host's while it
+  // is followed, else the instance's own, which counts on from there at the clock's tempo. A
+  // switch of source therefore never moves the count back.
+  double countedBeats = 0;
+  // While the host is followed, the counted beats are the host's plus barOffset (whole bars:
+  // the host's bar phase is kept) plus joinOffset, the distance left from where the count stood
+  // when following began, which shrinks to 0 at a bounded rate.
+  double barOffset = 0;
+  double joinOffset = 0;
   double runSeconds = 0;
   double restartOrigin = 0;
   double frozenBeats = 0;
   double frozenLocalBeats = 0;
-  bool following = false;     // followedBeats holds a position from the last frame
+  bool counting = false;      // a frame has counted beats: following joins the count from there
+  bool following = false;     // countedBeats followed the host on the last frame
   bool frozenValid = false;   // frozenBeats and frozenLocalBeats hold the frozen position
 
   std::atomic<double> hostTime{NEVER};  // NEVER until the host sends its time

@@ -84,8 +84,10 @@ VariantBuilds variantBuildsHere() {
   }
   const bool offered =
       hasGlExtension("GL_KHR_parallel_shader_compile") || hasGlExtension("GL_ARB_parallel_shader_compile");
+  // The probe asks for the completion status, which a context without the extension refuses.
+  if (!offered) return VariantBuilds::Never;
   const bool trusted = g_policy.load() == VariantPolicy::Offered || buildsInTheBackground();
-  return offered && trusted ? VariantBuilds::Parallel : VariantBuilds::Never;
+  return trusted ? VariantBuilds::Parallel : VariantBuilds::Never;
 }
 
 EffectLocations effectLocations(GLuint program) {
@@ -95,6 +97,7 @@ EffectLocations effectLocations(GLuint program) {
   at.EdgeMode = glGetUniformLocation(program, "EdgeMode");
   at.InputTexture = glGetUniformLocation(program, "InputTexture");
   at.LowTexture = glGetUniformLocation(program, "LowTexture");
+  at.HistoryTexture = glGetUniformLocation(program, "HistoryTexture");
   return at;
 }
 

@@ -23,7 +23,7 @@ namespace knt {
 
 // Where the effect shader's uniforms are in one of its builds.
 struct EffectLocations {
-  GLint U = -1, Flags = -1, EdgeMode = -1, InputTexture = -1, LowTexture = -1;
+  GLint U = -1, Flags = -1, EdgeMode = -1, InputTexture = -1, LowTexture = -1, HistoryTexture = -1;
 };
 
 // Whether the current context's driver names the GL extension `name`.

@@ -27,9 +27,9 @@ void FramePasses::release() {
 }
 
 // The input on texture unit 0, with the sampler when there is one.
-void FramePasses::bindInput(const FFGLTextureStruct& input) const {
+void FramePasses::bindInput(GLuint texture) const {
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, input.Handle);
+  glBindTexture(GL_TEXTURE_2D, texture);
   if (sampler) glBindSampler(0, sampler);
 }
 
@@ -41,7 +41,7 @@ void FramePasses::unbindInput() const {
 void FramePasses::drawBox(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, float stepX,
                           float stepY) const {
   ScopedShaderBinding use(programs->lowShader);
-  bindInput(input);
+  bindInput(input.Handle);
   glUniform1i(programs->boxLoc.InputTexture, 0);
   glUniform2f(programs->boxLoc.MaxUV, uvMaxX, uvMaxY);
   glUniform2f(programs->boxLoc.Step, stepX, stepY);
@@ -49,18 +49,22 @@ void FramePasses::drawBox(const FFGLTextureStruct& input, float uvMaxX, float uv
   unbindInput();
 }
 
-void FramePasses::drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode,
-                             const Uniforms& uniforms, const StageSet& wanted, const StageSet& need) {
+void FramePasses::drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, GLuint historyTexture,
+                             int32_t edgeMode, const Uniforms& uniforms, const StageSet& wanted,
+                             const StageSet& need) {
   Programs& p = *programs;
   const EffectVariants::Chosen variant = p.variants.choose(wanted, need);
   const EffectLocations& at = variant.program ? *variant.locations : p.effectLoc;
   if (variant.program) ++variantDraws;
   ScopedShaderBinding use(variant.program ? variant.program : p.mainShader.GetGLID());
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, historyTexture);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, lowTexture);
-  bindInput(input);
+  bindInput(input.Handle);
   glUniform1i(at.InputTexture, 0);
   glUniform1i(at.LowTexture, 1);
+  glUniform1i(at.HistoryTexture, 2);
   glUniform1i(at.Flags, uniforms.flags);
   glUniform1i(at.EdgeMode, edgeMode);
   glUniform4fv(at.U, UNIFORM_VEC_COUNT, &uniforms.u[0][0]);
@@ -68,14 +72,25 @@ void FramePasses::drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, 
   unbindInput();
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
 }
 
 void FramePasses::drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY) const {
   ScopedShaderBinding use(programs->passShader);
-  bindInput(input);
+  bindInput(input.Handle);
   glUniform1i(programs->passLoc.InputTexture, 0);
   glUniform2f(programs->passLoc.MaxUV, uvMaxX, uvMaxY);
+  quad.Draw();
+  unbindInput();
+}
+
+void FramePasses::drawFrame(GLuint texture) const {
+  ScopedShaderBinding use(programs->passShader);
+  bindInput(texture);
+  glUniform1i(programs->passLoc.InputTexture, 0);
+  glUniform2f(programs->passLoc.MaxUV, 1.0f, 1.0f);
   quad.Draw();
   unbindInput();
 }

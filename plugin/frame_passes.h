@@ -29,21 +29,23 @@ class FramePasses {
   // The input through the 3x3 box filter (needs the effect shader built): each output texel
   // averages nine samples `stepX`, `stepY` apart around its centre.
   void drawBox(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY, float stepX, float stepY) const;
-  // The input through the effect shader, with `lowTexture` (0 for none) on unit 1: through the
-  // context's variant for `wanted` (the stages the program is expected to use, containing
-  // `need`, the frame's own) when it is built, else through the general shader (see
-  // plugin/effect_variants.h).
-  void drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, int32_t edgeMode, const Uniforms& uniforms,
-                  const StageSet& wanted, const StageSet& need);
+  // The input through the effect shader, with `lowTexture` on unit 1 and `historyTexture` (the
+  // last output frame) on unit 2 (0 for none): through the context's variant for `wanted` (the
+  // stages the program is expected to use, containing `need`, the frame's own) when it is
+  // built, else through the general shader (see plugin/effect_variants.h).
+  void drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, GLuint historyTexture, int32_t edgeMode,
+                  const Uniforms& uniforms, const StageSet& wanted, const StageSet& need);
   // Whether drawEffect can draw through a shader built for fewer stages in this context.
   bool buildsVariants() const { return programs && programs->variants.buildsAny(); }
   // Frames drawEffect drew through a variant.
   uint64_t variantFrames() const { return variantDraws; }
   // The used part of the input, unchanged.
   void drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY) const;
+  // All of `texture` (a frame of the instance's history, the output's size), unchanged.
+  void drawFrame(GLuint texture) const;
 
  private:
-  void bindInput(const FFGLTextureStruct& input) const;
+  void bindInput(GLuint texture) const;
   void unbindInput() const;
 
   Programs* programs = nullptr;  // shared with the other instances of the context, not owned

@@ -12,6 +12,12 @@ namespace knt {
 
 namespace {
 
+// The tempo may move this fraction of itself before the cached covers are computed again, so
+// that a host's tempo ramp or a jittery tempo does not search on every frame. The covers of the
+// thirty presets and of prompts timed in seconds did not change at all when the tempo moved by
+// up to half of itself (computeCover at 70 to 174 bpm, aspect 16:9, intensities 0.5 to 2).
+constexpr double COVER_TEMPO_TOLERANCE = 0.01;
+
 // The edge mode of the effect shader (0 clamp, 1 mirror, 2 repeat, 3 transparent) for an
 // edge mode of the program and the state of the frame.
 int32_t shaderEdgeMode(int32_t edge, const State& s) {
@@ -66,29 +72,32 @@ FFResult Kinetra::DeInitGL() {
   glReady = false;
   passes.release();
   lowCopy.release();
+  history.release();
   probe.release();
   return FF_SUCCESS;
 }
 
-float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, float intensity) {
+float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, const TimeCtx& time) {
   const bool isCurrent = &program == &current;
   CoverCache& cache = isCurrent ? coverCurrent : coverPrevious;
   const uint64_t generation = isCurrent ? programGeneration : previousGeneration;
-  if (cache.generation != generation || cache.edge != edge || std::fabs(cache.aspect - aspect) > 0.001f) {
+  if (cache.generation != generation || cache.edge != edge || std::fabs(cache.aspect - aspect) > 0.001f ||
+      !(std::fabs(cache.bpm - time.bpm) <= COVER_TEMPO_TOLERANCE * time.bpm)) {
     cache.generation = generation;
     cache.edge = edge;
     cache.aspect = aspect;
+    cache.bpm = time.bpm;
     std::fill(std::begin(cache.valid), std::end(cache.valid), uint8_t(0));
   }
 
-  const float d = intensity * float(COVER_STEPS_PER_UNIT);
+  const float d = time.intensity * float(COVER_STEPS_PER_UNIT);
   const int i0 = std::min(COVER_STEPS - 1, std::max(0, static_cast<int>(std::floor(d))));
   const int i1 = std::min(COVER_STEPS - 2, std::max(0, static_cast<int>(std::floor(d)))) + 1;
-  const float hostBpm = clock.hostBpm.load();
-  const double bpm = hostBpm > 1.0f ? hostBpm : param(PARAM_MANUAL_BPM);
   for (int i : {i0, i1}) {
     if (!cache.valid[i]) {
-      cache.values[i] = computeCover(program, static_cast<float>(i) / float(COVER_STEPS_PER_UNIT), aspect, edge, bpm);
+      // Searched at the clock's tempo, the one the motion plays at ("Sync" decides it).
+      const float intensity = static_cast<float>(i) / float(COVER_STEPS_PER_UNIT);
+      cache.values[i] = computeCover(program, intensity, aspect, edge, cache.bpm);
       cache.valid[i] = 1;
     }
   }
@@ -97,7 +106,12 @@ float Kinetra::coverFor(const Program& program, int32_t edge, float aspect, floa
 
 StageSet Kinetra::stagesWanted(const TimeCtx& time) {
   if (stages.generation != programGeneration) {
-    stages.previous = stages.current;  // the program that now fades out, if any
+    // What now fades out: the program in force until now, or a look blended from it and the
+    // one it was fading from.
+    if (fadeFromFrozen)
+      stages.previous |= stages.current;
+    else
+      stages.previous = stages.current;
     stages.current = programStages(current, time.bpm, time.intensity, param(PARAM_MIX));
     stages.generation = programGeneration;
   }
@@ -117,19 +131,33 @@ State Kinetra::frameState(const TimeCtx& time, double dt, float aspect, int32_t 
     };
     edge = edgeOf(current);
     if (passes.buildsVariants()) wanted = stagesWanted(time);
+    // A new prompt starts from a clean history.
+    historyWanted = usesHistory(current) || (blend < 1.0f && usesHistory(previous));
+    trailsWanted = usesTrails(current) || (blend < 1.0f && usesTrails(previous));
+    if (historyGeneration != programGeneration) {
+      historyGeneration = programGeneration;
+      history.forget();
+    }
     evaluate(current, time, state);
-    state.cover = coverFor(current, edge, aspect, time.intensity);
+    state.cover = coverFor(current, edge, aspect, time);
 
     if (blend < 1.0f) {
       blend = std::min(1.0f, blend + static_cast<float>(dt / (param(PARAM_SMOOTH) * 1.2 + 0.04)));
       if (blend < 1.0f) {
         State old;
-        evaluate(previous, time, old);
-        old.cover = coverFor(previous, edgeOf(previous), aspect, time.intensity);
+        if (fadeFromFrozen) {
+          old = fadeFrom;
+        } else {
+          evaluate(previous, time, old);
+          old.cover = coverFor(previous, edgeOf(previous), aspect, time);
+        }
         const float s = blend * blend * (3.0f - 2.0f * blend);
         lerpState(old, state, s, state);
+        onScreen = state;
       } else {
         previous = Program();  // the fade is over: release the old program
+        fadeFromFrozen = false;
+        stages.previous = StageSet();  // nothing fades out any more
       }
     }
   }
@@ -169,13 +197,29 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   }
   if (requestedEdge == EdgeAuto) probe.run(passes, input, uvMaxX, uvMaxY, host);
 
+  // Trails and freezes draw through the history: made for the output's size while the program
+  // wants it, forgotten on "Restart" and when the clip's time runs back, freed when no longer
+  // wanted.
+  const bool keepHistory = historyWanted && history.ensure(std::max(host.viewport[2], 1),
+                                                           std::max(host.viewport[3], 1), trailsWanted);
+  if (!historyWanted) history.release();
+  if (historyRestart.exchange(false) || time.localBeats < historyLocalBeats) history.forget();
+  historyLocalBeats = time.localBeats;
+  if (keepHistory && state.freeze > 0.5f && state.freeze == heldFreeze && history.hasFrame()) {
+    ++framesRendered;  // the held picture: the last frame drawn, shown again
+    passes.drawFrame(history.lastFrame());
+    return FF_SUCCESS;
+  }
+  heldFreeze = state.freeze;
+
   const bool lowReady = usesLowRes(state) && lowCopy.update(passes, input, uvMaxX, uvMaxY, host);
   const float lowLod = lowReady ? lowCopy.levelOfInput(input.Height) : 0.0f;
   const float lowMax = lowReady ? lowCopy.topLevel() : 0.0f;
-  packUniforms(state,
-               FrameFacts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY),
-                          param(PARAM_MIX)},
-               uniforms);
+  FrameFacts facts{vpW, vpH, uvMaxX, uvMaxY, edgeMode, lowReady, lowLod, lowMax, param(PARAM_QUALITY), param(PARAM_MIX)};
+  facts.historyReady = keepHistory && trailsWanted && history.hasFrame();
+  facts.historyCoarse = !history.isHalfFloat();
+  facts.dt = dt;
+  packUniforms(state, facts, uniforms);
   // A frame that reaches beyond the estimate widens it for the rest of the program.
   const StageSet need = stagesUsed(uniforms);
   if (passes.buildsVariants() && !wanted.contains(need)) {
@@ -183,7 +227,18 @@ FFResult Kinetra::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     wanted |= need;
   }
   ++framesRendered;
-  passes.drawEffect(input, lowReady ? lowCopy.texture() : 0, edgeMode, uniforms, wanted, need);
+  const GLuint low = lowReady ? lowCopy.texture() : 0;
+  if (!keepHistory) {
+    passes.drawEffect(input, low, 0, edgeMode, uniforms, wanted, need);
+    return FF_SUCCESS;
+  }
+  // Drawn into the history first, trailing from the frame before, then shown. Without trails
+  // the one texture drawn into is the last frame's: it must not be bound for reading as well.
+  const GLuint last = trailsWanted && history.hasFrame() ? history.lastFrame() : 0;
+  history.beginFrame();
+  passes.drawEffect(input, low, last, edgeMode, uniforms, wanted, need);
+  history.finishFrame(host);
+  passes.drawFrame(history.lastFrame());
   return FF_SUCCESS;
 }
 

@@ -160,9 +160,18 @@ constexpr Range acceptedRange(const ParamDef& p) {
   return p.stored == Stored::Rounded ? Range{0, static_cast<float>(elementCount(p) - 1)} : p.accepted;
 }
 
+// Whether a number from 0 to 1 sent for the row can only mean a position along its control, as
+// a host that ignores ranges sends every number: so for a standard parameter that keeps no value
+// at or below 1 ("Manual BPM"). Where a kept value could lie in 0..1 ("Intensity %", "Beat
+// Offset") the two readings cannot be told apart, and the number is taken as it stands.
+constexpr bool readsControlPosition(const ParamDef& p) {
+  return p.type == FF_TYPE_STANDARD && p.accepted.lo > 1.0f;
+}
+
 // What the object keeps of a finite `value` set for the row (a text row keeps nothing). Every
 // clamp is min(high, max(low, value)); std::round rounds halves away from zero.
 inline float storedValue(const ParamDef& p, float value) {
+  if (readsControlPosition(p) && value >= 0.0f && value <= 1.0f) value = p.shown.lo + value * (p.shown.hi - p.shown.lo);
   const Range r = acceptedRange(p);
   switch (p.stored) {
     case Stored::Clamped: return std::min(r.hi, std::max(r.lo, value));

@@ -53,6 +53,7 @@ StageSet programStages(const Program& program, double bpm, float intensity, floa
   const int instants = int(std::min(double(MAX_STAGE_INSTANTS), std::ceil(cycle / stepBeats)));
   FrameFacts facts;
   facts.lowReady = true;  // the stages that read the low-resolution copy count whenever they could run
+  facts.historyReady = true;  // and so do the trails
   facts.mix = mix;
   StageSet set;
   State state;

@@ -12,8 +12,8 @@
 #define KNT_UNIFORM_VEC_COUNT 29
 
 // SLOT(name, vec, swizzle): the component(s) `swizzle` of U[vec]. C++ addresses a slot by its
-// first component; the rest of a vector or colour follow in the same vec4. U[27] and U[28]
-// carry nothing.
+// first component; the rest of a vector or colour follow in the same vec4. U[28] carries
+// nothing.
 #define KNT_UNIFORM_SLOTS(SLOT)                                                                  \
   SLOT(RES, 0, xy)          /* viewport size in pixels */                                       \
   SLOT(ASPECT, 0, z)        /* viewport width / height */                                       \
@@ -100,7 +100,10 @@
   SLOT(LEAKPH, 26, x)                                                                           \
   SLOT(SWAYPH, 26, y)                                                                           \
   SLOT(TUNDARK, 26, z)                                                                          \
-  SLOT(FASTQ, 26, w)        /* 1 on the reduced-cost path */
+  SLOT(FASTQ, 26, w)        /* 1 on the reduced-cost path */                                    \
+  SLOT(WHIP, 27, xy)        /* whip-pan streak in picture coordinates, centred on the sample */ \
+  SLOT(TRAILK, 27, z)       /* share of the last output frame that trails keep this frame */    \
+  SLOT(TRAILFLOOR, 27, w)   /* taken off what trails keep: half a step of an 8-bit history */
 
 // FLAG(name, bit): the stage bit 1 << bit of `Flags`.
 #define KNT_STAGE_FLAGS(FLAG) \
@@ -127,7 +130,10 @@
   FLAG(F_OVER, 20)            \
   FLAG(F_POST, 21)            \
   FLAG(F_MIX, 22)             \
-  FLAG(F_ALPHA, 23)
+  FLAG(F_ALPHA, 23)           \
+  FLAG(F_WHIP, 24)            \
+  FLAG(F_TRAILS, 25)          \
+  FLAG(F_BLACK, 26)
 
 // LAYER(name, bit): a part of a stage that runs when its amount is above 0 rather than by a
 // bit of `Flags`. Packing sets no such bits; they name the parts a shader built for fewer

@@ -71,6 +71,9 @@ int32_t stageFlags(const State& s, const FrameFacts& frame) {
     f |= F_POST;
   if (frame.mix < 0.9999f) f |= F_MIX;
   if (s.alpha < 0.9999f) f |= F_ALPHA;
+  if (std::fabs(s.whipX) > 0.0005f || std::fabs(s.whipY) > 0.0005f) f |= F_WHIP;
+  if (frame.historyReady && s.trails > 0.001f) f |= F_TRAILS;
+  if (s.black > 0.5f) f |= F_BLACK;
   return f;
 }
 
@@ -198,6 +201,17 @@ void putLooks(const State& s, Uniforms& out) {
   put(out, ALPHA, s.alpha);
 }
 
+// The whip's streak, and the share of the last frame the trails keep: exp(-dt / time constant),
+// so that they fade by the clock whatever the frame rate. An 8-bit history rounds a faint
+// trail back up to where it was; half a step taken off each frame lets it reach black.
+void putFrameEffects(const State& s, const FrameFacts& frame, Uniforms& out) {
+  put(out, WHIP, s.whipX, s.whipY);
+  if (out.flags & F_TRAILS) {
+    put(out, TRAILK, std::exp(-std::max(frame.dt, 0.0) / (double(s.trails) * double(TRAIL_SECONDS))));
+    put(out, TRAILFLOOR, frame.historyCoarse ? 0.5 / 255.0 : 0.0);
+  }
+}
+
 }  // namespace
 
 void packUniforms(const State& s, const FrameFacts& frame, Uniforms& out) {
@@ -211,6 +225,7 @@ void packUniforms(const State& s, const FrameFacts& frame, Uniforms& out) {
   putDistortions(s, out);
   putSampling(s, out);
   putLooks(s, out);
+  putFrameEffects(s, frame, out);
 }
 
 }  // namespace knt

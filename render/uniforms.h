@@ -34,6 +34,11 @@ struct FrameFacts {
   float lowLod = 0, lowMax = 0;  // the copy's level numbers
   float quality = 0;             // the "Quality" value: 0 Auto, 1 Best, 2 Fast
   float mix = 1;                 // the "Mix" value
+  bool historyReady = false;     // the last output frame is there to trail from (else trails
+                                 // stay off)
+  bool historyCoarse = false;    // it is kept in 8 bits, where a fade would stop one step short
+                                 // of black
+  double dt = 0;                 // seconds since the last frame, for the trails' decay
 };
 
 // Fills `out` for one frame of a sanitized State, with aspect vpW / vpH. Non-finite results

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "audio/song_listening.h"
+#include "media/interrupt.h"
 #include "motion/meter.h"
 #include "tools/cli.h"
 #include "tools/json_writer.h"
@@ -19,7 +21,8 @@ const char* const BEATS_HELP =
     "tempo and tempo changes, its sections (intro, build, drop, breakdown, outro), the time of\n"
     "every beat, the beats that start a bar and how sure the tracking is. Bars start where the\n"
     "chords and the bass change and the kick and snare say; the tempo is the octave with a\n"
-    "backbeat (a snare on 2 and 4).\n"
+    "backbeat (a snare on 2 and 4), else the tracker's when a listener would tap it (68 to 180\n"
+    "bpm), else the octave nearest 120 bpm. An unsure beat is said on stderr.\n"
     "  --json            one JSON object: {\"bpm\": 127.98, \"beats\": [0.473, 0.942, ...],\n"
     "                    \"downbeats\": [...], \"tempos\": [{\"time\": 0.473, \"bpm\": 127.98}, ...],\n"
     "                    \"sections\": [{\"time\": 0.473, \"bar\": 1, \"label\": \"intro\",\n"
@@ -28,7 +31,7 @@ const char* const BEATS_HELP =
     "  --downbeat N|Ts   beat N of the list (1, 2, ...), or the beat nearest T seconds (64.5,\n"
     "                    64s), starts a bar, whatever the music says; again to start bars anew\n"
     "                    after a break\n"
-    "  --bpm-range LO-HI the tempo octave within LO to HI bpm (e.g. 80-160)\n"
+    "  --bpm-range LO-HI  the tempo octave within LO to HI bpm (e.g. 80-160)\n"
     "  --ffmpeg PROGRAM  the ffmpeg to run (default: ffmpeg found through PATH)\n"
     "\n"
     "Exits with 1 when the song has no usable beat (silence, a held tone, noise or speech) or no\n"
@@ -36,7 +39,12 @@ const char* const BEATS_HELP =
 
 namespace {
 
-double roundedTo(double v, double step) { return std::round(v / step) * step; }
+// `v` to `step` (0.01, 0.001): divided by the step's inverse, a whole number, so that the result
+// is the double nearest the decimal and prints as it (13 * 0.001 prints 0.013000000000000001).
+double roundedTo(double v, double step) {
+  const double perUnit = std::round(1 / step);
+  return std::round(v * perUnit) / perUnit;
+}
 
 // Millisecond times as floats print exactly for songs of several hours.
 std::vector<float> milliseconds(const std::vector<double>& times) {
@@ -135,16 +143,28 @@ BarMark parseBarMark(const std::string& text) {
                    "\"");
 }
 
-BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads, const BeatOptions& options) {
-  BeatAnalysis analysis;
+void checkDownbeatTimes(const std::vector<BarMark>& marks, double duration, const std::string& path) {
+  for (const BarMark& mark : marks)
+    if (mark.beat == 0 && mark.seconds > duration)
+      throw UsageError("--downbeat " + numberText(mark.seconds) + "s is past the end of " + quotedName(path) + " (" +
+                       secondsText(duration) + ")");
+}
+
+namespace {
+
+// The song's analysis, as listenTo gives it, with a file that is there but cannot be read as
+// audio a usage error; a missing file stays what it is.
+BeatAnalysis hearSong(const std::string& path, const std::string& ffmpeg, const BeatOptions& options) {
   try {
-    analysis = analyzeAudioFile(path, ffmpeg, reads, options);
+    return listenTo(path, ffmpeg, Reads::Once, options, std::cerr);
+  } catch (const MissingFile&) {
+    throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }
-  if (!analysis.partNote.empty()) std::cerr << "kinetra: " << quotedName(path) << ": " << analysis.partNote << "\n";
-  return analysis;
 }
+
+}  // namespace
 
 void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std::string& path) {
   if (startBarsOn(grid, marks)) return;
@@ -156,15 +176,30 @@ void applyDownbeats(BeatGrid& grid, const std::vector<BarMark>& marks, const std
 
 int beatsCommand(const std::vector<std::string>& args) {
   const CommandLine cl(args, {"downbeat", "ffmpeg", "bpm-range"}, {"json"}, "a file name");
-  if (cl.words().size() != 1) throw UsageError(cl.words().empty() ? "missing audio file" : "beats takes one file");
+  if (cl.words().size() != 1)
+    throw UsageError(std::string(cl.words().empty() ? "missing audio file" : "beats takes one file") +
+                     " (try kinetra beats --help)");
   const std::string path = cl.words()[0];
   std::vector<BarMark> marks;
   for (const std::string& text : cl.every("downbeat")) marks.push_back(parseBarMark(text));
   const BeatOptions options = cl.has("bpm-range") ? parseBpmRange(cl.text("bpm-range", "")) : BeatOptions();
 
-  // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
-  BeatAnalysis analysis = listenTo(path, cl.text("ffmpeg", "ffmpeg"), Reads::Once, options);
+  // Ctrl-C, SIGTERM or SIGHUP stop the listening at once, ffmpeg with it, even while ffmpeg
+  // waits for its input; the exit code is the shell's for a death by the signal.
+  InterruptGuard interrupts;
+  BeatAnalysis analysis;
+  try {
+    // No usable beat (NoBeatError) ends the tool with exit code 1, as any failure does.
+    analysis = hearSong(path, cl.text("ffmpeg", "ffmpeg"), options);
+    throwIfInterrupted();
+  } catch (...) {
+    // A signal makes the listening fail; the signal is what the user hears about.
+    if (interruptSignal() == 0) throw;
+    std::cerr << "kinetra: interrupted\n";
+    return 128 + interruptSignal();
+  }
   if (!marks.empty()) {
+    checkDownbeatTimes(marks, analysis.duration, path);
     applyDownbeats(analysis.grid, marks, path);
     findSongShape(analysis);
   }

@@ -24,13 +24,10 @@ BeatOptions parseBpmRange(const std::string& text);
 // "64s"); throws UsageError for anything else.
 BarMark parseBarMark(const std::string& text);
 
-// Listens to the song at `path` through `ffmpeg` within the tempos of `options`, as `kinetra
-// beats` and `kinetra render --audio` do; `reads` says whether it is read again afterwards.
-// When only part of the song has a steady beat, says which on stderr. Throws UsageError when
-// the file cannot be read as audio, NoBeatError when it has no usable beat, and
-// std::runtime_error when ffmpeg cannot be run.
-BeatAnalysis listenTo(const std::string& path, const std::string& ffmpeg, Reads reads = Reads::Once,
-                      const BeatOptions& options = {});
+// Throws UsageError, naming the song at `path` and its `duration` in seconds, when a --downbeat
+// time of `marks` is past the song's end.
+void checkDownbeatTimes(const std::vector<BarMark>& marks, double duration, const std::string& path);
+
 
 // Makes the beats `marks` name start a bar, as --downbeat asks (see startBarsOn). Throws
 // UsageError, naming the song at `path`, when a mark names a beat past the grid's last.

@@ -44,12 +44,38 @@ const struct {
   const char* name;
 } ALIASES[] = {{"language", "lang"}};
 
-// "-l", "-x", "--xyz": what a user means as an option, not as a prompt word. A lone "-" and a
-// negative number ("-2", "-.5") are words.
+// Characters that stand for "-" in text copied from a chat or a document, which turns "--" into
+// a dash: the hyphen, non-breaking hyphen, figure dash, en dash, em dash, horizontal bar, minus
+// sign, small and full-width hyphen-minus (UTF-8).
+const char* const DASH_LOOKALIKES[] = {"\u2010", "\u2011", "\u2012", "\u2013", "\u2014",
+                                       "\u2015", "\u2212", "\ufe63", "\uff0d"};
+
+// The bytes of the dashes `arg` starts with, "-" or look-alikes (each of three bytes, so two
+// bytes of dashes are "--").
+size_t leadingDashes(const std::string& arg) {
+  size_t i = 0;
+  for (bool more = true; more;) {
+    more = i < arg.size() && arg[i] == '-';
+    if (more) {
+      ++i;
+      continue;
+    }
+    for (const char* dash : DASH_LOOKALIKES)
+      if (arg.compare(i, std::strlen(dash), dash) == 0) {
+        i += std::strlen(dash);
+        more = true;
+        break;
+      }
+  }
+  return i;
+}
+
+// "-l", "-x", "--xyz", and "—xyz" (a dash that stands for "--"): what a user means as an
+// option, not as a prompt word. A lone "-" and a negative number ("-2", "-.5") are words.
 bool looksLikeOption(const std::string& arg) {
-  if (arg.size() < 2 || arg[0] != '-') return false;
-  const char next = arg[1] == '-' && arg.size() > 2 ? arg[2] : arg[1];
-  return std::isalpha(static_cast<unsigned char>(next)) || arg == "--";
+  if (arg == "--") return true;
+  const size_t dashes = leadingDashes(arg);
+  return dashes > 0 && dashes < arg.size() && std::isalpha(static_cast<unsigned char>(arg[dashes]));
 }
 
 // The number of single-letter edits (insert, delete, replace, swap two neighbours) that
@@ -67,26 +93,33 @@ size_t editDistance(const std::string& a, const std::string& b) {
   return d[a.size()][b.size()];
 }
 
-// The usage error for the unknown option `arg`: the option it is a slip from, when one is
-// close (one edit in a short name, two in a longer one), else how to give a word that starts
-// with "-".
+// The usage error for the unknown option `arg`: the option it is a slip from, when there is
+// one, else how to give a word that starts with "-".
 UsageError unknownOption(const std::string& arg, const std::vector<std::string>& known, const std::string& words) {
-  const std::string name = arg.substr(arg.find_first_not_of('-'));
-  const std::string typed = name.substr(0, name.find('='));
-  std::string nearest;
-  size_t best = typed.size() >= 5 ? 3 : 2;
-  for (const std::string& option : known) {
-    const size_t distance = editDistance(typed, option);
-    if (distance < best) {
-      best = distance;
-      nearest = option;
-    }
-  }
+  const std::string name = arg.substr(leadingDashes(arg));
+  const std::string nearest = nearestName(name.substr(0, name.find('=')), known);
   if (!nearest.empty()) return UsageError("unknown option " + arg + " (did you mean --" + nearest + "?)");
   return UsageError("unknown option " + arg + " (" + words + " that starts with \"-\" goes after --)");
 }
 
 }  // namespace
+
+std::string nearestName(const std::string& typed, const std::vector<std::string>& names) {
+  std::string nearest;
+  size_t best = typed.size() >= 5 ? 3 : 2;
+  for (const std::string& name : names) {
+    const size_t distance = editDistance(typed, name);
+    if (distance < best) {
+      best = distance;
+      nearest = name;
+    }
+  }
+  if (!nearest.empty()) return nearest;
+  // A name with more words than the real one: "start-time" for "start".
+  for (const std::string& name : names)
+    if (typed.compare(0, name.size() + 1, name + "-") == 0 && name.size() > nearest.size()) nearest = name;
+  return nearest;
+}
 
 Lang parseLang(const std::string& name) {
   const std::vector<std::string> words = optionWords(PARAM_LANGUAGE);
@@ -184,7 +217,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::vector
       optionsEnded = true;
       continue;
     }
-    if (a[1] != '-') throw unknownOption(a, {}, words);
+    if (leadingDashes(a) != 2) throw unknownOption(a, known, words);
     std::string name = a.substr(2), value;
     const size_t eq = name.find('=');
     const bool inlineValue = eq != std::string::npos;

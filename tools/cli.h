@@ -20,9 +20,10 @@ struct UsageError : std::runtime_error {
 // Every command reads its options the same way: "--name value", "--name=value" or "--flag";
 // "--language" is another name for "--lang"; any other argument that starts with "-" and a
 // letter ("-l", "--xyz") that the command does not take is a usage error, which names the
-// option meant when one is a slip away ("--jsn": did you mean --json?). Everything else is a
-// word (of the prompt, or a file name), and so is every argument after "--" (for a word that
-// starts with "-").
+// option meant when one is a slip away ("--jsn": did you mean --json?). So is one that starts
+// with a dash that stands for "--" in copied text ("—audio", an en or em dash: did you mean
+// --audio?). Everything else is a word (of the prompt, or a file name), and so is every
+// argument after "--" (for a word that starts with "-").
 class CommandLine {
  public:
   // `valued` lists the options that take a value, `flags` those that do not (without "--");
@@ -55,6 +56,11 @@ class CommandLine {
   std::map<std::string, bool> flags_;
   std::vector<std::string> words_;
 };
+
+// The name of `names` that `typed` is a slip from: one edit away in a short name, two in a
+// longer one ("rendr": render), or the first words of `typed` ("start-time": start); "" when
+// none is.
+std::string nearestName(const std::string& typed, const std::vector<std::string>& names);
 
 // The language a --lang value names: vi, en or plain. Throws UsageError for anything else.
 Lang parseLang(const std::string& name);

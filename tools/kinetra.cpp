@@ -21,6 +21,7 @@
 #include "describe/describe.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
+#include "media/pending_file.h"
 #include "media/video_io.h"
 #include "motion/timeline.h"
 #include "plugin/params.h"
@@ -68,7 +69,7 @@ const char* const EVAL_HELP =
     "Usage: kinetra eval [--beats B] [--local L] [--seconds S] [--bpm T] [--intensity P]\n"
     "                    [--json] PROMPT...\n"
     "\n"
-    "Compiles the prompt, evaluates it at that time and prints the 84 frame-state fields.\n"
+    "Compiles the prompt, evaluates it at that time and prints the 89 frame-state fields.\n"
     "  --beats B      musical position in beats (default 0)\n"
     "  --local L      beats since the last restart (default: the same as --beats)\n"
     "  --seconds S    running time in seconds (default 0)\n"
@@ -189,7 +190,8 @@ int cmdWords(const std::vector<std::string>& args) {
   if (cl.words().size() > 1) throw UsageError("words takes at most one group");
   const std::string group = cl.words().empty() ? "" : cl.words()[0];
   std::string text;
-  if (!vocabularyText(group, cl.flag("markdown"), text)) throw UsageError("unknown group \"" + group + "\"");
+  if (!vocabularyText(group, cl.flag("markdown"), text))
+    throw UsageError("unknown group \"" + group + "\"; choose " + wordList(vocabularyGroups()));
   std::cout << text;
   return 0;
 }
@@ -218,12 +220,27 @@ std::vector<CommandHelp> commandHelps() {
   return helps;
 }
 
+// --codec completes with the codecs the container of --out holds (of the default output without
+// --out).
+WordsByEnding codecCompletion() {
+  WordsByEnding codec{"codec", "out", {}, {}};
+  for (const CodecInfo& c : allCodecs()) {
+    auto it = std::find_if(codec.byEnding.begin(), codec.byEnding.end(),
+                           [&](const auto& ending) { return ending.first == c.extension; });
+    if (it == codec.byEnding.end()) it = codec.byEnding.insert(codec.byEnding.end(), {c.extension, {}});
+    it->second.push_back(c.option);
+  }
+  for (const auto& ending : codec.byEnding)
+    if (ending.first == lowerExtension(RenderOptions().outPath)) codec.words = ending.second;
+  return codec;
+}
+
 // The words of the options that take words, for the completion.
 std::vector<OptionWords> completionWords() {
   std::vector<std::string> presetNumbers;
   for (size_t i = 1; i <= presets().size(); ++i) presetNumbers.push_back(std::to_string(i));
-  std::vector<OptionWords> words = {{"lang", langWords()},   {"language", langWords()}, {"size", sizeNames()},
-                                    {"codec", codecWords()}, {"preset", presetNumbers}};
+  std::vector<OptionWords> words = {
+      {"lang", langWords()}, {"language", langWords()}, {"size", sizeNames()}, {"preset", presetNumbers}};
   for (const auto& option : parameterOptionWords()) words.push_back({option.first, option.second});
   return words;
 }
@@ -248,7 +265,7 @@ bool runToolOption(const std::vector<std::string>& argv) {
   else if (option == "--manual-page")
     std::cout << manualPage(TOOL_HELP, commandHelps(), KNT_VERSION);
   else if (option == "--bash-completion")
-    std::cout << bashCompletion(TOOL_HELP, commandHelps(), completionWords());
+    std::cout << bashCompletion(TOOL_HELP, commandHelps(), completionWords(), {codecCompletion()});
   return true;
 }
 
@@ -276,7 +293,11 @@ int runTool(const std::vector<std::string>& argv) {
       }
       return c.run(rest);
     }
-    throw UsageError("unknown command \"" + argv[0] + "\" (try kinetra --help)");
+    std::vector<std::string> names;
+    for (const Command& c : COMMANDS) names.push_back(c.name);
+    const std::string nearest = nearestName(argv[0], names);
+    throw UsageError("unknown command \"" + argv[0] + "\" (" +
+                     (nearest.empty() ? "" : "did you mean " + nearest + "? ") + "try kinetra --help)");
   } catch (const UsageError& e) {
     std::cerr << "kinetra: " << e.what() << "\n";
     return 2;

@@ -209,7 +209,7 @@ std::string valueArm(const std::vector<std::string>& options, const std::string&
 }  // namespace
 
 std::string bashCompletion(const std::string& toolHelp, const std::vector<CommandHelp>& commands,
-                           const std::vector<OptionWords>& values) {
+                           const std::vector<OptionWords>& values, const std::vector<WordsByEnding>& dependent) {
   std::vector<std::string> top;
   for (const CommandHelp& c : commands) top.push_back(c.name);
   for (const std::string& o : optionsNamed(toolHelp)) top.push_back(o);
@@ -225,9 +225,25 @@ std::string bashCompletion(const std::string& toolHelp, const std::vector<Comman
   std::string arms;
   for (const OptionWords& v : values)
     arms += valueArm({"--" + v.option}, "COMPREPLY=($(compgen -W '" + joined(v.words) + "' -- \"$cur\"))");
+  for (const WordsByEnding& v : dependent) {
+    const std::string offer = "COMPREPLY=($(compgen -W '" + joined(v.words) + "' -- \"$cur\"))";
+    // The value of the option it depends on, the last given before the cursor.
+    std::string body = "local i other=\"\"\n"
+                       "      for ((i = 1; i + 1 < COMP_CWORD; i++)); do\n"
+                       "        [[ ${COMP_WORDS[i]} == --" + v.dependsOn + " ]] || continue\n"
+                       "        other=${COMP_WORDS[i+1]}; [[ $other == = ]] && other=${COMP_WORDS[i+2]}\n"
+                       "      done\n"
+                       "      case ${other,,} in\n"
+                       "        \"\") " + offer + " ;;\n";
+    for (const auto& ending : v.byEnding)
+      body += "        *" + ending.first + ") COMPREPLY=($(compgen -W '" + joined(ending.second) + "' -- \"$cur\")) ;;\n";
+    body += "      esac";
+    arms += valueArm({"--" + v.option}, body);
+  }
   for (const std::string& o : all) {
     bool hasWords = false;
     for (const OptionWords& v : values) hasWords = hasWords || "--" + v.option == o;
+    for (const WordsByEnding& v : dependent) hasWords = hasWords || "--" + v.option == o;
     const std::string placeholder = hasWords ? "" : placeholderOf(o, commands);
     if (placeholder == "FILE" || placeholder == "PATH")
       files.push_back(o);

@@ -14,7 +14,7 @@ namespace knt {
 // "breakdown", "outro"), text and steps; it is empty for any other prompt.
 void writeProgram(JsonWriter& json, const Program& program);
 
-// The 84 fields by name; flashColor and tintColor as [r, g, b].
+// The 89 fields by name; flashColor and tintColor as [r, g, b].
 void writeState(JsonWriter& json, const State& state);
 
 void writeTime(JsonWriter& json, const TimeCtx& time);

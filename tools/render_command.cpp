@@ -1,5 +1,6 @@
 #include "tools/render_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "media/interrupt.h"
+#include "media/pending_file.h"
 #include "tools/cli.h"
 #include "tools/render_input.h"
 #include "tools/render_passes.h"
@@ -37,6 +39,22 @@ void noteSilentOutput(const RenderOptions& o) {
   if (output)
     std::cerr << "kinetra: note: " << output << " no sound: the clip follows " << quotedName(o.audioPath)
               << " but does not carry it (.mp4, .mov or .webm would)\n";
+}
+
+// Says which folders the outputs need that do not exist yet, and are made for them (a frames
+// directory is itself the output: only its parents count).
+void noteNewDirectories(const RenderOptions& o) {
+  std::string outDirectory = o.outPath;
+  while (o.outKind == OutputKind::Frames && outDirectory.size() > 1 && outDirectory.back() == '/')
+    outDirectory.pop_back();
+  std::vector<std::string> noted;
+  for (const std::string& path : {outDirectory, o.sheetPath}) {
+    const std::string missing = path.empty() ? "" : firstMissingDirectory(directoryOf(path));
+    if (missing.empty() || std::find(noted.begin(), noted.end(), missing) != noted.end()) continue;
+    std::cerr << "kinetra: note: " << quotedName(missing) << " does not exist; creating it for "
+              << quotedName(path == outDirectory ? o.outPath : path) << "\n";
+    noted.push_back(missing);
+  }
 }
 
 // Says what an interruption left; the exit code is the shell's for a death by `signal`.
@@ -118,6 +136,7 @@ int render(const RenderOptions& o, const RenderPlan& plan) {
   try {
     InputSource input;
     input.open(o);
+    noteNewDirectories(o);
     sinks = makeSinks(o, plan);
     try {
       aiRead = renderOutputs(o, plan, input, sinks);

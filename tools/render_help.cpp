@@ -54,7 +54,7 @@ std::string renderHelp() {
     "  --downbeat N|Ts   beat N of the song's beats (1, 2, ...; kinetra beats lists them), or\n"
     "                    the beat nearest T seconds (64.5, 64s), starts a bar, whatever the\n"
     "                    music says; again to start bars anew after a break\n"
-    "  --bpm-range LO-HI hear the song's tempo at the octave within LO to HI bpm (e.g. 80-160)\n"
+    "  --bpm-range LO-HI  hear the song's tempo at the octave within LO to HI bpm (e.g. 80-160)\n"
     "Plug-in parameters (default in brackets; kinetra parameters says what each does;\n"
     "--speed also takes 2, 2x or 1/2, --intensity also 150%):\n"
     "  --preset N        preset 1.." + std::to_string(presets().size()) + " replaces the prompt (kinetra presets lists them)\n" +

@@ -20,6 +20,8 @@ void InputSource::open(const RenderOptions& o) {
   path = o.inputPath;
   try {
     checkInputPath(path);
+  } catch (const MissingFile&) {
+    throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }
@@ -40,19 +42,43 @@ void InputSource::open(const RenderOptions& o) {
                                     : "neither a picture nor a video that ffmpeg can decode (" + error + ")"));
   }
   firstPending = true;
+  kept = {frame};
+}
+
+void InputSource::rewind() {
+  if (fromMemory) {
+    played = 0;
+  } else if (isVideo() && !firstPending) {
+    restart();
+  }
 }
 
 const Image& InputSource::next() {
   if (!isVideo()) return still;
+  if (fromMemory) return kept[played++ % kept.size()];
   if (firstPending) {
     firstPending = false;
     return frame;
   }
   std::string error;
-  if (reader.read(frame, error)) return frame;
+  if (reader.read(frame, error)) {
+    keeping = keeping && (kept.size() + 1) * frame.pixels.size() <= VIDEO_MEMORY_BYTES;
+    if (keeping)
+      kept.push_back(frame);
+    else
+      kept.clear();
+    return frame;
+  }
   throwIfInterrupted();
   if (!error.empty()) throw std::runtime_error("cannot read input " + quotedName(path) + " further: " + error);
-  restart();  // the end of the video: loop
+  // The end of the video: it loops, from memory when all of it is there.
+  if (keeping) {
+    reader.close();
+    fromMemory = true;
+    played = 1;
+    return kept.front();
+  }
+  restart();
   firstPending = false;
   return frame;
 }
@@ -65,6 +91,7 @@ void InputSource::restart() {
     throw std::runtime_error("cannot read input " + quotedName(path) + " again: " + error);
   }
   firstPending = true;
+  if (keeping) kept = {frame};
 }
 
 }  // namespace knt

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "audio/beat_analysis.h"
+#include "audio/song_listening.h"
 #include "lang/parser.h"
 #include "lang/presets.h"
 #include "motion/meter.h"
@@ -36,8 +37,12 @@ bool hearBeat(const RenderOptions& o, BeatAnalysis& heard, std::string& noBeat) 
   try {
     // A video carries the song, which ffmpeg reads a second time for it.
     const bool carried = o.outKind == OutputKind::Mp4 || o.outKind == OutputKind::Mov || o.outKind == OutputKind::Webm;
-    heard = listenTo(o.audioPath, o.ffmpeg, carried ? Reads::Again : Reads::Once, o.tempoRange);
+    heard = listenTo(o.audioPath, o.ffmpeg, carried ? Reads::Again : Reads::Once, o.tempoRange, std::cerr);
     return true;
+  } catch (const MissingFile&) {
+    throw;
+  } catch (const UnreadableFile& e) {
+    throw UsageError(e.what());
   } catch (const NoBeatError& e) {
     noBeat = e.what();
     heard.duration = e.duration;
@@ -83,19 +88,22 @@ void countFromBarOne(const RenderOptions& o, SongClock& song, RenderPlan& plan) 
   }
 }
 
-// The song's clock as the options have it: its grid heard (or a steady one at --bpm from the
-// clip's first frame, as without a song), the bars --downbeat starts, and --bpm at an octave of
-// the song's tempo or at another. Keeps the song's sections, found again on the bars given.
-SongClock songClock(const RenderOptions& o, bool beatHeard, BeatAnalysis& heard, RenderPlan& plan) {
+// The song's grid with the bars --downbeat starts, in `heard`: the grid heard, or without a
+// beat a steady one at --bpm from the clip's first frame, as without a song. A heard song's
+// sections are found again on the bars given.
+void startBarsAsGiven(const RenderOptions& o, bool beatHeard, BeatAnalysis& heard) {
+  if (!beatHeard) heard.grid = steadyGrid(o.bpm, o.audioStart, o.audioStart, heard.duration);
+  if (o.downbeats.empty()) return;
+  applyDownbeats(heard.grid, o.downbeats, o.audioPath);
+  if (beatHeard) findSongShape(heard);
+}
+
+// The song's clock on its grid, at --bpm when that is given for a song with a beat: the song's
+// beats at that octave, or its bars at that tempo.
+SongClock songClock(const RenderOptions& o, bool beatHeard, const BeatAnalysis& heard) {
   SongClock song;
-  song.grid = beatHeard ? heard.grid : steadyGrid(o.bpm, o.audioStart, o.audioStart, heard.duration);
-  if (!o.downbeats.empty()) {
-    applyDownbeats(song.grid, o.downbeats, o.audioPath);
-    heard.grid = song.grid;
-    if (beatHeard) findSongShape(heard);
-  }
-  plan.sections = heard.sections;
-  if (beatHeard && o.bpmGiven) song.grid = atTempo(song.grid, heard.bpm, o.bpm, o.audioStart, heard.duration);
+  song.grid = beatHeard && o.bpmGiven ? atTempo(heard.grid, heard.bpm, o.bpm, o.audioStart, heard.duration)
+                                      : heard.grid;
   return song;
 }
 
@@ -113,10 +121,13 @@ void followSong(const RenderOptions& o, RenderPlan& plan) {
   std::string noBeat;
   const bool beatHeard = hearBeat(o, heard, noBeat);
   checkSongLength(o, heard.duration);
+  checkDownbeatTimes(o.downbeats, heard.duration, o.audioPath);
   if (!beatHeard && !o.bpmGiven) throw NoBeatError(noBeat + " (give --bpm to follow a steady tempo)", heard.duration);
   if (!beatHeard) std::cerr << "kinetra: " << noBeat << "; following --bpm " << numberText(o.bpm) << " instead\n";
 
-  SongClock song = songClock(o, beatHeard, heard, plan);
+  startBarsAsGiven(o, beatHeard, heard);
+  plan.sections = heard.sections;
+  SongClock song = songClock(o, beatHeard, heard);
   plan.bpm = beatHeard && !o.bpmGiven ? heard.bpm : o.bpm;
   checkFramesPerBar(o, plan.bpm);
   countFromBarOne(o, song, plan);
@@ -126,8 +137,10 @@ void followSong(const RenderOptions& o, RenderPlan& plan) {
   if (o.length == RenderOptions::Length::RestOfSong) {
     plan.seconds = heard.duration - o.audioStart;
   } else if (o.length == RenderOptions::Length::Bars) {  // bars of the song's beats, from --start
-    const double counted = song.countedBeats(plan.prerollSeconds);
-    plan.seconds = song.secondsAfter(counted + BEATS_PER_BAR * o.bars) - plan.prerollSeconds;
+    // The song's beats from the host's time 0 to --start (the counter's own start, the bar
+    // phase of its first report, is not among them).
+    const double beatsBefore = song.countedBeats(plan.prerollSeconds) - song.countedBeats(0);
+    plan.seconds = song.secondsAfter(beatsBefore + BEATS_PER_BAR * o.bars) - plan.prerollSeconds;
   } else {
     plan.seconds = o.seconds;
   }
@@ -234,13 +247,27 @@ std::string loopNotes(const RepeatLength& repeat) {
   return notes;
 }
 
+// What --loop settled on, for the line that says so.
+struct LoopChoice {
+  enum class Kind { Frozen, Outro, Fitted } kind = Kind::Fitted;
+  int inputFrames = 0;  // a video input's frames, 0 for none
+  LoopFit fit;
+  RepeatLength repeat;
+  bool inBeats = true, manual = false;
+  double askedTempo = 0, fittedTempo = 0;
+  double repeatSeconds = 0;
+};
+
 // --loop: a frozen clip, which any length loops, holds a whole number of a video input's loops.
-void fitFrozenLoop(const RenderOptions& o, RenderPlan& plan, int inputFrames) {
-  plan.loopText = "loop: frozen, every frame is the same";
-  if (inputFrames <= 1) return;
+LoopChoice fitFrozenLoop(const RenderOptions& o, RenderPlan& plan, int inputFrames) {
+  LoopChoice choice;
+  choice.kind = LoopChoice::Kind::Frozen;
+  choice.inputFrames = inputFrames;
+  if (inputFrames <= 1) return choice;
   const long frames = wholeInputLoops(plan.seconds * o.fps, inputFrames);
   plan.seconds = double(frames) / o.fps;
-  plan.loopText = "loop: frozen, the motion holds" + inputLoopText({1, frames, 0, true}, inputFrames);
+  choice.fit = {1, frames, 0, true};
+  return choice;
 }
 
 // --loop. The plug-in plays Speed x the beats its clock counts, at the host's tempo or at
@@ -248,49 +275,63 @@ void fitFrozenLoop(const RenderOptions& o, RenderPlan& plan, int inputFrames) {
 // repeat measured in beats is fitted by nudging that tempo; one that lasts seconds (steps
 // timed in seconds) by taking as many repeats as make a whole number of frames. A video
 // input loops on its own length, which the clip holds a whole number of times where it can.
-void fitLoop(const RenderOptions& o, RenderPlan& plan, int inputFrames) {
+LoopChoice fitLoop(const RenderOptions& o, RenderPlan& plan, int inputFrames) {
   const ClockSettings clock = clockSettingsOf(plan.parameterValues());
   if (clock.freeze > 0.5f) return fitFrozenLoop(o, plan, inputFrames);
+  LoopChoice choice;
+  choice.inputFrames = inputFrames;
   const Program program = clipProgram(o);
   if (endsInOutro(program)) {
-    plan.loopText = "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop";
-    return;
+    choice.kind = LoopChoice::Kind::Outro;
+    return choice;
   }
-  const bool manual = clock.syncMode > 0.5f;
-  const double tempo = clockTempo(clock, plan.bpm);
+  choice.manual = clock.syncMode > 0.5f;
+  choice.askedTempo = clockTempo(clock, plan.bpm);
   const double speed = speedFactor(clock);
-  const bool inBeats = program.cycleBeats(60) == program.cycleBeats(240);
-  RepeatLength repeat = repeatLength(program, tempo, intensityFactor(clock.intensityPercent));
-  if (!inBeats) repeat.beats = repeat.cycle;
-  const double repeatSeconds = repeat.beats * 60 / (speed * tempo);
-  const double askedFrames = plan.seconds * o.fps;
-  const LoopFit fit = inBeats ? fitBeats(askedFrames, repeatSeconds * o.fps, inputFrames, long(MAX_CLIP_SECONDS) * o.fps)
-                              : fitSeconds(askedFrames, repeatSeconds * o.fps, inputFrames);
-  std::string chosen = numberText(o.fps) + " fps";
-  double fitted = tempo;
-  if (inBeats) {
-    // The tempo at which the frames last the repeats exactly.
-    fitted = tempo * fit.exactFrames / double(fit.frames);
+  choice.inBeats = program.cycleBeats(60) == program.cycleBeats(240);
+  choice.repeat = repeatLength(program, choice.askedTempo, intensityFactor(clock.intensityPercent));
+  if (!choice.inBeats) choice.repeat.beats = choice.repeat.cycle;
+  choice.repeatSeconds = choice.repeat.beats * 60 / (speed * choice.askedTempo);
+  const double askedFrames = plan.seconds * o.fps, repeatFrames = choice.repeatSeconds * o.fps;
+  choice.fit = choice.inBeats ? fitBeats(askedFrames, repeatFrames, inputFrames, long(MAX_CLIP_SECONDS) * o.fps)
+                              : fitSeconds(askedFrames, repeatFrames, inputFrames);
+  // In beats, the tempo at which the frames last the repeats exactly.
+  choice.fittedTempo = choice.inBeats ? choice.askedTempo * choice.fit.exactFrames / double(choice.fit.frames)
+                                      : choice.askedTempo;
+  if (choice.inBeats) {
     const Range manualRange = acceptedRange(PARAMS[PARAM_MANUAL_BPM]);
-    if (manual && (fitted < manualRange.lo || fitted > manualRange.hi))
-      throw UsageError("--loop needs a manual tempo of " + numberText(fitted, "%.3f") + " bpm, beyond " +
+    if (choice.manual && (choice.fittedTempo < manualRange.lo || choice.fittedTempo > manualRange.hi))
+      throw UsageError("--loop needs a manual tempo of " + numberText(choice.fittedTempo, "%.3f") + " bpm, beyond " +
                        numberText(manualRange.lo) + " to " + numberText(manualRange.hi));
-    setClockTempo(plan, manual, fitted);
-    chosen += ", " + std::string(manual ? "manual tempo " : "") + numberText(fitted, "%.6g") + " bpm";
-    if (fitted != tempo) chosen += " (asked " + numberText(tempo) + ")";
-  } else if (std::fabs(double(fit.frames) - fit.exactFrames) > 1e-4) {
-    chosen += "; no whole number of frames holds it, so the loop is " +
-              numberText(std::fabs(double(fit.frames) - fit.exactFrames) / o.fps * 1000, "%.1f") + " ms off";
+    setClockTempo(plan, choice.manual, choice.fittedTempo);
   }
-  plan.seconds = double(fit.frames) / o.fps;
-  plan.prerollSeconds = prerollBeats(repeat, -clock.beatOffset) * 60 / (speed * fitted);
+  plan.seconds = double(choice.fit.frames) / o.fps;
+  plan.prerollSeconds = prerollBeats(choice.repeat, -clock.beatOffset) * 60 / (speed * choice.fittedTempo);
   plan.bars = plan.seconds * plan.bpm / SECONDS_PER_BAR_AT_1_BPM;
   plan.lengthInBars = true;
-  const std::string span = !inBeats ? secondsText(repeatSeconds)
-                           : numberText(repeat.beats, "%.4g") + (repeat.beats == 1 ? " beat" : " beats");
-  plan.loopText = "loop: " + std::to_string(fit.repeats) + (fit.repeats == 1 ? " repeat" : " repeats") + " of " +
-                  span + " in " + std::to_string(fit.frames) + " frames at " + chosen +
-                  inputLoopText(fit, inputFrames) + loopNotes(repeat);
+  return choice;
+}
+
+// What --loop chose, as the tool says it.
+std::string loopText(const LoopChoice& c, int fps) {
+  if (c.kind == LoopChoice::Kind::Outro)
+    return "loop: the prompt ends with a fade-out that plays once and holds, so it cannot loop";
+  if (c.kind == LoopChoice::Kind::Frozen)
+    return c.inputFrames <= 1 ? "loop: frozen, every frame is the same"
+                              : "loop: frozen, the motion holds" + inputLoopText(c.fit, c.inputFrames);
+  std::string chosen = numberText(fps) + " fps";
+  if (c.inBeats) {
+    chosen += ", " + std::string(c.manual ? "manual tempo " : "") + numberText(c.fittedTempo, "%.6g") + " bpm";
+    if (c.fittedTempo != c.askedTempo) chosen += " (asked " + numberText(c.askedTempo) + ")";
+  } else if (std::fabs(double(c.fit.frames) - c.fit.exactFrames) > 1e-4) {
+    chosen += "; no whole number of frames holds it, so the loop is " +
+              numberText(std::fabs(double(c.fit.frames) - c.fit.exactFrames) / fps * 1000, "%.1f") + " ms off";
+  }
+  const std::string span = !c.inBeats ? secondsText(c.repeatSeconds)
+                           : numberText(c.repeat.beats, "%.4g") + (c.repeat.beats == 1 ? " beat" : " beats");
+  return "loop: " + std::to_string(c.fit.repeats) + (c.fit.repeats == 1 ? " repeat" : " repeats") + " of " + span +
+         " in " + std::to_string(c.fit.frames) + " frames at " + chosen + inputLoopText(c.fit, c.inputFrames) +
+         loopNotes(c.repeat);
 }
 
 // The frames of the --input video at the clip's frame rate, after which it starts again; 0
@@ -300,6 +341,8 @@ int inputLoopFrames(const RenderOptions& o) {
   if (o.inputPath.empty()) return 0;
   try {
     checkInputPath(o.inputPath);
+  } catch (const MissingFile&) {
+    throw;
   } catch (const UnreadableFile& e) {
     throw UsageError(e.what());
   }
@@ -313,7 +356,7 @@ void playSteadily(const RenderOptions& o, RenderPlan& plan) {
   plan.lengthInBars = o.length == RenderOptions::Length::Bars;
   plan.bars = o.bars;
   plan.seconds = plan.lengthInBars ? o.bars * SECONDS_PER_BAR_AT_1_BPM / o.bpm : o.seconds;
-  if (o.loop) fitLoop(o, plan, inputLoopFrames(o));
+  if (o.loop) plan.loopText = loopText(fitLoop(o, plan, inputLoopFrames(o)), o.fps);
 }
 
 }  // namespace
@@ -332,7 +375,6 @@ double RenderPlan::playedBeatsAt(double seconds) const {
 RenderPlan planRender(const RenderOptions& o) {
   RenderPlan plan;
   plan.settings = o.settings;
-  plan.passes = o.outKind == OutputKind::Gif ? 2 : 1;
   // A song's tempo is known once it is heard.
   if (o.audioPath.empty() || o.bpmGiven) checkFramesPerBar(o, o.bpm);
   if (o.audioPath.empty())

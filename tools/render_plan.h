@@ -1,6 +1,5 @@
 // What `kinetra render` decides before it draws a frame: the song the host follows, the tempo,
-// the clip's length and frames, what --loop fitted, and the passes over the clip. Made once from
-// the options, then only read.
+// the clip's length and frames, what --loop fitted. Made once from the options, then only read.
 #pragma once
 
 #include <optional>
@@ -36,9 +35,6 @@ struct RenderPlan {
   // For a prompt with section clauses over a song: the part of the prompt each of the song's
   // sections plays, from when; empty otherwise.
   std::vector<PromptChange> promptChanges;
-  // The rendering passes the outputs take: two for a GIF (its palette, then its frames), else
-  // one. A video that meets transparency late asks for one more (see FrameSink).
-  int passes = 1;
 
   // Every parameter's value as the settings leave it: the default where none is given.
   ParameterValues parameterValues() const;

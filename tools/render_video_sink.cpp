@@ -20,7 +20,8 @@ class VideoSink : public FrameSink {
         frames(plan.frames),
         codec(o.codec),
         followAlpha(o.codecFollowsAlpha),
-        passes(plan.passes),
+        // A GIF takes two: its palette, then its frames.
+        passes(o.codec == Codec::Gif ? 2 : 1),
         sound{o.codec == Codec::Gif ? "" : o.audioPath, o.audioStart, double(plan.frames) / o.fps} {
     std::string error;
     if (!makeDirectories(directoryOf(o.outPath), error) || !file.create(o.outPath, error))
@@ -30,7 +31,7 @@ class VideoSink : public FrameSink {
     const std::string palettePath = file.targetPath() + ".palette.png";
     removeStaleTemporaries(o.outPath);
     removeStaleTemporaries(palettePath);
-    if (passes == 2 && !palette.create(palettePath, error)) throw std::runtime_error(error);
+    if (codec == Codec::Gif && !palette.create(palettePath, error)) throw std::runtime_error(error);
   }
   ~VideoSink() override { writer.abort(); }
 

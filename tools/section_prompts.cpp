@@ -75,20 +75,17 @@ std::vector<PromptChange> followSections(const Program& program, const std::vect
   return sectionChanges(program, song, songStart);
 }
 
-namespace {
-
-uint32_t parameterIndex(HeadlessHost& host, const char* name) {
+uint32_t parameterNamed(HeadlessHost& host, Param p) {
+  const std::string name = PARAMS[p].name;
   const int index = host.parameterIndex(name);
-  if (index < 0) throw std::runtime_error(std::string("the plug-in has no parameter \"") + name + "\"");
+  if (index < 0) throw std::runtime_error("the plug-in has no parameter \"" + name + "\"");
   return uint32_t(index);
 }
 
-}  // namespace
-
 SectionPlayer::SectionPlayer(HeadlessHost& h, const std::vector<PromptChange>& list) : host(h), changes(list) {
   if (changes.empty()) return;
-  promptParameter = parameterIndex(host, "Prompt");
-  restartParameter = parameterIndex(host, "Restart");
+  promptParameter = parameterNamed(host, PARAM_PROMPT);
+  restartParameter = parameterNamed(host, PARAM_RESTART);
   if (!host.setTextParameter(promptParameter, changes.front().prompt.c_str()))
     throw std::runtime_error("the plug-in refused the prompt");
 }

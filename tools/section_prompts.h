@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "motion/program.h"
+#include "plugin/params.h"
 
 namespace knt {
 
 class HeadlessHost;
+
+// The index the plug-in gives parameter `p`, found by its name as a host finds it;
+// std::runtime_error when the plug-in has none of that name.
+uint32_t parameterNamed(HeadlessHost& host, Param p);
 
 // Where a section of the song begins (seconds into the song: its first bar) and what the song's
 // analysis calls it: "intro", "build", "drop", "breakdown", "outro", or a label of its own for a

@@ -1,14 +1,19 @@
 // The playground's host: the page plays a VJ host's part for one Kinetra instance, the same
 // plug-in code the module is built from, reached through plugMain. It owns the WebGL 2
 // context of the page's canvas and the input texture, and sends the time of each frame
-// (SET_TIME), which the plug-in's clock runs on. It sends no tempo of its own, so the plug-in
-// plays at its "Manual BPM", which the page sets (slider, tap tempo, address).
+// (SET_TIME), which the plug-in's clock runs on. On its own clock the page sends no tempo and
+// the plug-in plays at its "Manual BPM" (slider, tap tempo, address); while the page listens
+// to the microphone it reports the heard tempo and bar phase each frame (SET_BEATINFO), as a
+// host with a clock of its own does.
 //
-// A browser without WebGL 2 still reads prompts: the page then talks to a Kinetra object made
-// without GL, which compiles and describes exactly as a live instance does.
+// Until the picture is started, and in a browser without WebGL 2, the page talks to a
+// Kinetra object made without GL, which compiles and describes exactly as a live instance
+// does: "AI Read" answers as soon as the module is in, before any shader is built. Starting
+// the picture hands that object's settings to the live instance.
 //
 // The page calls the kntWeb* functions below (web/site/playground.js); every one answers
-// sensibly before kntWebStart or after it failed.
+// sensibly before kntWebStart or after it failed. Texts come in on the heap, never on the
+// WebAssembly stack, whatever their length.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -53,8 +58,8 @@ EM_JS(int, uploadPageSource, (GLuint texture), {
 
 struct WebHost {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  void* instance = nullptr;               // the live instance, when WebGL 2 is there
-  std::unique_ptr<Kinetra> withoutGl;     // else the object that reads prompts
+  void* instance = nullptr;               // the live instance, once the picture is started
+  std::unique_ptr<Kinetra> withoutGl;     // before that (or without WebGL 2), the reader
   FFGLTexture input;
   uint32_t inputWidth = 0, inputHeight = 0;
   std::string table;                      // the parameter table as JSON, made once
@@ -62,6 +67,13 @@ struct WebHost {
 WebHost g_host;
 
 FFMixed call(uint32_t code, FFMixed input) { return plugMain(code, input, g_host.instance); }
+
+// The object the page's settings go to while there is no live instance.
+Kinetra* reader() {
+  if (g_host.instance) return nullptr;
+  if (!g_host.withoutGl) g_host.withoutGl = std::make_unique<Kinetra>();
+  return g_host.withoutGl.get();
+}
 
 bool makeContext(const char* canvas) {
   EmscriptenWebGLContextAttributes attributes;
@@ -74,7 +86,12 @@ bool makeContext(const char* canvas) {
   attributes.depth = false;
   attributes.preserveDrawingBuffer = true;  // the last frame stays readable (at=, tests)
   g_host.context = emscripten_webgl_create_context(canvas, &attributes);
-  return g_host.context > 0 && emscripten_webgl_make_context_current(g_host.context) == EMSCRIPTEN_RESULT_SUCCESS;
+  if (g_host.context <= 0 || emscripten_webgl_make_context_current(g_host.context) != EMSCRIPTEN_RESULT_SUCCESS)
+    return false;
+  // WebGL answers a build's completion status only once this extension is enabled; the
+  // plug-in asks for it wherever the context names the extension.
+  emscripten_webgl_enable_extension(g_host.context, "KHR_parallel_shader_compile");
+  return true;
 }
 
 bool instantiate(int width, int height) {
@@ -84,6 +101,18 @@ bool instantiate(int width, int height) {
   if (made.UIntValue == FF_FAIL || made.PointerValue == nullptr) return false;
   g_host.instance = made.PointerValue;
   return true;
+}
+
+// The reader's prompt and settings, set on the live instance ("Preset" is a one-shot
+// selector and stays at rest).
+void handOverSettings(Kinetra& from) {
+  const char* text = from.GetTextParameter(PARAM_PROMPT, CFFGLPlugin::ReturnedText::Parameter);
+  SetParameterStruct prompt{PARAM_PROMPT, FFMixedFromPointer(text)};
+  call(FF_SET_PARAMETER, FFMixedFromPointer(&prompt));
+  for (uint32_t i = PARAM_PRESET + 1; i < PARAM_COUNT; ++i) {
+    SetParameterStruct value{i, FFMixedFromFloat(from.GetFloatParameter(i))};
+    call(FF_SET_PARAMETER, FFMixedFromPointer(&value));
+  }
 }
 
 // Appends `text` as a JSON string.
@@ -123,6 +152,7 @@ void appendParameter(std::string& out, const ParamDef& p, bool isPreset) {
   out += ",\"type\":\"" + std::string(typeName(p.type)) + "\"";
   out += ",\"default\":" + std::to_string(p.defaultValue);
   out += ",\"min\":" + std::to_string(p.shown.lo) + ",\"max\":" + std::to_string(p.shown.hi);
+  out += ",\"keptMin\":" + std::to_string(p.accepted.lo) + ",\"keptMax\":" + std::to_string(p.accepted.hi);
   out += ",\"meaning\":";
   appendJsonString(out, p.meaning);
   out += ",\"elements\":[";
@@ -135,7 +165,16 @@ void appendParameter(std::string& out, const ParamDef& p, bool isPreset) {
       out += ',';
       appendJsonString(out, preset.name);
     }
-  out += "]}";
+  out += "]";
+  if (isPreset) {
+    out += ",\"prompts\":[";
+    for (const Preset& preset : presets()) {
+      if (&preset != &presets().front()) out += ',';
+      appendJsonString(out, preset.prompt);
+    }
+    out += "]";
+  }
+  out += "}";
 }
 
 }  // namespace
@@ -145,43 +184,56 @@ using namespace knt;
 
 extern "C" {
 
-// Sets up the plug-in for a width x height output on the canvas named by the CSS selector
-// `canvas`. 1 when it draws; 0 when there is no WebGL 2 (or the effect cannot be made), after
-// which prompts are still read.
+// Starts the picture: the plug-in for a width x height output on the canvas named by the CSS
+// selector `canvas`, with the settings made so far. 1 when it draws; 0 when there is no
+// WebGL 2 (or the effect cannot be made), after which prompts are still read.
 EMSCRIPTEN_KEEPALIVE int kntWebStart(const char* canvas, int width, int height) {
-  if (makeContext(canvas) && instantiate(width, height)) return 1;
-  g_host.instance = nullptr;
-  g_host.withoutGl = std::make_unique<Kinetra>();
-  return 0;
+  if (g_host.instance) return 1;
+  Kinetra* settings = reader();
+  if (!makeContext(canvas) || !instantiate(width, height)) {
+    g_host.instance = nullptr;
+    return 0;
+  }
+  handOverSettings(*settings);
+  g_host.withoutGl.reset();
+  return 1;
 }
 
 // SET_PARAMETER with a number / a text. 1 when the plug-in took it.
 EMSCRIPTEN_KEEPALIVE int kntWebSetValue(uint32_t index, float value) {
-  if (g_host.withoutGl) return g_host.withoutGl->SetFloatParameter(index, value) == FF_SUCCESS;
+  if (Kinetra* r = reader()) return r->SetFloatParameter(index, value) == FF_SUCCESS;
   SetParameterStruct record{index, FFMixedFromFloat(value)};
   return call(FF_SET_PARAMETER, FFMixedFromPointer(&record)).UIntValue == FF_SUCCESS;
 }
 
 EMSCRIPTEN_KEEPALIVE int kntWebSetText(uint32_t index, const char* text) {
-  if (g_host.withoutGl) return g_host.withoutGl->SetTextParameter(index, text) == FF_SUCCESS;
+  if (Kinetra* r = reader()) return r->SetTextParameter(index, text) == FF_SUCCESS;
   SetParameterStruct record{index, FFMixedFromPointer(text)};
   return call(FF_SET_PARAMETER, FFMixedFromPointer(&record)).UIntValue == FF_SUCCESS;
 }
 
 // GET_PARAMETER as a number / as a text ("" when there is none).
 EMSCRIPTEN_KEEPALIVE float kntWebValue(uint32_t index) {
-  if (g_host.withoutGl) return g_host.withoutGl->GetFloatParameter(index);
+  if (Kinetra* r = reader()) return r->GetFloatParameter(index);
   return FFMixedToFloat(call(FF_GET_PARAMETER, FFMixedFromUInt(index)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kntWebText(uint32_t index) {
-  if (g_host.withoutGl) return g_host.withoutGl->GetTextParameter(index, CFFGLPlugin::ReturnedText::Parameter);
+  if (Kinetra* r = reader()) return r->GetTextParameter(index, CFFGLPlugin::ReturnedText::Parameter);
   const FFMixed text = call(FF_GET_PARAMETER, FFMixedFromUInt(index));
   return text.UIntValue == FF_FAIL || text.PointerValue == nullptr ? "" : static_cast<const char*>(text.PointerValue);
 }
 
-// The fifteen parameters as a JSON array: name, type, default, the control's range, meaning
-// and option elements.
+// SET_BEATINFO: the tempo and the phase of the current bar (0 at the bar line, towards 1), as
+// a host with a clock of its own reports them each frame. 1 when a live instance took them.
+EMSCRIPTEN_KEEPALIVE int kntWebBeat(float bpm, float barPhase) {
+  if (!g_host.instance) return 0;
+  BeatInfoStruct beat{bpm, barPhase};
+  return call(FF_SET_BEATINFO, FFMixedFromPointer(&beat)).UIntValue == FF_SUCCESS;
+}
+
+// The fifteen parameters as a JSON array: name, type, default, the control's range and the
+// range a value is kept in, meaning, option elements, and for "Preset" the presets' prompts.
 EMSCRIPTEN_KEEPALIVE const char* kntWebParameters() {
   if (g_host.table.empty()) {
     g_host.table = "[";

@@ -23,6 +23,7 @@ out vec4 fragColor;
 
 uniform sampler2D InputTexture;  // unit 0: the host's input
 uniform sampler2D LowTexture;    // unit 1: mipmapped low-resolution copy of the input
+uniform sampler2D HistoryTexture; // unit 2: the last output frame, output-sized (trails)
 uniform vec4 U[UNIFORM_VEC_COUNT];
 uniform int Flags;
 uniform int EdgeMode;            // 0 clamp, 1 mirror, 2 repeat, 3 transparent
@@ -320,6 +321,19 @@ vec4 zoomBlur(vec2 t, float ra, vec2 rdir) {
   return sum / wsum;
 }
 
+// A whip pan's motion blur: the mean of TAPS samples spread along the streak WHIP, centred on
+// t. Every tap is read through the edge mode, like any other sample.
+vec4 whipBlur(vec2 t, float ra, vec2 rdir) {
+  int n = clamp(int(TAPS), 2, 16);
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < 16; ++i) {
+    if (i >= n) break;
+    vec2 ti = t + WHIP * (float(i) / float(n - 1) - 0.5);
+    sum += has(L_SPLIT) && ra > 0.0 ? splitSample(ti, rdir) : tex(ti);
+  }
+  return sum / float(n);
+}
+
 vec4 blur(vec4 col, vec2 t) {
   float L = 6.0 * BLURAMT;
   vec4 b = low(t, L - LOWLOD);
@@ -488,7 +502,8 @@ void main() {
   float ra = RGBAMT + shift;
   vec2 rdir = vec2(cos(RGBANG), sin(RGBANG)) * ra;
   vec4 col;
-  if (on(F_ZBLUR)) col = zoomBlur(t, ra, rdir);
+  if (on(F_WHIP)) col = whipBlur(t, ra, rdir);
+  else if (on(F_ZBLUR)) col = zoomBlur(t, ra, rdir);
   else if (has(L_SPLIT) && ra > 0.00001) col = splitSample(t, rdir);
   else col = tex(t);
   if (on(F_BLUR)) col = blur(col, t);
@@ -499,12 +514,16 @@ void main() {
   if (on(F_POST)) col = post(col, s, r0);
 
   // Finish: premultiplied and in range, nothing where the tilted card was missed, then the
-  // border, the fade and the mix with the untouched input.
+  // border, the fade, the mix with the untouched input, the trails of the frames before
+  // (fading copies: the brighter of this frame and what is left of the last) and a held black,
+  // which is exact whatever came before it.
   col = clamp(col, 0.0, 1.0);
   col.rgb = min(col.rgb, vec3(col.a));
   if (!valid) col = vec4(0.0);
   if (EdgeMode == 3 && EDGEAA > 0.0) col *= borderFade(t);
   if (on(F_ALPHA)) col *= ALPHA;
   if (on(F_MIX)) col = mix(textureLod(InputTexture, s * MAXUV, 0.0), col, MIXAMT);
+  if (on(F_TRAILS)) col = max(col, textureLod(HistoryTexture, s, 0.0) * TRAILK - TRAILFLOOR);
+  if (on(F_BLACK)) col = vec4(0.0, 0.0, 0.0, col.a);
   fragColor = col;
 }

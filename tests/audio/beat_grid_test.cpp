@@ -194,27 +194,6 @@ TEST(BeatGrid, DoublesTheTempoFromHalfBeats) {
   for (const Case& c : cases) EXPECT_EQ(halfwayAsStrong(c.on, c.halfway), c.halved);
 }
 
-TEST(BeatGrid, DownbeatTakesTheStrongestBass) {
-  struct Case {
-    std::vector<float> strengths;
-    int downbeat;
-  };
-  const Case cases[] = {
-      {{5, 1, 1, 1, 5, 1, 1, 1, 5, 1}, 0},
-      {{1, 1, 5, 1, 1, 1, 5, 1, 1, 1, 5}, 2},
-      {{1, 2, 2, 6, 1, 2, 2, 6, 1, 2, 2, 6}, 3},
-      {{0, 3, 1, 2, 0, 3, 1, 2}, 1},
-      // One loud accident on beat 3 does not move the bar.
-      {{4, 1, 50, 1, 4, 1, 1, 1, 4, 1, 1, 1, 4, 1, 1, 1}, 0},
-      // The song starts with a pick-up beat: the bar starts on the second beat.
-      {{1, 6, 1, 2, 1, 6, 1, 2, 1, 6, 1, 2}, 1},
-      {{1, 1, 1, 1, 1, 1, 1, 1}, 0},  // no accent: the first beat
-      {{}, 0},
-      {{0, 2}, 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(chooseDownbeat(c.strengths), c.downbeat);
-}
-
 TEST(BeatGrid, TempoAndConfidence) {
   const std::vector<double> steady = beatTimes(128, 0, 20);
   EXPECT_NEAR(gridTempo(steady), 128, 1e-9);

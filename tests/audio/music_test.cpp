@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,49 @@ TEST(Music, SoundsWithoutABeat) {
   }
 }
 
+// Songs whose sixteenths ring as loud as their beats, over a pad that never stops: onsets
+// fall between the beats, on the notes of the rhythm, yet the beat is plain to hear.
+TEST(Music, BusyRhythmsHaveABeat) {
+  using namespace material;
+  for (double bpm : {112.0, 128.0, 140.0}) {
+    const std::vector<double> beats = beatTimes(bpm, 0.5, 40);
+    std::vector<float> s(size_t(40 * RATE), 0.0f);
+    std::mt19937 random(3);
+    for (double t : beats) {
+      addTone(s, RATE, t, 150, 45, 0.03, 0.12, 1.0);  // kick
+      for (int sixteenth = 0; sixteenth < 4; ++sixteenth)
+        addNoise(s, RATE, t + sixteenth * 15 / bpm, 0.03, 0.5, true, random);
+    }
+    for (size_t i = 0; i < s.size(); ++i)  // a pad with a slow vibrato
+      s[i] += float(0.15 * std::sin(2 * PI * 220 * (double(i) / RATE + 0.002 * std::sin(2 * PI * 5 * double(i) / RATE))));
+    const BeatAnalysis a = analyse(s);
+    EXPECT_NEAR(a.bpm, bpm, 0.05);
+    EXPECT_GE(fMeasure(a.grid.beats, beats), 0.95) << bpm;
+  }
+}
+
+// A half-time groove at 87 bpm, the snare on 3 of each bar, hats on the eighths: a listener
+// taps 87, not the 43.5 of its snare.
+TEST(Music, HalfTimeWithTheSnareOnThree) {
+  using namespace material;
+  const std::vector<double> beats = beatTimes(87, 0.5, 40);
+  std::vector<float> s(size_t(40 * RATE), 0.0f);
+  std::mt19937 random(4);
+  for (size_t i = 0; i < beats.size(); ++i) {
+    const double t = beats[i];
+    if (i % 4 == 0) addTone(s, RATE, t, 150, 45, 0.03, 0.15, 0.8);  // kick on 1
+    if (i % 4 == 2) {                                               // snare on 3
+      addNoise(s, RATE, t, 0.1, 0.4, false, random);
+      addTone(s, RATE, t, 190, 190, 1, 0.05, 0.25);
+    }
+    addNoise(s, RATE, t, 0.02, 0.15, true, random);  // hats on the eighths
+    addNoise(s, RATE, t + 30 / 87.0, 0.02, 0.12, true, random);
+  }
+  const BeatAnalysis a = analyse(s);
+  EXPECT_NEAR(a.bpm, 87, 0.05);
+  EXPECT_GE(fMeasure(a.grid.beats, beats), 0.95);
+}
+
 // Twenty seconds of noise, then a song: the grid follows the song and says so.
 TEST(Music, ABeatInPartOfTheRecording) {
   MadeSong song = madeSongs()[0];
@@ -141,6 +186,61 @@ TEST(Music, ABeatInPartOfTheRecording) {
   EXPECT_GE(a.grid.beats.front(), 19.9);
   EXPECT_GE(fMeasure(a.grid.beats, song.beats), 0.95);
   EXPECT_GE(fMeasure(downbeatsOf(a.grid), song.downbeats), 0.9);
+}
+
+// A steady track reads at its exact tempo, to the hundredth of a bpm a DJ sees, over the
+// whole song and in every entry of its tempo map: the grid is one line through all its beats.
+TEST(Music, ExactTempo) {
+  for (double bpm : {128.0, 174.0, 93.0}) {
+    const BeatAnalysis a = analyse(synthesize(Groove::DrumLoop, beatTimes(bpm, 0.5, 90), RATE, 90));
+    EXPECT_NEAR(a.bpm, bpm, 0.005) << bpm;
+    for (const TempoChange& t : a.tempos) EXPECT_NEAR(t.bpm, bpm, 0.005) << bpm << " from " << t.time;
+    const std::vector<double> truth = beatTimes(bpm, 0.5, 90);
+    double worst = 0;
+    for (double beat : a.grid.beats) {
+      const auto near = std::lower_bound(truth.begin(), truth.end(), beat - 30 / bpm);
+      if (near != truth.end()) worst = std::max(worst, std::fabs(*near - beat));
+    }
+    EXPECT_LT(worst, 0.012) << bpm;  // two of the tracker's steps
+  }
+}
+
+// Two songs mixed, each at its own tempo and beat phase, joined end to end or crossfaded over
+// eight seconds: the grid follows each song's beats and the tempo map has both tempos.
+TEST(Music, MixesFollowEachSong) {
+  for (double crossfade : {0.0, 8.0}) {
+    const double join = 30, end = 60;
+    const std::vector<double> first = beatTimes(126, 0.5, join + crossfade / 2);
+    const std::vector<double> second = beatTimes(132, join - crossfade / 2 + 0.21, end);
+    std::vector<float> a = synthesize(Groove::DrumLoop, beatTimes(126, 0.5, join + crossfade), RATE, join + crossfade);
+    // The second song's off-beat rings louder than its kick, as a techno track's open hats do.
+    std::vector<float> b = synthesize(Groove::DrumLoop, beatTimes(132, 0.21, end), RATE, end - join + crossfade, 2);
+    std::mt19937 random(5);
+    for (double t : beatTimes(132, 0.21 + 30 / 132.0, end - join + crossfade))
+      material::addNoise(b, RATE, t, 0.06, 0.6, true, random);
+    std::vector<float> mix(size_t(end * RATE), 0.0f);
+    const size_t fadeFrom = size_t((join - crossfade / 2) * RATE), fadeTo = size_t((join + crossfade / 2) * RATE);
+    for (size_t i = 0; i < mix.size(); ++i) {
+      const double in = fadeTo > fadeFrom ? std::clamp(double(i - std::min(i, fadeFrom)) / double(fadeTo - fadeFrom), 0.0, 1.0)
+                                          : (i >= fadeFrom ? 1.0 : 0.0);
+      const size_t j = i - std::min(i, fadeFrom);
+      mix[i] = float((i < a.size() ? a[i] : 0.0f) * (1 - in) + (i >= fadeFrom && j < b.size() ? b[j] : 0.0f) * in);
+    }
+    std::vector<double> truth = first;
+    for (double t : second)
+      if (t >= join) truth.push_back(t);
+    truth.erase(std::remove_if(truth.begin(), truth.end(),
+                               [&](double t) { return t > join - crossfade / 2 && t < join + crossfade / 2; }),
+                truth.end());
+    const BeatAnalysis an = analyse(mix);
+    std::vector<double> found;
+    for (double t : an.grid.beats)
+      if (t <= join - crossfade / 2 || t >= join + crossfade / 2) found.push_back(t);
+    EXPECT_GE(fMeasure(found, truth), 0.9) << crossfade;
+    ASSERT_EQ(an.tempos.size(), 2u) << crossfade;
+    EXPECT_NEAR(an.tempos[0].bpm, 126, 0.1);
+    EXPECT_NEAR(an.tempos[1].bpm, 132, 0.1);
+  }
 }
 
 TEST(Music, TheTempoRangeChoosesTheOctave) {
@@ -166,6 +266,10 @@ TEST(Music, SectionLabels) {
       {{{8, 0.3, 0}, {8, 0.5, 0, 2}, {16, 1, 1}, {8, 0.3, 0}, {16, 1, 1}, {8, 0.4, 1}},
        {"intro", "build", "drop", "breakdown", "drop", "outro"}},
       {{{16, 1, 1}}, {"section"}},
+      // A kick on every beat throughout, the level moving within 5 dB: one steady song, with
+      // neither drop nor breakdown.
+      {{{16, 1, 1}, {12, 0.6, 1}, {16, 1, 1}, {12, 0.6, 1}, {16, 1, 1}},
+       {"section", "section", "section", "section", "section"}},
   };
   for (const Case& c : cases) {
     std::vector<BarSound> bars;

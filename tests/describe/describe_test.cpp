@@ -127,18 +127,18 @@ TEST(DescribeOp, OneStepTexts) {
       {"scroll up", with(Kind::Scroll, [](Op& o) { o.dirY = 1; }), "Scroll up", "Cuộn lên"},
       {"spin 2 turns in 8 beats",
        with(Kind::Spin, [](Op& o) { o.value = 2; o.valueUnit = Unit::Turns; o.periodBeats = 8; o.sync = true; }),
-       "Spin · 1 cycle / 1 bar", "Xoay tròn · 1 vòng / 1 ô nhịp"},
+       "Spin CW · 1 cycle / 1 bar", "Xoay tròn theo chiều kim · 1 vòng / 1 ô nhịp"},
       {"spin CCW 2 turns in 8 beats keeps the sense",
        with(Kind::Spin, [](Op& o) { o.sign = 1; o.value = 2; o.valueUnit = Unit::Turns; o.periodBeats = 8; o.sync = true; }),
        "Spin CCW · 1 cycle / 1 bar", "Xoay tròn ngược chiều kim · 1 vòng / 1 ô nhịp"},
       {"spin 2 turns without a period keeps the turns",
        with(Kind::Spin, [](Op& o) { o.value = 2; o.valueUnit = Unit::Turns; }),
-       "Spin 2 turn", "Xoay tròn 2 vòng"},
+       "Spin CW 2 turn", "Xoay tròn theo chiều kim 2 vòng"},
       {"rotate CCW 90 degrees over 2 beats",
        with(Kind::Rotate, [](Op& o) { o.sign = 1; o.value = 90; o.valueUnit = Unit::Deg; o.durBeats = 2; }),
        "Rotate CCW 90° · over 2 beats", "Xoay ngược chiều kim 90° · trong 2 nhịp"},
       {"rotate on a period", with(Kind::Rotate, [](Op& o) { o.sync = true; o.periodBeats = 8; o.rate = 2; }),
-       "Rotate · 1 cycle / 1 bar (fast)", "Xoay · 1 vòng / 1 ô nhịp (nhanh)"},
+       "Rotate CW · 1 cycle / 1 bar (fast)", "Xoay theo chiều kim · 1 vòng / 1 ô nhịp (nhanh)"},
       {"sway on a seconds period", with(Kind::Sway, [](Op& o) { o.sync = true; o.periodSeconds = 2; }),
        "Sway · every 2s", "Lắc lư · mỗi 2s"},
       {"sway back and forth", with(Kind::Sway, [](Op& o) { o.pingPong = true; }),
@@ -188,6 +188,33 @@ TEST(DescribeOp, OneStepTexts) {
   for (const OpCase& c : cases) {
     EXPECT_EQ(en(oneOp(c.op)), c.english) << c.what;
     EXPECT_EQ(vi(oneOp(c.op)), c.vietnamese) << c.what;
+  }
+}
+
+// The effects of the picture itself, in the three languages.
+TEST(DescribeOp, PictureEffects) {
+  const struct {
+    const char* name;
+    Op op;
+    const char *english, *vietnamese, *plainText;
+  } cases[] = {
+      {"trails", makeOp(Kind::Trails), "Trails", "Vệt bóng mờ", "Vet bong mo"},
+      {"freeze on beat 4", with(Kind::Freeze, [](Op& o) { o.sync = true; o.mask = beatBit(4); }),
+       "Freeze frame · beats 4", "Đứng hình · nhịp 4", "Dung hinh - nhip 4"},
+      {"held black", makeOp(Kind::Black), "Black screen", "Màn đen", "Man den"},
+      {"whip pan left on the 1", with(Kind::Whip, [](Op& o) { o.dirX = -1; o.sync = true; o.mask = beatBit(1); }),
+       "Whip pan left · beat 1 of each bar", "Lia máy nhanh sang trái · nhịp 1 mỗi ô",
+       "Lia may nhanh sang trai - nhip 1 moi o"},
+      {"whip pan without direction", makeOp(Kind::Whip), "Whip pan right", "Lia máy nhanh sang phải",
+       "Lia may nhanh sang phai"},
+      {"speed ramp up", with(Kind::Ramp, [](Op& o) { o.sign = 1; }), "Speed ramp up", "Tăng tốc dần", "Tang toc dan"},
+      {"speed ramp down", with(Kind::Ramp, [](Op& o) { o.sign = -1; }), "Speed ramp down", "Giảm tốc dần",
+       "Giam toc dan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(en(oneOp(c.op)), c.english) << c.name;
+    EXPECT_EQ(vi(oneOp(c.op)), c.vietnamese) << c.name;
+    EXPECT_EQ(plain(oneOp(c.op)), c.plainText) << c.name;
   }
 }
 
@@ -485,7 +512,7 @@ TEST(DescribePrompts, ParsedPrompts) {
     const char* english;
   } cases[] = {
       {"zoom đập theo nhịp", "Zoom in · on every beat"},
-      {"xoay tròn 1 vòng mỗi 4 ô nhịp", "Spin · 1 cycle / 4 bars"},
+      {"xoay tròn 1 vòng mỗi 4 ô nhịp", "Spin CW · 1 cycle / 4 bars"},
       {"zoom vào 2 ô nhịp rồi zoom ra 2 ô nhịp", "[1] 2 bars: Zoom in → [2] 2 bars: Zoom out"},
       {"abc xyz", "Not understood: “abc”, “xyz” — try: zoom on beat, sway, slow spin…"},
       {"", "No motion yet — type e.g. pulse zoom on beat, gentle sway"},

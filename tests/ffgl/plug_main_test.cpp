@@ -179,7 +179,8 @@ TEST_F(PlugMain, ParameterTableAsDeclared) {
   };
   const Row rows[] = {
       {"Amount", FF_TYPE_STANDARD, 150.0f, 0.0f, 200.0f, 1, {}},  // true default, not clamped
-      {"Mode", FF_TYPE_OPTION, 1.0f, 0.0f, 1.0f, 1, {{"Soft", 0.0f}, {"Hard", 1.0f}, {"Wild", 2.0f}}},
+      // An option's range spans its elements, for hosts that draw it as a slider.
+      {"Mode", FF_TYPE_OPTION, 1.0f, 0.0f, 2.0f, 1, {{"Soft", 0.0f}, {"Hard", 1.0f}, {"Wild", 2.0f}}},
       {"Enabled", FF_TYPE_BOOLEAN, 1.0f, 0.0f, 1.0f, 1, {}},
       {"Trigger", FF_TYPE_EVENT, 0.0f, 0.0f, 1.0f, 1, {}},
       {"Caption", FF_TYPE_TEXT, 0.0f, 0.0f, 1.0f, 1, {}},
@@ -702,6 +703,19 @@ TEST_F(PlugMain, HostReportsReachTheInstance) {
   EXPECT_EQ(result(callWith(FF_SET_TIME, &seconds, instance)), FF_SUCCESS);
   const double notANumber = std::nan("");
   EXPECT_EQ(result(callWith(FF_SET_TIME, &notANumber, instance)), FF_FAIL);
+  // A host that passes the double itself where its address belongs, and a time in memory that
+  // cannot be read: refused without a read that could fault; the last time stays.
+  static_assert(sizeof(FFMixed) == sizeof(double), "a 64-bit host's argument holds a double");
+  for (double byValue : {12.0, 3600.0, 1.0 / 60, -5.0, 1e300, 0.0}) {
+    FFMixed passed;
+    std::memcpy(&passed, &byValue, sizeof byValue);
+    EXPECT_EQ(result(call(FF_SET_TIME, passed, instance)), FF_FAIL) << byValue;
+  }
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  void* unreadable = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(unreadable, MAP_FAILED);
+  EXPECT_EQ(result(callWith(FF_SET_TIME, unreadable, instance)), FF_FAIL);
+  munmap(unreadable, page);
   EXPECT_EQ(plugin->GetHostTime(), 12.5);
 
   const BeatInfoStruct beat{128.0f, 0.25f};

@@ -105,7 +105,7 @@ TEST_F(EffectShader, AllFourShadersBuildWithTheirUniforms) {
     EXPECT_TRUE(shader.Compile(SHADER_VERTEX, fragment)) << "the compiler's log is on stderr";
     shader.FreeGLResources();
   }
-  for (const char* name : {"U", "Flags", "EdgeMode", "InputTexture", "LowTexture"})
+  for (const char* name : {"U", "Flags", "EdgeMode", "InputTexture", "LowTexture", "HistoryTexture"})
     EXPECT_GE(glGetUniformLocation(h->effectProgram, name), 0) << name;
   for (const char* name : {"InputTexture", "MaxUV", "Step"})
     EXPECT_GE(glGetUniformLocation(h->boxProgram, name), 0) << name;
@@ -528,6 +528,62 @@ TEST_F(EffectShader, BoxFilterAveragesNineSamples) {
   const Image out = h->box(dot, 1, 1, 1.0f / 3, 1.0f / 3);
   ASSERT_EQ(out.width, 1);
   EXPECT_LE(maxDiff(get(out, 0, 0), {28, 28, 28, 255}), 1);
+}
+
+// A whip pan's streak smears the picture along its direction only, and every tap goes through
+// the edge mode: outside the picture the transparent mode reads nothing, the others read what
+// they always read there.
+TEST_F(EffectShader, WhipBlurFollowsItsDirectionAndTheEdgeMode) {
+  constexpr int W = 64, H = 48;
+  Image columns = solid(W, H, {0, 0, 0, 255});  // a white band, columns 24 to 39
+  Image rows = solid(W, H, {0, 0, 0, 255});     // a white band, rows 16 to 31
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (x >= 24 && x < 40) put(columns, x, y, {255, 255, 255, 255});
+      if (y >= 16 && y < 32) put(rows, x, y, {255, 255, 255, 255});
+    }
+  State whip;
+  whip.whipX = 0.125f;  // an eight-pixel streak across
+  const Image across = h->effect(columns, whip, W, H, 1);
+  // Inside the band and far from it nothing changes; at its edges the band is smeared.
+  EXPECT_EQ(get(across, 32, 20).r, 255);
+  EXPECT_EQ(get(across, 4, 20).r, 0);
+  EXPECT_GT(get(across, 22, 20).r, 40);
+  EXPECT_LT(get(across, 22, 20).r, 215);
+  EXPECT_EQ(get(across, 22, 20).r, get(across, 22, 40).r);  // the same on every row
+  // Along the streak a band of rows stays as it is.
+  const Image along = h->effect(rows, whip, W, H, 1);
+  int worst = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) worst = std::max(worst, maxDiff(get(along, x, y), get(rows, x, y)));
+  EXPECT_LE(worst, 1);
+
+  // At the left border, half the taps lie outside the picture.
+  const Image white = solid(W, H, {255, 255, 255, 255});
+  EXPECT_EQ(get(h->effect(white, whip, W, H, 0), 0, 20).a, 255);  // clamp
+  EXPECT_EQ(get(h->effect(white, whip, W, H, 1), 0, 20).a, 255);  // mirror
+  EXPECT_EQ(get(h->effect(white, whip, W, H, 2), 0, 20).a, 255);  // repeat
+  const Rgba edge = get(h->effect(white, whip, W, H, 3), 0, 20);  // transparent
+  EXPECT_GT(edge.a, 64);
+  EXPECT_LT(edge.a, 192);
+  EXPECT_EQ(edge.r, edge.a);  // premultiplied white, nothing from beyond the picture
+}
+
+// A held black is (0, 0, 0) with the picture's alpha, whatever the other stages did.
+TEST_F(EffectShader, HeldBlackIsExactBlackKeepingAlpha) {
+  Image card = makeTestCard(32, 24);
+  put(card, 3, 3, {60, 30, 90, 128});
+  State s;
+  s.black = 1;
+  s.brightness = 0.5f;
+  s.flash = 1;
+  const Image out = h->effect(card, s, 32, 24, 1);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const Rgba c = get(out, x, y);
+      ASSERT_EQ(c.r + c.g + c.b, 0) << x << "," << y;
+      ASSERT_EQ(c.a, get(card, x, y).a) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ const std::vector<std::string> ODD_PROMPTS = {
     "wave, ripple, swirl, bulge, wobble, heat haze",
     "tilt 120 degrees, flip, card spin",
     "zoom blur on beat, pixelate, invert, gray, tint red, blackout on beat 4",
+    "vệt bóng mờ, lia máy nhanh on the 1, tắt hình nhịp 4, tăng tốc dần, xoay",
     "no zoom, blorp, 1000%, speed x16 strobe",
     "",
 };
@@ -114,7 +115,7 @@ TEST_F(EffectVariant, WidestAndNarrowestFramesMatch) {
   all.u[SINR.vec][SINR.comp] = 0;
   all.u[TILTD.vec][TILTD.comp] = 2;
   all.u[TILT_N.vec][TILT_N.comp + 2] = 1;
-  all.flags = (1 << 24) - 1;
+  all.flags = (F_BLACK - 1);  // every stage but the held black, which would hide the others
   const Uniforms none = [&] {
     Uniforms u;
     u.u[RES.vec][RES.comp] = W;

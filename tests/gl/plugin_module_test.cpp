@@ -76,9 +76,9 @@ TEST_F(KinetraModule, ShowsItsParameterTable) {
                             FF_TYPE_OPTION, FF_TYPE_STANDARD, FF_TYPE_STANDARD, FF_TYPE_STANDARD, FF_TYPE_OPTION,
                             FF_TYPE_STANDARD, FF_TYPE_EVENT,  FF_TYPE_BOOLEAN,  FF_TYPE_OPTION,   FF_TYPE_OPTION};
   const float defaults[] = {0, 0, 0, 100, 2, 0, 120, 0, 0.25f, 0, 1, 0, 0, 0, 0};
-  const float ranges[][2] = {{0, 1}, {0, 1}, {0, 1}, {0, 200}, {0, 1}, {0, 1}, {40, 240}, {-1, 1},
-                             {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}};
-  const uint32_t elementCounts[] = {0, 0, 31, 0, 5, 2, 0, 0, 0, 5, 0, 0, 0, 3, 3};
+  const float ranges[][2] = {{0, 1}, {0, 1}, {0, 33}, {0, 200}, {0, 4}, {0, 1}, {40, 240}, {-1, 1},
+                             {0, 1}, {0, 4}, {0, 1}, {0, 1}, {0, 1}, {0, 2}, {0, 2}};
+  const uint32_t elementCounts[] = {0, 0, 34, 0, 5, 2, 0, 0, 0, 5, 0, 0, 0, 3, 3};
   for (uint32_t i = 0; i < 15; ++i) {
     EXPECT_EQ(host.parameterName(i), names[i]);
     EXPECT_EQ(host.parameterType(i), types[i]) << names[i];

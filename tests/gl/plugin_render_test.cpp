@@ -398,5 +398,138 @@ TEST_F(PluginRender, ShadersBuiltForTheProgramDrawTheGeneralShadersFrames) {
   for (size_t f = 0; f < general.size(); ++f) ASSERT_EQ(general[f].pixels, special[f].pixels) << "frame " << f;
 }
 
+// Every pixel black, with the alpha of `like`'s pixel.
+bool exactBlack(const Image& img, const Image& like) {
+  for (size_t i = 0; i < img.pixels.size(); i += 4)
+    if (img.pixels[i] || img.pixels[i + 1] || img.pixels[i + 2] || img.pixels[i + 3] != like.pixels[i + 3]) return false;
+  return true;
+}
+
+// The frames below run at 30 fps from 0 s: the host's clock moves on one frame at a time, as
+// in a show (a jump of seconds would read as a stall).
+TEST_F(PluginRender, AHeldBlackIsExactBlackForItsSpanAndNoLonger) {
+  start();
+  // At 120 bpm the black step is beats 4 to 6 of each 6-beat cycle: 2 s to 3 s, 5 s to 6 s.
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "giữ nguyên 4 nhịp rồi màn đen 2 nhịp"));
+  Image card = makeTestCard(W, H);
+  card.at(3, 3)[3] = 128;  // a half-transparent pixel keeps its alpha
+  card.at(3, 3)[0] = card.at(3, 3)[1] = card.at(3, 3)[2] = 100;
+  for (int f = 0; f <= 200; ++f) {
+    const Image out = frame(card, f / 30.0);
+    if (f % 30 == 0) continue;  // on a beat line: the grid decides, whichever frame it falls in
+    const int beat = (2 * f / 30) % 6;
+    const bool black = beat >= 4;
+    EXPECT_EQ(exactBlack(out, card), black) << "frame " << f;
+    if (!black) {
+      EXPECT_LE(maxDifference(out, card), 1) << "frame " << f;
+    }
+  }
+}
+
+TEST_F(PluginRender, FreezeHoldsThePictureWhileTheInputChanges) {
+  start();
+  // Beat 4 of each bar at 120 bpm: 1.5 s to 2 s, 3.5 s to 4 s.
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "đứng hình nhịp 4"));
+  auto input = [](int f) { return markedCard(W, H, 4 + f % 88, 10 + f % 30); };
+  std::vector<Image> out;
+  for (int f = 0; f <= 125; ++f) out.push_back(frame(input(f), f / 30.0));
+  for (int f : {40, 44, 61, 70, 104, 121})
+    EXPECT_LE(maxDifference(out[f], input(f)), 1) << "frame " << f << " plays";
+  // The hold starts with the picture of its first frame (45 or 46, as the grid falls) and
+  // keeps it to its end; the next hold takes a picture of its own.
+  EXPECT_TRUE(maxDifference(out[46], input(45)) <= 1 || maxDifference(out[46], input(46)) <= 1);
+  for (int f = 47; f < 60; ++f) EXPECT_EQ(out[f].pixels, out[46].pixels) << "frame " << f;
+  for (int f = 107; f < 120; ++f) EXPECT_EQ(out[f].pixels, out[106].pixels) << "frame " << f;
+  EXPECT_GT(maxDifference(out[106], out[46]), 100);
+}
+
+TEST_F(PluginRender, APromptChangeAndRestartStartTheHistoryClean) {
+  start();
+  ASSERT_TRUE(host.setParameter(PARAM_SMOOTH, 0));
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "đóng băng khung hình"));  // holds for ever
+  const Image a = markedCard(W, H, 20, 20), b = markedCard(W, H, 50, 30), c = markedCard(W, H, 70, 10);
+  int f = 0;
+  auto next = [&](const Image& input) { return frame(input, f++ / 30.0); };
+  EXPECT_LE(maxDifference(next(a), a), 1);
+  EXPECT_LE(maxDifference(next(b), a), 1);
+  ASSERT_TRUE(host.setParameter(PARAM_RESTART, 1));
+  EXPECT_LE(maxDifference(next(b), b), 1);  // restarted: a new picture
+  EXPECT_LE(maxDifference(next(c), b), 1);
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "freeze frame"));  // the same program, a new prompt
+  EXPECT_LE(maxDifference(next(c), c), 1);
+  EXPECT_LE(maxDifference(next(a), c), 1);
+}
+
+TEST_F(PluginRender, TrailsFadeByTheClockWhateverTheFrameRate) {
+  // A white dot until 0.5 s, then nothing: what it leaves fades as exp(-(t - 0.5) / 0.35 s),
+  // at 30 fps as at 60 fps, down to nothing.
+  auto render = [&](int fps) {
+    start();
+    EXPECT_TRUE(host.setTextParameter(PARAM_PROMPT, "vệt bóng mờ"));
+    std::vector<int> tenths;  // the dot's red at 0.0 s, 0.1 s, ... 3.0 s
+    for (int f = 0; f <= 3 * fps; ++f) {
+      const double t = double(f) / fps;
+      const Image out = frame(f <= fps / 2 ? markedCard(W, H, 48, 27) : markedCard(W, H, -9, -9), t);
+      if (f % (fps / 10) == 0) tenths.push_back(out.at(48, 27)[0]);
+    }
+    EXPECT_EQ(kinetra->historyBytes(), 2u * W * H * 8u);  // two half-float frames of the output's size
+    host.deinstantiate();
+    return tenths;
+  };
+  const std::vector<int> at30 = render(30), at60 = render(60);
+  ASSERT_EQ(at30.size(), 31u);
+  ASSERT_EQ(at60.size(), 31u);
+  for (size_t i = 0; i < at30.size(); ++i) {
+    const double t = 0.1 * i;
+    const double want = t <= 0.5 ? 255 : 255 * std::exp(-(t - 0.5) / 0.35);
+    EXPECT_NEAR(at30[i], want, 3) << t;
+    EXPECT_NEAR(at60[i], at30[i], 3) << t;
+  }
+  EXPECT_EQ(at30.back(), 0);
+  EXPECT_EQ(at60.back(), 0);
+}
+
+TEST_F(PluginRender, TheHistoryLivesOnlyWhileTheProgramNeedsIt) {
+  start();
+  ASSERT_TRUE(host.setParameter(PARAM_SMOOTH, 0));
+  const Image card = makeTestCard(W, H);
+  frame(card, 0);
+  EXPECT_EQ(kinetra->historyBytes(), 0u);
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "echo, xoay chậm"));
+  frame(card, 0.1);
+  EXPECT_GT(kinetra->historyBytes(), 0u);
+  ASSERT_TRUE(host.setTextParameter(PARAM_PROMPT, "xoay chậm"));
+  frame(card, 0.2);  // still fading out
+  frame(card, 0.3);
+  EXPECT_EQ(kinetra->historyBytes(), 0u);
+}
+
+// A host may resize the output on any frame: the history follows the size, forgetting the
+// frames it held, and a size it cannot make leaves nothing behind.
+TEST_F(PluginRender, TheHistoryFollowsTheOutputsSize) {
+  FrameHistory history;
+  const FFGLFramebufferBindings host = FFGLFramebufferBindings::Current();
+  ASSERT_TRUE(history.ensure(64, 36, true));
+  EXPECT_EQ(history.bytes(), 2u * 64 * 36 * 8);  // trails: two half-float frames
+  EXPECT_FALSE(history.hasFrame());
+  history.beginFrame();
+  history.finishFrame(host);
+  EXPECT_TRUE(history.hasFrame());
+  ASSERT_TRUE(history.ensure(64, 36, true));  // the same size keeps what it holds
+  EXPECT_TRUE(history.hasFrame());
+  ASSERT_TRUE(history.ensure(32, 18, true));
+  EXPECT_FALSE(history.hasFrame());
+  EXPECT_EQ(history.bytes(), 2u * 32 * 18 * 8);
+  ASSERT_TRUE(history.ensure(32, 18, false));  // a freeze alone: one 8-bit frame
+  EXPECT_EQ(history.bytes(), 32u * 18 * 4);
+  history.beginFrame();
+  history.finishFrame(host);
+  EXPECT_TRUE(history.hasFrame());
+  EXPECT_FALSE(history.ensure(0, 18, false));
+  EXPECT_EQ(history.bytes(), 0u);
+  history.release();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace knt

@@ -232,6 +232,12 @@ TEST_F(KinetraHostAbuse, ReportsOutsideTheirRangesAreHarmless) {
   for (double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     EXPECT_EQ(host.with(FF_SET_TIME, &seconds, instance), FF_FAIL);
   }
+  // The time passed as the double itself, as some hosts send it: refused, never read.
+  for (double seconds : {3.0, 3600.0, 0.25, 0.0}) {
+    FFMixed byValue;
+    std::memcpy(&byValue, &seconds, sizeof seconds);
+    EXPECT_EQ(host.call(FF_SET_TIME, byValue, instance).UIntValue, FF_FAIL) << seconds;
+  }
   const HostInfoStruct nulls{nullptr, nullptr};
   EXPECT_EQ(host.with(FF_SET_HOSTINFO, &nulls, instance), FF_SUCCESS);
   const FFGLViewportStruct empty{0, 0, 0, 0};
@@ -242,6 +248,39 @@ TEST_F(KinetraHostAbuse, ReportsOutsideTheirRangesAreHarmless) {
   EXPECT_EQ(std::string(text, 4), "xxxx");
   ParamEventsQueryStruct noRoom{0, nullptr};
   EXPECT_EQ(host.with(FF_GET_PARAMETER_EVENTS, &noRoom, instance), FF_SUCCESS);
+  EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
+}
+
+// A host that draws every number as a slider over GET_RANGE, and one that ignores ranges and
+// sends every number from 0 to 1.
+TEST_F(KinetraHostAbuse, HostsThatDrawEveryNumberAsASliderReachEveryValue) {
+  void* instance = host.instantiate();
+  ASSERT_NE(instance, nullptr);
+  // An option's range spans its elements: a slider over it reaches the last one.
+  const float lastPreset = float(presets().size());
+  const struct { uint32_t index; float max; float sent; float stored; } options[] = {
+      {PARAM_PRESET, lastPreset, 0, 0}, {PARAM_SPEED, 4, 3.6f, 4}, {PARAM_SYNC, 1, 0.7f, 1},
+      {PARAM_EDGES, 4, 2.8f, 3}, {PARAM_QUALITY, 2, 2, 2}, {PARAM_LANGUAGE, 2, 1.9f, 2},
+  };
+  for (const auto& o : options) {
+    RangeStruct range{o.index, -7, -7};
+    ASSERT_EQ(host.with(FF_GET_RANGE, &range), FF_SUCCESS);
+    EXPECT_EQ(range.min, 0.0f) << o.index;
+    EXPECT_EQ(range.max, o.max) << o.index;
+    EXPECT_EQ(host.set(instance, o.index, FFMixedFromFloat(o.sent)), FF_SUCCESS);
+    EXPECT_EQ(host.getFloat(instance, o.index), o.stored) << o.index;
+  }
+  // "Manual BPM" keeps no tempo at or below 1 bpm: 0..1 is a position along its 40..240 slider.
+  // Numbers that could mean what they say are taken as they stand.
+  const struct { uint32_t index; float sent, stored; } numbers[] = {
+      {PARAM_MANUAL_BPM, 0, 40},         {PARAM_MANUAL_BPM, 0.5f, 140}, {PARAM_MANUAL_BPM, 1, 240},
+      {PARAM_MANUAL_BPM, 1.5f, 20},      {PARAM_MANUAL_BPM, 128, 128},  {PARAM_MANUAL_BPM, -0.5f, 20},
+      {PARAM_INTENSITY, 0.5f, 0.5f},     {PARAM_BEAT_OFFSET, 0.5f, 0.5f},
+  };
+  for (const auto& n : numbers) {
+    EXPECT_EQ(host.set(instance, n.index, FFMixedFromFloat(n.sent)), FF_SUCCESS);
+    EXPECT_EQ(host.getFloat(instance, n.index), n.stored) << n.index << " sent " << n.sent;
+  }
   EXPECT_EQ(host.code(FF_DEINSTANTIATE_GL, 0, instance), FF_SUCCESS);
 }
 

@@ -40,8 +40,10 @@ TEST(ExtensionTable, EveryRowParsesAndFoldsToItsPhrase) {
 }
 
 // Extension rows are tried first at equal length, so one that repeats a listed phrase would take
-// it over everywhere. Only a matching condition keeps the listed reading, except for the one
-// phrase the extension means to replace ("tối dần" darkens instead of fading to transparency).
+// it over everywhere. Only a matching condition keeps the listed reading, except for the
+// phrases the extension means to replace: "tối dần" darkens instead of fading to transparency,
+// "freeze" holds the picture instead of the motion, "cut to black" holds an exact black, and
+// "nhạc", still a filler, marks a clause that talks about the music.
 TEST(ExtensionTable, TakesOverNoListedPhraseUnlessConditioned) {
   const Lexicon& lex = lexicon();
   for (size_t e = lex.listedCount; e < lex.entries.size(); ++e) {
@@ -51,8 +53,9 @@ TEST(ExtensionTable, TakesOverNoListedPhraseUnlessConditioned) {
                              !s.flatNext.empty();
     for (size_t r = 0; r < lex.listedCount; ++r) {
       if (lex.entries[r].words != ext.words || conditioned) continue;
-      EXPECT_EQ(EXTENSION[e - lex.listedCount].phrase, std::string("toi dan"))
-          << "listed row " << r << " is taken over";
+      const std::string phrase = EXTENSION[e - lex.listedCount].phrase;
+      EXPECT_TRUE(phrase == "toi dan" || phrase == "freeze" || phrase == "cut to black" || phrase == "nhac")
+          << "listed row " << r << " is taken over by " << phrase;
     }
   }
 }

@@ -402,7 +402,8 @@ TEST(Parser, FallbackAndUnknownWords) {
       {"theo nhịp", Kind::Zoom, 1.0f, true},
       {"nhẹ nhàng", Kind::Drift, 0.6f, false},
       {"chậm", Kind::Drift, 0.6f, false},
-      {"mạnh", Kind::Drift, 1.0f, false},
+      // A strength above the standard asks for energy: a zoom punch on the beat, that strong.
+      {"mạnh", Kind::Zoom, 1.7f, true},
       {"mỗi 2 nhịp", Kind::Drift, 1.0f, false},
   };
   for (const Case& c : cases) {

@@ -60,7 +60,7 @@ TEST(Presets, SameTextSameProgramOnAnyThread) {
 
 TEST(Presets, TableInSelectorOrder) {
   const std::vector<Preset>& all = presets();
-  ASSERT_EQ(all.size(), 30u);
+  ASSERT_EQ(all.size(), 33u);
   EXPECT_STREQ(all[0].name, "Beat Zoom");
   EXPECT_STREQ(all[0].prompt, "zoom đập theo nhịp");
   EXPECT_STREQ(all[29].name, "Zoom In / Out");

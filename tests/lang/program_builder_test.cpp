@@ -158,9 +158,9 @@ TEST(ProgramBuilder, NegationReachesTheFirstActionWithinFourItems) {
   EXPECT_EQ(far.steps.size(), 1u);
 }
 
-TEST(ProgramBuilder, NegatedActionLendsItsSettingsToTheStep) {
-  // "xoay, không zoom đập": the zoom is switched off, and its phrase's beat and curve reach the
-  // rotation like every other word of an action-less clause.
+TEST(ProgramBuilder, NegatedActionLendsOnlyItsBeatToTheStep) {
+  // "xoay, không zoom đập": the zoom is switched off, and its phrase's beat reaches the rotation;
+  // its curve, strength, sign and build do not ("xoay, không tối dần" is a plain rotation).
   Program p = Prompt()
                   .act(Kind::Rotate)
                   .comma()
@@ -169,13 +169,19 @@ TEST(ProgramBuilder, NegatedActionLendsItsSettingsToTheStep) {
                        [](Spec& s) {
                          s.sync = true;
                          s.shape = Shape::Punch;
+                         s.str = 4;
+                         s.sign = -1;
+                         s.build = 1;
                        })
                   .build();
   ASSERT_EQ(p.steps[0].ops.size(), 1u);
   const Op& rot = p.steps[0].ops[0];
   EXPECT_EQ(rot.kind, Kind::Rotate);
   EXPECT_TRUE(rot.sync);
-  EXPECT_EQ(rot.shape, Shape::Punch);
+  EXPECT_EQ(rot.shape, Shape::None);
+  EXPECT_FLOAT_EQ(rot.amount, 1.0f);
+  EXPECT_EQ(rot.sign, 0);
+  EXPECT_EQ(rot.build, 0);
   EXPECT_EQ(p.removed, std::vector<Kind>{Kind::Zoom});
 
   // Past the op limit the last clause's action makes no op, so its "mạnh" reaches the step.

@@ -45,7 +45,36 @@ TEST(Sections, FormsStartSectionClauses) {
       {"zoom mạnh on the drop, nhẹ ở đoạn breakdown", "drop[zoom mạnh ,] breakdown[nhẹ]"},
       {"flash khi drop", "drop[flash]"},
       {"flash when the drop hits", "drop[flash]"},
-      {"khi drop vào thì zoom mạnh, when the breakdown kicks in drift", "drop[thì zoom mạnh,] breakdown[drift]"},
+      {"khi drop vào thì zoom mạnh, when the breakdown kicks in drift", "drop[zoom mạnh,] breakdown[drift]"},
+      {"sparkles on the chorus only", "drop[sparkles]"},
+      // "thì" / "là" after a section word, and "=", say what it holds, as a colon does; the
+      // section words VJs use for the breakdown and the drop ("break", "bridge", "chorus").
+      {"drop thì rung mạnh", "drop[rung mạnh]"},
+      {"drop thi shake manh vl", "drop[shake manh vl]"},
+      {"Tới drop thì rung mạnh lên", "drop[rung mạnh lên]"},
+      {"vo drop la xoay 1 vong", "drop[xoay 1 vong]"},
+      {"drop = kaleido + strobe, breakdown = slow blur", "drop[kaleido + strobe,] breakdown[slow blur]"},
+      {"lúc break trôi nhẹ, on the chorus flash", "breakdown[trôi nhẹ,] drop[flash]"},
+      {"pixelate on drop", "drop[pixelate]"},
+      // Invisible bidirectional marks around the section word change nothing.
+      {"\xE2\x80\x8F" "drop\xE2\x80\xAB: zoom", "drop[zoom]"},
+      // A section word that opens its clause, an action right after it; "trước drop" and
+      // "before the drop" are the build; the Vietnamese names of the sections.
+      {"breakdown cho lấp lánh", "breakdown[lấp lánh]"},
+      {"build up cho rung tăng dần", "build[rung tăng dần]"},
+      {"intro just fade in, drop: strobe", "intro[just fade in,] drop[strobe]"},
+      {"trước drop rung mạnh", "build[rung mạnh]"},
+      {"shake right before the drop", "build[shake]"},
+      {"doan dau hien dan, cao trao thi strobe", "intro[hien dan,] drop[strobe]"},
+      // What plays outside the named sections: "otherwise", "còn lại (thì)", "bình thường thì".
+      {"drop: rung, còn lại thì trôi", "outside[trôi] drop[rung,]"},
+      {"zoom nhẹ, drop: rung, otherwise drift", "outside[zoom nhẹ,; drift] drop[rung,]"},
+      {"drop thi rung, binh thuong thi troi nhe", "outside[troi nhe] drop[rung,]"},
+      {"strobe in the drop, the rest of the time slow sway", "outside[slow sway] drop[strobe ,]"},
+      {"dk thi zoom vo, verse thi zoom ra", "outside[zoom ra] drop[zoom vo,]"},
+      {"rgb mạnh dần trong build up", "build[rgb mạnh dần]"},
+      {"fade in over the intro and fade out at the outro", "intro[fade in  and] outro[fade out]"},
+      {"slow blur till the drop, drop: strobe", "build[slow blur ,] drop[strobe]"},
       {"slow drift in the breakdown, hard zoom at the drop", "breakdown[slow drift ,] drop[hard zoom]"},
       // A lead-in word that belongs to the phrase before it stays there.
       {"fade in the intro", "intro[fade in]"},
@@ -64,7 +93,8 @@ TEST(Sections, FormsStartSectionClauses) {
 TEST(Sections, SectionWordsOutsideTheFormsKeepTheirMeaning) {
   for (const char* prompt :
        {"drop", "the drop", "drop:", "zoom, drop:", "zoom, khi drop", "build up 8 bars then drop",
-        "breakdown 8 bars then drop", "intro 8 bars then chorus", "zoom in drop", "zoom on drop",
+        "breakdown 8 bars then drop", "intro 8 bars then chorus", "zoom in drop", "bình thường",
+        "drop, rung", "build zoom",
         "zoom \xC3\xB4 drop", "drop the bass", "outro"}) {
     const Program p = parsePrompt(prompt);
     EXPECT_TRUE(p.sections.empty()) << "prompt: " << prompt;

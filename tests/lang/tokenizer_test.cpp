@@ -7,6 +7,7 @@
 #include <random>
 
 #include "lang/fold.h"
+#include "lang/parser.h"
 
 namespace knt {
 namespace {
@@ -199,8 +200,27 @@ TEST(Tokenizer, MalformedUtf8OnlyBreaksWords) {
       {"\xF8\x88\x80\x80\x80" "a", "a"},
       {"a\xED\xA0\x80" "b", "a b"},  // surrogate: decoded, then not a letter
       {"\xF0\x9F\x98\x80zoom\xF0\x9F\x98\x80", "zoom"},  // emoji
-      {"\xD0\xB4\xD0\xB0 zoom", "zoom"},  // other scripts are dropped
   });
+}
+
+// What cannot be read is still shown: a word of another script stays a word (of FOREIGN_LETTER
+// letters) and is reported as not understood; compatibility forms of letters read as the
+// letters; invisible format characters change nothing.
+TEST(Tokenizer, ReadsWhatLooksTheSameAndKeepsWhatItCannotRead) {
+  expectTokens({
+      {"\xD0\xB4\xD0\xB0 zoom", "?? zoom"},                               // "да"
+      {"zo\xD0\xBEm", "zo?m"},                                           // Cyrillic "о"
+      {"\xEF\xBD\x9A\xEF\xBD\x8F\xEF\xBD\x8F\xEF\xBD\x8D", "zoom"},       // full-width
+      {"\xF0\x9D\x90\xB3\xF0\x9D\x90\xA8\xF0\x9D\x90\xA8\xF0\x9D\x90\xA6", "zoom"},  // bold
+      {"\xEF\xBC\x92x", "#2x"},                                    // full-width digit
+      {"zo\xE2\x80\x8Bom", "zoom"},                                      // zero-width space
+      {"\xE2\x80\x8F" "drop\xE2\x80\xAB" ": zoom", "drop zoom"},         // bidirectional marks
+      {"zoom\xEF\xB8\x8F", "zoom"},                                      // variation selector
+  });
+  for (const char* prompt : {"\xD0\xB7\xD1\x83\xD0\xBC \xD0\xBD\xD0\xB0 \xD0\xB1\xD0\xB8\xD1\x82, sway", "sway \xE6\x97\x8B\xE8\xBD\xAC"}) {
+    const Program p = parsePrompt(prompt);
+    EXPECT_FALSE(p.unknown.empty()) << prompt;
+  }
 }
 
 // Overlong forms decode like any other sequence, but the raw text (which unknown words are
@@ -240,12 +260,12 @@ TEST(Tokenizer, AccKeyJoinsAccentedKeysOfWordsAndNumbers) {
 }
 
 TEST(Fold, TableHoldsTheLatinLettersSortedWithSortedMarks) {
-  ASSERT_EQ(FOLD_COUNT, 490u);
+  ASSERT_EQ(FOLD_COUNT, 1349u);
   for (size_t r = 0; r < FOLD_COUNT; ++r) {
     if (r > 0) {
       EXPECT_LT(FOLD[r - 1].cp, FOLD[r].cp);
     }
-    EXPECT_TRUE(FOLD[r].base >= 'a' && FOLD[r].base <= 'z');
+    EXPECT_TRUE((FOLD[r].base >= 'a' && FOLD[r].base <= 'z') || (FOLD[r].base >= '0' && FOLD[r].base <= '9'));
     const std::string marks = FOLD[r].marks;
     EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end())) << std::hex << FOLD[r].cp;
   }
@@ -259,6 +279,9 @@ TEST(Fold, TableHoldsTheLatinLettersSortedWithSortedMarks) {
       {0x00E7, 'c', ","},  {0x0101, 'a', ""},   {0x0110, 'd', "-"},  {0x0111, 'd', "-"},
       {0x00C0, 'a', "`"},  {0x1EF9, 'y', "~"},  {0x01D6, 'u', ":"},  {0x00C5, 'a', "o"},
       {0x01CE, 'a', "v"},  {0x1EE3, 'o', "+."}, {0x1EA0, 'a', "."},
+      // Compatibility forms: full-width, letterlike, circled, mathematical.
+      {0xFF3A, 'z', ""},   {0xFF41, 'a', ""},   {0xFF15, '5', ""},   {0x2124, 'z', ""},
+      {0x24D0, 'a', ""},   {0x1D433, 'z', ""},  {0x1D7CE, '0', ""},
   };
   for (const Row& row : rows) {
     char base = 0;
@@ -293,7 +316,9 @@ TEST(Fold, ClassifiesCodePoints) {
       {'/', CharClass::Slash, 0},             {0x2014, CharClass::Dash, 0},
       {'>', CharClass::Arrow, 0},             {'=', CharClass::Equals, 0},
       {'\'', CharClass::Other, 0},            {':', CharClass::Other, 0},
-      {0xFFFD, CharClass::Other, 0},          {0x0431, CharClass::Other, 0},
+      {0xFFFD, CharClass::Other, 0},          {0x0431, CharClass::Foreign, FOREIGN_LETTER},
+      {0x200F, CharClass::Format, 0},         {0xFF5A, CharClass::Letter, 'z'},
+      {0x1F525, CharClass::Other, 0},
   };
   for (const Row& row : rows) {
     char out = 0;
@@ -396,7 +421,7 @@ TEST(Tokenizer, AnyByteStringGivesWellFormedTokens) {
         // ("1/0" gives the word "/0").
         for (char c : t.key)
           ASSERT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '%' ||
-                      c == '/' || c == DEGREE_LETTER)
+                      c == '/' || c == DEGREE_LETTER || c == FOREIGN_LETTER)
               << t.key;
       }
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "media/resample.h"
 
 namespace knt {
@@ -67,8 +69,19 @@ TEST(ContactSheet, FramesFallOnTheBeatGrid) {
   EXPECT_EQ(beatGridFrames(steady(60, -1, 1.0 / 15)).front(), (SheetFrame{0, "0.4"}));
   // Too few frames for half beats (3 frames a bar): every beat, one frame each at most.
   EXPECT_EQ(indexes(beatGridFrames(steady(6, 0, 4.0 / 3))), (std::vector<int>{0, 2, 3, 5}));
-  // A song that speeds up: the frames nearest its beats, wherever they fall.
-  EXPECT_EQ(indexes(beatGridFrames({0, 0.4, 0.8, 1.0, 1.2, 1.45, 1.7})), (std::vector<int>{0, 1, 3, 5, 6}));
+  // A song that speeds up: the first frame at or after each of its beats, wherever they fall;
+  // none for a beat after the last frame.
+  EXPECT_EQ(indexes(beatGridFrames({0, 0.4, 0.8, 1.0, 1.2, 1.45, 1.7})), (std::vector<int>{0, 2, 3, 6}));
+  // 128 bpm at 30 fps, a beat every 14.06 frames: every beat at the same phase, on the first
+  // frame at or after it, never on the one just before.
+  const std::vector<double> demo = steady(240, 0, 128.0 / 60 / 30);
+  for (const SheetFrame& f : beatGridFrames(demo)) {
+    const double beat = std::round(demo[size_t(f.index)]);
+    EXPECT_GE(demo[size_t(f.index)], beat - 1e-9) << f.label;
+    if (f.index > 0) {
+      EXPECT_LT(demo[size_t(f.index) - 1], beat) << f.label;
+    }
+  }
   // Beats that stand still (frozen) give no grid.
   EXPECT_TRUE(beatGridFrames(steady(60, 2, 0)).empty());
   EXPECT_EQ(indexes(evenFrames(225, 12, "")), (std::vector<int>{0, 18, 37, 56, 75, 93, 112, 131, 150, 168, 187, 206}));

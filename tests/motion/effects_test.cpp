@@ -283,6 +283,38 @@ TEST(Effects, Overlays) {
   });
 }
 
+// The frame's own effects: trails, held pictures and whip pans. A held op holds over its step
+// (or its stated duration), or on the beat for one beat from each trigger; a whip sweeps two
+// frames in the half beat after its trigger.
+TEST(Effects, FrameKinds) {
+  const double streak = 60.0 * 0.25 * 0.25 / 0.5 / 16.0;  // at the middle of the sweep
+  checkCases({
+      {"trails steady", OpB(Kind::Trails), oneStep(3), {{&State::trails, 1}}},
+      {"strong trails", OpB(Kind::Trails).amount(2), oneStep(3), {{&State::trails, 2}}},
+      {"trails on the beat, at the punch's top", OpB(Kind::Trails).sync(), oneStep(0.035), {{&State::trails, 1}}},
+      {"black over its step", OpB(Kind::Black), inStep(3.99, 4), {{&State::black, 1}}},
+      {"black for 2 beats, inside", OpB(Kind::Black).durBeats(2), inStep(1.99, 4), {{&State::black, 1}}},
+      {"black for 2 beats, after", OpB(Kind::Black).durBeats(2), inStep(2.0, 4), {}},
+      {"black without strength", OpB(Kind::Black), withIntensity(inStep(1, 4), 0), {}},
+      {"black on beat 4", OpB(Kind::Black).mask(beatBit(4)), oneStep(7.5), {{&State::black, 1}}},
+      {"black on beat 4, beat 3", OpB(Kind::Black).mask(beatBit(4)), oneStep(6.99), {}},
+      {"freeze over its step", OpB(Kind::Freeze), inStep(0, 4), {{&State::freeze, 1}}},
+      {"freeze on beat 4, first bar", OpB(Kind::Freeze).mask(beatBit(4)), oneStep(3.5), {{&State::freeze, 1}}},
+      {"freeze on beat 4, next bar", OpB(Kind::Freeze).mask(beatBit(4)), oneStep(7.5), {{&State::freeze, 2}}},
+      {"freeze every 2 bars holds 1 beat", OpB(Kind::Freeze).period(8), oneStep(9.0), {}},
+      {"whip right, mid-sweep", OpB(Kind::Whip).sync(), oneStep(4.25),
+       {{&State::scrollX, -1}, {&State::scrollOn, 1}, {&State::whipX, streak}}},
+      {"whip up-left", OpB(Kind::Whip).sync().dir(-1, 1), oneStep(4.25),
+       {{&State::scrollX, std::sqrt(0.5)},
+        {&State::scrollY, -std::sqrt(0.5)},
+        {&State::scrollOn, 1},
+        {&State::whipX, -streak * std::sqrt(0.5)},
+        {&State::whipY, streak * std::sqrt(0.5)}}},
+      {"whip, sweep over", OpB(Kind::Whip).sync(), oneStep(4.5), {}},
+      {"whip without sync: once a bar", OpB(Kind::Whip), oneStep(2.25), {}},
+  });
+}
+
 TEST(Effects, RepeatedOpsAddOrKeepTheLarger) {
   State s;
   const Ctx ctx = oneStep(0.035);

@@ -15,11 +15,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 bool sameBits(const State& a, const State& b) { return std::memcmp(&a, &b, sizeof(State)) == 0; }
 
-TEST(FrameState, FieldTableWalksAll84InOrder) {
+TEST(FrameState, FieldTableWalksAll89InOrder) {
   const struct { int index; const char* name; } landmarks[] = {
       {0, "zoom"}, {17, "waveFreq"}, {30, "kaleidoSegments"}, {55, "hue"},
       {60, "flashColor[0]"}, {62, "flashColor[2]"}, {63, "tint"}, {64, "tintColor[0]"},
-      {67, "snow"}, {81, "grainSeed"}, {82, "alpha"}, {83, "cover"},
+      {67, "snow"}, {81, "grainSeed"}, {82, "alpha"}, {83, "cover"}, {84, "trails"},
+      {85, "freeze"}, {86, "black"}, {87, "whipX"}, {88, "whipY"},
   };
   for (const auto& l : landmarks) EXPECT_EQ(std::string(STATE_FIELDS[l.index].name), l.name);
   for (int i = 0; i < STATE_FIELD_COUNT; ++i)

@@ -74,8 +74,12 @@ TEST(Program, DefaultsAndKindNames) {
   EXPECT_STREQ(kindName(Kind::Zoom), "zoom");
   EXPECT_STREQ(kindName(Kind::CardSpin), "cardspin");
   EXPECT_STREQ(kindName(Kind::Hold), "hold");
-  EXPECT_EQ(static_cast<int>(Kind::Hold), KIND_COUNT - 1);
-  EXPECT_STREQ(kindName(static_cast<Kind>(57)), "?");
+  // The kinds added later come after Hold, so stored values of the others keep their meaning.
+  EXPECT_EQ(static_cast<int>(Kind::Hold), 56);
+  const char* const later[] = {"trails", "freeze", "black", "whip", "ramp"};
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(kindName(static_cast<Kind>(57 + i)), later[i]);
+  EXPECT_EQ(static_cast<int>(Kind::Ramp), KIND_COUNT - 1);
+  EXPECT_STREQ(kindName(static_cast<Kind>(KIND_COUNT)), "?");
 }
 
 TEST(Program, BeatMasks) {
@@ -91,7 +95,7 @@ TEST(Program, TraitSets) {
   };
   const Case cases[] = {
       {acceptsSign, {Kind::Zoom, Kind::Dolly, Kind::Breathe, Kind::Bulge, Kind::Tunnel, Kind::Blur,
-                     Kind::Sat, Kind::Contrast, Kind::Bright}},
+                     Kind::Sat, Kind::Contrast, Kind::Bright, Kind::Ramp}},
       {acceptsDeg, {Kind::Rotate, Kind::Spin, Kind::Sway, Kind::Tilt, Kind::Orbit, Kind::Flip,
                     Kind::CardSpin, Kind::Hue}},
       {acceptsCount, {Kind::Wave, Kind::Ripple, Kind::Kaleido, Kind::Mirror, Kind::Tile, Kind::Pixel}},
@@ -112,8 +116,8 @@ TEST(Program, TraitSets) {
     dirCount += acceptsDir(static_cast<Kind>(k));
     singleCount += singlePerStep(static_cast<Kind>(k));
   }
-  EXPECT_EQ(dirCount, 20);
-  EXPECT_EQ(singleCount, 19);
+  EXPECT_EQ(dirCount, 21);     // with Whip
+  EXPECT_EQ(singleCount, 23);  // with Trails, Freeze, Black and Ramp
   EXPECT_FALSE(acceptsSign(static_cast<Kind>(200)));
 }
 

@@ -207,6 +207,61 @@ TEST(Timeline, HoldWithBeatNumbersFreezesTheStepOnThoseBeats) {
   }
 }
 
+// A speed ramp moves the step's clocks: at progress x of a step of length L the other ops play
+// at L (x + k (x^2 - x)), k = 0.75 for a ramp up and -0.75 for a ramp down, and the step ends in
+// time.
+TEST(Timeline, SpeedRampWarpsTheStepsClock) {
+  Op spin = op(Kind::Spin);
+  Op up = op(Kind::Ramp);
+  up.sign = 1;
+  Op down = up;
+  down.sign = -1;
+  auto rotationAt = [](const Program& p, double beats) {
+    TimeCtx t;
+    t.beats = t.localBeats = beats;
+    State s;
+    evaluate(p, t, s);
+    return s.rotation;
+  };
+  Program plain, rampUp, rampDown;
+  plain.steps = {step({spin})};
+  rampUp.steps = {step({spin, up})};
+  rampDown.steps = {step({spin, down})};
+  struct {
+    const Program& program;
+    double at, asIf;
+  } cases[] = {
+      {rampUp, 4, 16 * (0.25 + 0.75 * (0.0625 - 0.25))},    // slow at first: behind
+      {rampDown, 4, 16 * (0.25 - 0.75 * (0.0625 - 0.25))},  // fast at first: ahead
+      {rampUp, 12, 16 * (0.75 + 0.75 * (0.5625 - 0.75))},
+      {rampUp, 16, 16},                                     // the loop ends in time
+      {rampUp, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    EXPECT_NEAR(rotationAt(c.program, c.at), rotationAt(plain, c.asIf), 1e-5);
+  }
+}
+
+// A held black or picture keeps exactly to its step: the quarter-beat blend into the next step
+// neither starts it early nor lets it linger.
+TEST(Timeline, HeldBlackKeepsExactlyToItsStep) {
+  Program p;
+  p.steps = {step({op(Kind::Zoom)}, 4), step({op(Kind::Black), op(Kind::Freeze)}, 4), step({op(Kind::Zoom)}, 4)};
+  struct {
+    double at;
+    float black;
+  } cases[] = {{3.999, 0}, {4.0, 1}, {4.01, 1}, {7.999, 1}, {8.0, 0}, {8.01, 0}};
+  for (const auto& c : cases) {
+    TimeCtx t;
+    t.beats = t.localBeats = c.at;
+    State s;
+    evaluate(p, t, s);
+    EXPECT_EQ(s.black, c.black) << c.at;
+    EXPECT_EQ(s.freeze, c.black) << c.at;
+  }
+}
+
 TEST(Timeline, NonFiniteTimesCountAsZero) {
   Program p = twoFadingSteps();
   EXPECT_EQ(alphaAt(p, std::numeric_limits<double>::quiet_NaN()), alphaAt(p, 0.0));

@@ -41,7 +41,10 @@ check "options of read" $'--help\n--json\n--lang' kinetra read --
 check "options by their start" $'--bars\n--beat-offset\n--bpm\n--bpm-range' kinetra render --b
 check "sizes" $'1080p\n4k\n720p\nsquare\nvertical' kinetra render --size ""
 check "sizes after =" $'1080p\n4k\n720p\nsquare\nvertical' kinetra render --size = ""
-check "codecs by their start" $'h264\nhap\nhap-alpha\nhap-q' kinetra render --out x.mov --codec h
+check "codecs a .mov holds, by their start" $'hap\nhap-alpha\nhap-q' kinetra render --out x.mov --codec h
+check "codecs a .webm holds, after =" "vp9" kinetra render --out = clip.WEBM --codec ""
+check "codecs of the default output" "h264" kinetra render --codec ""
+check "codecs of frames: none" "" kinetra render --out frames/ --codec ""
 check "languages" $'en\nplain\nvi' kinetra read --lang ""
 check "languages, long name" $'en\nplain\nvi' kinetra render --language ""
 check "presets" "$presets" kinetra render --preset ""

@@ -49,7 +49,7 @@ linux_files() {
       "$doc/docs/" "${root}share/man/" "${root}share/man/man1/"
     printf -- '-rwxr-xr-x %s\n' "${root}bin/kinetra"
     printf -- '-rw-r--r-- %s\n' "${root}lib/ffgl/Kinetra.so" "${root}share/bash-completion/completions/kinetra" \
-      "$doc/README.md" "$doc/copyright" "${root}share/man/man1/kinetra.1.gz"
+      "$doc/README.md" "$doc/changelog.gz" "$doc/copyright" "${root}share/man/man1/kinetra.1.gz"
     for g in $guides; do printf -- '-rw-r--r-- %s\n' "$doc/docs/$g"; done
   } | LC_ALL=C sort -k2
 }
@@ -79,6 +79,17 @@ for package in ffmpeg libaubio5 libc6 libegl1 libegl-mesa0 libgl1-mesa-dri libop
 done
 same ".deb summary" "real-time video effect for VJs: prompt-driven motion on the beat" \
   "$(dpkg-deb --field "$deb" Description | head -n1)"
+same ".deb recommends" "bash-completion" "$(dpkg-deb --field "$deb" Recommends)"
+# Nothing runs when it is installed or removed: a plug-in needs no ldconfig.
+same ".deb control files" $'./control\n./md5sums' "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx './' | sort)"
+same ".deb changelog" "kinetra ($version) unstable; urgency=medium" \
+  "$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kinetra/changelog.gz | gunzip | head -n1)"
+
+# Debian's own checks of a package: no error or warning, and the tool and the module built
+# hardened. This build names the placeholder maintainer, which make dist replaces.
+lint=$(lintian --info --tag-display-limit 0 --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog "$deb" 2>&1 | grep -v "^running with root")
+grep -E '^(E|W): ' <<<"$lint" && fail "lintian finds errors or warnings in the .deb"
+grep -E ' hardening-' <<<"$lint" && fail "lintian finds the tool or the module not hardened"
 
 # The .deb installed into a scratch root: the tool runs, drives the installed module, and its
 # manual page and completion work.
@@ -109,8 +120,8 @@ listing=$(zipinfo "$zip" | sed -n 's/^\([-d][rwx-]*\) .* \(Kinetra-.*\)$/\1 \2/p
 top=Kinetra-$version-windows-x64/
 expected=$({
   printf 'drwxr-xr-x %s\n' "$top" "${top}docs/" "${top}licences/"
-  printf -- '-rw-r--r-- %s\n' "${top}INSTALL.txt" "${top}Kinetra.dll" "${top}README.md" "${top}copyright" \
-    "${top}licences/mingw-w64.txt"
+  printf -- '-rw-r--r-- %s\n' "${top}INSTALL.txt" "${top}Kinetra.dll" "${top}LICENSE" "${top}README.md" \
+    "${top}copyright" "${top}licences/mingw-w64.txt"
   for g in $guides; do printf -- '-rw-r--r-- %s\n' "${top}docs/$g"; done
 } | LC_ALL=C sort -k2)
 same "zip files and modes" "$expected" "$listing"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What `make dist` refuses: a checkout with uncommitted changes (before it builds anything),
-# and replacing a package already in dist/ with different contents.
+# What `make dist` refuses: a checkout with uncommitted changes or a release without its
+# maintainer (before it builds anything), and replacing a package already in dist/ with
+# different contents.
 #
 #   release_rules_test.sh <source dir> <scratch dir>
 set -uo pipefail
@@ -53,6 +54,19 @@ for change in "echo two >file" "echo new >untracked" "git rm -q file" "echo stag
     fail "dist.sh did not refuse ($change): exit $code, $out"
   fi
 done
+# A release names its maintainer: none, or the placeholder of development builds, is refused
+# before any build.
+git -C "$repo" reset -q --hard
+git -C "$repo" clean -qfd
+for maintainer in "" " <>" "The Kinetra developers <kinetra@invalid>" "nobody@example.org" \
+  'A "B" <a@example.org>'; do
+  out=$(KNT_MAINTAINER=$maintainer bash "$source_dir/packaging/dist.sh" "$repo" 2>&1)
+  code=$?
+  if [ $code -eq 0 ] || ! grep -q "dist: the .deb needs a maintainer" <<<"$out"; then
+    fail "dist.sh took the maintainer \"$maintainer\": exit $code, $out"
+  fi
+done
+
 mkdir -p "$work/not-a-checkout"
 bash "$source_dir/packaging/dist.sh" "$work/not-a-checkout" >/dev/null 2>&1 && fail "dist.sh packaged a folder outside git"
 

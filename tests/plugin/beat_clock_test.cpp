@@ -71,16 +71,16 @@ TEST_F(BeatClockTest, TempoReportsOutsideTheOpenRangeAreDropped) {
 }
 
 TEST_F(BeatClockTest, HostTempoDrivesBeatsWhileReportsArrive) {
-  frame(0.0);
   report(clock, 128.0f, 0.5f);
-  TimeCtx t = frame(0.1);
+  TimeCtx t = frame(0.0);
   EXPECT_NEAR(t.beats, 2.0, 1e-9);
   EXPECT_EQ(t.bpm, 128.0);
 
-  // Reports stop: after a second the internal counter runs at the last host tempo.
+  // Reports stop: after a second the clock counts on at the last host tempo, from where the
+  // host's count stood.
   t = frame(1.5);
   EXPECT_EQ(t.bpm, 128.0);
-  EXPECT_NEAR(t.beats, 0.25 * 128.0 / 60.0, 1e-9);  // dt is capped at a quarter second
+  EXPECT_NEAR(t.beats, 2.0 + 0.25 * 128.0 / 60.0, 1e-9);  // dt is capped at a quarter second
 
   // "Sync" on manual ignores the host entirely, even while reports arrive.
   report(clock, 128.0f, 0.5f);
@@ -280,6 +280,89 @@ TEST_F(HostHabitTest, SmallStepsBackAreWaitedForAndJumpsAreTaken) {
   EXPECT_NEAR(played, 4 * 0.28 + 0.1, 1e-6);
   // A jump of the host's own of more than a beat (here 1.3 beats back) is taken at once.
   EXPECT_NEAR(frameAfterReport(0.05f), 0.2, 1e-6);
+}
+
+// A live set: the host reports its phase with every frame at 60 fps and 128 bpm. The count
+// never goes back and never jumps when "Sync" is switched either way or when the reports stop
+// and come back; once the host is followed again the motion is back on its bar phase within a
+// bar.
+TEST_F(BeatClockTest, SwitchingTheSourceCarriesOnFromTheSamePlace) {
+  const double bpm = 128, step = 1.0 / 60;
+  double hostSeconds = 0;  // the host's transport: its bar phase is hostSeconds * bpm / 240
+  ClockSettings s;
+  s.manualBpm = 120;
+  double previous = -1, worstStep = 0;
+  int backwards = 0;
+  auto play = [&](double seconds, bool reports) {
+    for (double end = hostSeconds + seconds; hostSeconds < end - 1e-9;) {
+      hostSeconds += step;
+      now += step;
+      if (reports) {
+        const double bars = hostSeconds * bpm / 240.0;
+        report(clock, static_cast<float>(bpm), static_cast<float>(bars - std::floor(bars)));
+      }
+      double dt;
+      clock.setHostTime(now);
+      const double beats = clock.step(s, dt).beats;
+      if (previous >= 0) {
+        if (beats < previous) ++backwards;
+        worstStep = std::max(worstStep, beats - previous);
+      }
+      previous = beats;
+    }
+  };
+  // The bar phase of the played beats against the host's, in beats (-2..2).
+  auto offBar = [&] {
+    const double d = std::fmod(previous - hostSeconds * bpm / 60.0, 4.0);
+    return d > 2 ? d - 4 : d < -2 ? d + 4 : d;
+  };
+
+  const struct {
+    const char* change;
+    float sync;
+    bool reports;
+    double seconds;
+    bool onHostBar;  // at the end the played beats are on the host's bar phase
+  } set[] = {
+      {"host tempo for a minute", 0, true, 60, true},
+      {"to Manual BPM", 1, true, 10.3, false},
+      {"back to the host's tempo", 0, true, 5, true},
+      {"reports stop for two minutes", 0, false, 120, false},
+      {"reports come back", 0, true, 5, true},
+  };
+  for (const auto& part : set) {
+    SCOPED_TRACE(part.change);
+    s.syncMode = part.sync;
+    worstStep = 0;
+    play(part.seconds, part.reports);
+    EXPECT_EQ(backwards, 0);
+    // Never faster than twice the faster tempo, per frame.
+    EXPECT_LE(worstStep, 2.0 * bpm / 60.0 * step + 1e-9);
+    if (part.onHostBar) {
+      EXPECT_NEAR(offBar(), 0.0, 1e-6);
+    }
+  }
+  // 60 s at 128 bpm, 10.3 s at 120, then 130 s at 128 but for the second in which the clock
+  // waited for a late report: nothing was lost (before, the count fell back to the host's, or
+  // to the clock's own that had stood still while the host was followed).
+  EXPECT_GT(previous, 128.0 + 20.6 + 129.0 * bpm / 60.0 - 2.0);
+}
+
+TEST_F(BeatClockTest, AHostTimeThatGoesBackDoesNotHoldTheMotion) {
+  // An hour into the set the host restarts its transport (time 3600 s -> 0) and sends no more
+  // reports: the motion counts on at the host's last tempo from the first frame.
+  now = 3600;
+  frame(0.0);
+  report(clock, 120.0f, 0.5f);
+  const double before = frame(1.0 / 60).beats;
+  now = 0;
+  double last = frame(0.0).beats;
+  EXPECT_GE(last, before);
+  for (int i = 0; i < 60; ++i) {
+    const double next = frame(1.0 / 60).beats;
+    EXPECT_NEAR(next - last, 2.0 / 60, 1e-9) << "frame " << i;
+    last = next;
+  }
 }
 
 TEST_F(BeatClockTest, InstancesShareOneBarCountWhileAnyOfThemLives) {

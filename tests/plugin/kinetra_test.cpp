@@ -130,7 +130,7 @@ TEST(Kinetra, RefusesNonFiniteValuesAndUnknownIndexes) {
 }
 
 TEST(Kinetra, PresetSelectorInstallsAPromptAndFallsBack) {
-  const struct { float value; int preset; } cases[] = {{2.5f, 3}, {1, 1}, {30, 30}, {0, 0}, {31, 0}, {-1, 0}, {0.4f, 0}};
+  const struct { float value; int preset; } cases[] = {{2.5f, 3}, {1, 1}, {30, 30}, {0, 0}, {34, 0}, {-1, 0}, {0.4f, 0}};
   for (const auto& c : cases) {
     Kinetra k;
     takeEvents(k);
@@ -211,7 +211,7 @@ TEST(Kinetra, WithoutASongOnePartPlaysAndAiReadListsTheSections) {
   EXPECT_EQ(playing.sections.size(), 2u);
 
   k.SetTextParameter(PARAM_PROMPT, "xoay chậm, drop: zoom đập");
-  EXPECT_EQ(k.aiRead(), "Elsewhere: Rotate (slow) | Drop: Zoom in · on every beat");
+  EXPECT_EQ(k.aiRead(), "Elsewhere: Rotate CW (slow) | Drop: Zoom in · on every beat");
   playing = k.currentCopy();
   ASSERT_EQ(playing.steps.size(), 1u);
   ASSERT_EQ(playing.steps[0].ops.size(), 1u);

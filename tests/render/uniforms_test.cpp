@@ -230,6 +230,10 @@ TEST(PackUniforms, FlagsComeFromTheStateWithStrictThresholds) {
       {"fade", [](State& s, FrameFacts&) { s.alpha = 0.5f; }, F_ALPHA},
       {"mix", [](State&, FrameFacts& f) { f.mix = 0.5f; }, F_MIX},
       {"dolly alone", [](State& s, FrameFacts& f) { s.dolly = -0.0021f; f.lowReady = true; }, F_PAR},
+      {"whip", [](State& s, FrameFacts&) { s.whipY = -0.001f; }, F_WHIP},
+      {"trails without a last frame", [](State& s, FrameFacts&) { s.trails = 1; }, 0},
+      {"trails", [](State& s, FrameFacts& f) { s.trails = 1; f.historyReady = true; }, F_TRAILS},
+      {"held black", [](State& s, FrameFacts&) { s.black = 1; }, F_BLACK},
       {"NaN swirl", [](State& s, FrameFacts&) { s.swirl = NaN; }, 0},
       {"NaN mix", [](State&, FrameFacts& f) { f.mix = NaN; }, 0},
   };
@@ -239,6 +243,28 @@ TEST(PackUniforms, FlagsComeFromTheStateWithStrictThresholds) {
     c.apply(s, f);
     EXPECT_EQ(pack(s, f).flags, c.flags) << c.what;
   }
+}
+
+// Trails keep exp(-dt / (trails x TRAIL_SECONDS)) of the last frame: by the clock, so that two
+// frames of 1/60 s keep what one of 1/30 s keeps.
+TEST(PackUniforms, TrailsKeepTheLastFrameByTheClock) {
+  State s;
+  s.trails = 2;
+  s.whipX = 0.25f;
+  FrameFacts f = hd();
+  f.historyReady = true;
+  f.dt = 1.0 / 60;
+  const float at60 = slotValue(pack(s, f), TRAILK);
+  f.dt = 1.0 / 30;
+  const float at30 = slotValue(pack(s, f), TRAILK);
+  EXPECT_NEAR(at60, std::exp(-1.0 / 60 / (2 * TRAIL_SECONDS)), 1e-6);
+  EXPECT_NEAR(at60 * at60, at30, 1e-6);
+  EXPECT_EQ(slotValue(pack(s, f), WHIP), 0.25f);
+  EXPECT_EQ(slotValue(pack(s, f), TRAILFLOOR), 0.0f);
+  f.historyCoarse = true;  // an 8-bit history: half a step off, so that a trail reaches black
+  EXPECT_NEAR(slotValue(pack(s, f), TRAILFLOOR), 0.5f / 255, 1e-9);
+  f.dt = 0;  // a repeated host time: nothing fades
+  EXPECT_EQ(slotValue(pack(s, f), TRAILK), 1.0f);
 }
 
 TEST(PackUniforms, NonFiniteValuesReachTheShaderAsZero) {

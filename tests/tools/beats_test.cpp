@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ TEST_F(BeatsCommand, PrintsTheGridOfAClickTrack) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const JsonValue json = JsonReader::parse(r.out);
+  // Times to the millisecond, tempos and energies to the hundredth, as written.
+  EXPECT_FALSE(std::regex_search(r.out, std::regex(R"(\d\.\d{4,})"))) << r.out;
   EXPECT_NEAR(json["bpm"].number, 120, 0.36);
   EXPECT_EQ(json["duration"].number, SECONDS);
   EXPECT_GT(json["confidence"].number, 0.8);
@@ -109,6 +112,7 @@ TEST_F(BeatsCommand, HelpAndUsageErrors) {
       {"beats", "--downbeat", "0", song},
       {"beats", "--downbeat", "x", song},
       {"beats", "--downbeat", "999", song},  // the song has 19 beats
+      {"beats", "--downbeat", "1000s", song},  // and lasts 10 s
       {"beats", "--downbeat", "2", "--downbeat", "-3s", song},
       {"beats", "--bpm-range", "100", song},
       {"beats", "--bpm-range", "160-80", song},
@@ -163,7 +167,7 @@ TEST_F(BeatsCommand, FilesWithoutAUsableBeat) {
     std::string message;
   };
   const Case cases[] = {
-      {{"beats", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"beats", dir / "missing.wav"}, 1, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
       {{"beats", dir.path}, 2, "cannot read " + dir.path + ": it is a directory"},
       {{"beats", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
       {{"beats", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
@@ -200,7 +204,9 @@ TEST(BeatAnalysis, TakesTheOctaveWithinTheTempoRange) {
     double heard;         // 0: refused
   };
   const Case cases[] = {
-      {300, {}, 150},       {241, {}, 120.5},    {239, {}, 239}, {41, {}, 41}, {35, {}, 140},
+      // A click outside the tempos a listener taps (68 to 180) is heard at the octave inside
+      // them nearest 120 bpm.
+      {300, {}, 150},       {241, {}, 120.5},    {239, {}, 119.5}, {41, {}, 164}, {35, {}, 140},
       {120, {50, 70}, 60},  {120, {200, 260}, 240}, {120, {130, 150}, 0},
   };
   for (const Case& c : cases) {

@@ -70,11 +70,24 @@ TEST(Manual, PageHoldsEveryCommandAndOption) {
   ASSERT_EQ(r.code, 0) << r.err;
   for (const std::string& command : COMMAND_NAMES) {
     EXPECT_NE(r.out.find(".SS " + command + "\n"), std::string::npos) << command;
-    for (const std::string& option : optionsNamed(runKinetra({command, "--help"}).out)) {
-      std::string escaped;
-      for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-      EXPECT_NE(r.out.find(escaped), std::string::npos) << command << " " << option;
-    }
+    const std::string help = runKinetra({command, "--help"}).out;
+    auto escaped = [](const std::string& text) {
+      std::string out;
+      for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+      return out;
+    };
+    for (const std::string& option : optionsNamed(help))
+      EXPECT_NE(r.out.find(escaped(option)), std::string::npos) << command << " " << option;
+    // Every option the help lists is an item of its own in the command's section, never folded
+    // into the one before.
+    const size_t from = r.out.find(".SS " + command + "\n");
+    const std::string section = r.out.substr(from, r.out.find("\n.S", from + 1) - from);
+    std::istringstream helpLines(help);
+    for (std::string line; std::getline(helpLines, line);)
+      if (line.rfind("  --", 0) == 0) {
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        EXPECT_NE(section.find(".TP\n\\fB" + escaped(option) + "\\fR"), std::string::npos) << command << " " << option;
+      }
   }
   const std::set<std::string> requests = {".TH", ".SH", ".SS", ".PP", ".TP", ".nf", ".fi", ".RS", ".RE", ".nh", ".ad", ".\\\""};
   std::istringstream lines(r.out);

@@ -220,9 +220,10 @@ TEST_F(RenderToASong, SongsItCannotFollowWriteNothing) {
        dir / "silence.wav" + ": it is silent, so it has no beat (give --bpm to follow a steady tempo)"},
       {{"--audio", dir / "picture.png"}, 2, "cannot read " + dir / "picture.png" + ": it has no audio stream"},
       {{"--audio", dir / "corrupt.mp3"}, 2, "cannot read " + dir / "corrupt.mp3" + ": ffmpeg could not decode it"},
-      {{"--audio", dir / "missing.wav"}, 2, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
+      {{"--audio", dir / "missing.wav"}, 1, "cannot read " + dir / "missing.wav" + ": No such file or directory"},
       {{"--audio", song, "--start", "8"}, 2, "--start 8 is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--downbeat", "99"}, 2, "--downbeat 99: " + song + " has only "},
+      {{"--audio", song, "--downbeat", "1000s"}, 2, "--downbeat 1000s is past the end of " + song + " (8 s)"},
       {{"--audio", song, "--fps", "1"}, 2, "--fps 1 gives fewer than 3 frames a bar at "},
       {{"--audio", song, "--bpm-range", "130-150"}, 1, song + ": its tempo, "},
       // From before bar 1 (0.45 s), "Beat Offset" already takes 4 beats off.
@@ -288,6 +289,17 @@ double largestStep(const ScratchDir& dir, int first, int last) {
   return largest;
 }
 
+// --bars counts bars of the song's beats from where the clip starts: a bar at 100 bpm is 2.4 s,
+// 72 frames, wherever the clip starts in the bar.
+TEST_F(RenderToASong, BarsLastTheSongsBars) {
+  for (const char* start : {"0", "0.45", "2", "2.9"})
+    for (const char* bars : {"1", "2"}) {
+      const RenderPlan plan = planRender(parseRenderOptions(
+          {"--audio", song, "--start", start, "--bars", bars, "--size", "64x36", "--out", dir / "a.gif", "zoom"}));
+      EXPECT_EQ(plan.frames, 72 * std::atoi(bars)) << "--start " << start << " --bars " << bars;
+    }
+}
+
 // A song's sections as the render follows them, the sections given: two bars of breakdown, then
 // a drop whose clause fades in over its first bar and then punches on every beat. The drop's
 // steps start at its first bar, and its punches land on its beats.
@@ -317,6 +329,36 @@ TEST(RenderSectionPrompts, EachSectionPlaysItsClauseFromItsFirstBar) {
   for (int b = 12; b <= 16; ++b) dropBeats.push_back(b * BEAT);
   expectPunchesOn(dir, "frames", 288, dropBeats);
   EXPECT_LT(4 * largestStep(dir, 0, 143), largestStep(dir, 216, 287));
+}
+
+// A clip that begins inside a section, after the sections change in its pre-roll, picks up
+// where a clip begun earlier is at that moment: the drop's prompt cross-fading in and its
+// fade-in under way, not every change of the pre-roll at once on its first frame.
+TEST(RenderSectionPrompts, AClipBegunInASectionMatchesOneBegunBeforeIt) {
+  ScratchDir dir;
+  const std::string prompt = "breakdown: trôi nhẹ; drop: hiện dần 4 nhịp rồi zoom đập rất mạnh theo nhịp";
+  const std::vector<PromptChange> changes =
+      sectionChanges(parsePrompt(prompt), {{"breakdown", 0}, {"drop", 8 * BEAT}}, 0);  // the drop at 4.8 s
+  auto renderFrom = [&](double seconds, const std::string& sub) {
+    const RenderOptions o = parseRenderOptions({"--bpm", "100", "--bars", "1", "--size", "64x36", "--out",
+                                                dir / sub + "/", prompt});
+    RenderPlan plan = planRender(o);
+    plan.promptChanges = changes;
+    plan.prerollSeconds = seconds;
+    std::ostringstream said;
+    std::streambuf* out = std::cout.rdbuf(said.rdbuf());
+    const int code = render(o, plan);
+    std::cout.rdbuf(out);
+    return code;
+  };
+  ASSERT_EQ(renderFrom(4.5, "early"), 0);  // frame 0 is 0.3 s before the drop
+  for (const double start : {4.7, 4.9, 5.0, 6.0}) {  // before, in its cross-fade, just after, a bar in
+    ASSERT_EQ(renderFrom(start, "late"), 0);
+    const int shift = int(std::lround((start - 4.5) * FPS));
+    for (const int n : {0, 1, 10})
+      EXPECT_LT(meanDifference(frameAt(dir, "late", n), frameAt(dir, "early", shift + n)), 0.5)
+          << "from " << start << " s, frame " << n;
+  }
 }
 
 // A made house track (intro, drop, breakdown, drop, outro) from two bars before its second drop:

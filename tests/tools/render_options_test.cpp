@@ -35,12 +35,10 @@ TEST(RenderOptions, DefaultsAndTheClipLength) {
   EXPECT_EQ(plan.frames, 240);  // 4 bars at 120 bpm = 8 s
   EXPECT_EQ(lengthText(plan), "4 bars");
   EXPECT_EQ(plan.bpm, 120);
-  EXPECT_EQ(plan.passes, 1);
 
   const RenderOptions s = parseRenderOptions({"--seconds", "2.5", "--fps", "24", "--preset", "3", "--out", "a.gif"});
   EXPECT_EQ(planRender(s).frames, 60);
   EXPECT_EQ(lengthText(planRender(s)), "2.5 s");
-  EXPECT_EQ(planRender(s).passes, 2);  // a GIF's palette, then its frames
   EXPECT_EQ(s.preset, 3);
   EXPECT_EQ(s.prompt, "");
   EXPECT_EQ(planRender(parseRenderOptions({"--seconds", "0.001", "x"})).frames, 1);
@@ -209,9 +207,8 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
       {"--size", "100000x10", "zoom"},
       {"--size", "abc", "zoom"},
       {"--size", "65x36", "zoom"},  // H.264 needs even sides
-      {"--input", dir / "missing.png", "zoom"},
       {"--input", dir.path, "zoom"},
-      {"--preset", "31"},
+      {"--preset", "34"},
       {"--preset", "0", "zoom"},
       {"--preset", "1.5"},
       {},
@@ -267,6 +264,11 @@ TEST(RenderOptions, BadArgumentsExitWithTwoAndWriteNothing) {
     EXPECT_EQ(r.err.rfind("kinetra: ", 0), 0u) << joined << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << joined << r.err;
   }
+  // An input that is not there is no usage error: exit code 1.
+  const ToolRun missing = runKinetra({"render", "--out", out, "--input", dir / "missing.png", "zoom"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "kinetra: cannot read input " + dir / "missing.png" +
+                             ": No such file or directory; nothing was written\n");
   // An input that is neither a picture nor a video ffmpeg can decode, or no ffmpeg to try.
   std::ofstream(dir / "notes.txt") << "not a picture";
   for (const std::string& ffmpeg : {std::string("ffmpeg"), dir / "no-ffmpeg"}) {

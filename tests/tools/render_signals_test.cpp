@@ -1,11 +1,13 @@
 // `kinetra render` ends promptly on SIGINT, SIGTERM and SIGHUP in every phase of its work: it
 // stops ffmpeg, removes its temporary files, says what it left and exits with 128 + the
-// signal. The tool runs as a child process of the test, and only it is signalled.
+// signal; `kinetra beats` likewise. The tool runs as a child process of the test, and only it
+// is signalled.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -126,6 +128,37 @@ TEST(RenderSignals, ASignalEndsTheRenderPromptlyInEveryPhase) {
       EXPECT_NE(fileBytes(errPath).find("kept " + std::to_string(kept) + " of"), std::string::npos);
       expectWholePngs(dir / "frames", 64, 36);
     }
+  }
+}
+
+// `beats` on a FIFO that no one writes yet: the real ffmpeg waits for its input and would sit
+// out a SIGTERM. The tool ends at once all the same, with ffmpeg, which must not live on to read
+// what the next writer sends.
+TEST(BeatsSignals, ASignalEndsTheListeningAndItsFfmpeg) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    ScratchDir dir;
+    const std::string fifo = dir / "song.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writeScript(dir / "ffmpeg", "echo $$ > " + dir.path + "/pid.new && mv " + dir.path + "/pid.new " + dir.path +
+                                    "/pid\nexec ffmpeg \"$@\"");
+    const std::string errPath = dir / "stderr.txt";
+    const pid_t tool = startTool({"beats", "--ffmpeg", dir / "ffmpeg", fifo}, errPath);
+    ASSERT_GT(tool, 0);
+    const bool ready = waitForFile(dir / "pid", 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // ffmpeg opens the FIFO
+    kill(tool, signal);
+    const int code = waitForExit(tool, 30);
+    ASSERT_TRUE(ready) << fileBytes(errPath);
+
+    EXPECT_EQ(code, 128 + signal);
+    EXPECT_EQ(fileBytes(errPath), "kinetra: interrupted\n");
+    const pid_t ffmpeg = std::stoi(fileBytes(dir / "pid"));
+    EXPECT_FALSE(processExists(ffmpeg)) << "ffmpeg is still running";
+    // No reader is left on the FIFO: a writer finds none.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(writer, -1) << "something still reads the FIFO";
+    if (writer >= 0) close(writer);
+    if (processExists(ffmpeg)) kill(ffmpeg, SIGKILL);
   }
 }
 

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -59,6 +62,53 @@ TEST(ToolFaults, MessagesNameTheCauseInOneLine) {
        2,
        "",
        "kinetra: unknown option --ot (did you mean --out?)\n"},
+      {"an option typed with an em dash, as a chat turns \"--\"",
+       {"render", "\u2014audio", "@/one.wav", "--out", "@/a.mp4", "zoom"},
+       2,
+       "",
+       "kinetra: unknown option \u2014audio (did you mean --audio?)\n"},
+      {"an option typed with an en dash",
+       {"render", "\u2013out", "@/a.mp4", "zoom"},
+       2,
+       "",
+       "kinetra: unknown option \u2013out (did you mean --out?)\n"},
+      {"an option with one dash",
+       {"render", "-audio", "@/one.wav", "zoom"},
+       2,
+       "",
+       "kinetra: unknown option -audio (did you mean --audio?)\n"},
+      {"an option with words the real one lacks",
+       {"render", "--start-time", "3", "zoom"},
+       2,
+       "",
+       "kinetra: unknown option --start-time (did you mean --start?)\n"},
+      {"a slip in a command's name", {"rendr", "zoom"}, 2, "",
+       "kinetra: unknown command \"rendr\" (did you mean render? try kinetra --help)\n"},
+      {"a vocabulary group that does not exist", {"words", "nope"}, 2, "",
+       "kinetra: unknown group \"nope\"; choose actions, modifiers, numbers, structure, fillers, macros or "
+       "everyday\n"},
+      {"beats without a file", {"beats"}, 2, "", "kinetra: missing audio file (try kinetra beats --help)\n"},
+      {"an input that is not there",
+       {"render", "--input", "@/nope.mp4", "--out", "@/a.mp4", "zoom"},
+       1,
+       "",
+       "kinetra: cannot read input @/nope.mp4: No such file or directory; nothing was written\n"},
+      {"a song that is not there",
+       {"render", "--audio", "@/nope.wav", "--out", "@/a.mp4", "zoom"},
+       1,
+       "",
+       "kinetra: cannot read @/nope.wav: No such file or directory; nothing was written\n"},
+      {"an output in folders that do not exist",
+       {"render", "--size", "64x36", "--seconds", "0.1", "--out", "@/new/dir/a.gif", "--sheet", "@/new/s.png",
+        "zoom"},
+       0,
+       "wrote @/new/dir/a.gif and @/new/s.png",
+       "kinetra: note: @/new does not exist; creating it for @/new/dir/a.gif\n"},
+      {"frames in a folder that does not exist",
+       {"render", "--size", "64x36", "--seconds", "0.1", "--out", "@/new/frames/", "zoom"},
+       0,
+       "wrote @/new/frames/",
+       "kinetra: note: @/new does not exist; creating it for @/new/frames/\n"},
       {"a song of one sample, with a tempo to stand in for its beat",
        {"render", "--audio", "@/one.wav", "--bpm", "100", "--out", "@/a.mp4", "zoom"},
        2,
@@ -66,7 +116,7 @@ TEST(ToolFaults, MessagesNameTheCauseInOneLine) {
        "kinetra: @/one.wav holds no sound\n"},
       {"a file name with a newline, read",
        {"beats", "@/no\nsuch.wav"},
-       2,
+       1,
        "",
        "kinetra: cannot read $'@/no\\nsuch.wav': No such file or directory\n"},
       {"a file name with a newline, written",
@@ -224,6 +274,46 @@ TEST(ToolFaults, ANamedPipeWorksOrIsRefusedAtOnce) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"pipe", "song.wav"})) << c.what;
   }
   std::signal(SIGPIPE, previous);
+}
+
+// A video input much shorter than the clip loops without starting ffmpeg again for each loop:
+// it is decoded once (and counted once more for --loop), and the clip shows its frames in
+// turn. The real ffmpeg decodes; a script in front of it counts its runs.
+TEST(ToolFaults, AShortVideoInputIsDecodedOnce) {
+  struct Case {
+    int inputFrames;
+    std::vector<std::string> args;  // "@" is the scratch directory
+    int decodes;
+  };
+  const Case cases[] = {
+      {1, {"--bars", "1", "--out", "@/frames/"}, 1},
+      {3, {"--bars", "1", "--out", "@/frames/", "--loop"}, 2},
+      {3, {"--bars", "1", "--out", "@/clip.gif", "--sheet", "@/sheet.png"}, 1},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string make = "ffmpeg -v error -f lavfi -i testsrc=size=64x36:rate=30 -frames:v " +
+                             std::to_string(c.inputFrames) + " '" + (dir / "in.mp4") + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    writeScript(dir / "ffmpeg", "echo \"$*\" >> '" + (dir / "runs") + "'\nexec ffmpeg \"$@\"");
+    std::vector<std::string> args = {"render", "--input", "@/in.mp4", "--ffmpeg", "@/ffmpeg", "--size", "64x36",
+                                     "--mix", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("zoom");
+    const ToolRun r = runKinetra(within(dir, args));
+    ASSERT_EQ(r.code, 0) << r.err;
+    int decodes = 0;
+    std::istringstream runs(fileBytes(dir / "runs"));
+    for (std::string line; std::getline(runs, line);)
+      decodes += line.find("file:" + (dir / "in.mp4")) != std::string::npos;
+    EXPECT_EQ(decodes, c.decodes) << c.inputFrames << " frames, " << c.args.back();
+    if (!std::filesystem::exists(dir / "frames")) continue;
+    // "Mix" 0 shows the input as it is: frame n is the input's frame n modulo its length.
+    const int frames = int(dir.entries("frames").size());
+    ASSERT_GE(frames, 30);
+    for (int n = c.inputFrames; n < frames; ++n)
+      EXPECT_EQ(meanDifference(frameAt(dir, "frames", n), frameAt(dir, "frames", n % c.inputFrames)), 0) << n;
+  }
 }
 
 }  // namespace

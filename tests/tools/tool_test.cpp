@@ -224,7 +224,7 @@ TEST(Tool, EvalPrintsTheFrameState) {
   EXPECT_EQ(static_cast<float>(v["state"]["snow"].number), s.snow);
   ASSERT_EQ(v["state"]["tintColor"].items.size(), 3u);
   EXPECT_EQ(static_cast<float>(v["state"]["tintColor"][1].number), s.tintColor[1]);
-  EXPECT_EQ(v["state"].members.size(), 84u - 4u);  // two colours of three fields each
+  EXPECT_EQ(v["state"].members.size(), 89u - 4u);  // two colours of three fields each
   EXPECT_EQ(v["time"]["localBeats"].number, 0.02);
   // Whole numbers print as they are written.
   EXPECT_NE(json.out.find("\"bpm\": 128,"), std::string::npos) << json.out;

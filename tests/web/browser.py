@@ -20,13 +20,15 @@ class BrowserError(RuntimeError):
 class Browser:
     """One Chromium with one page; start() and stop() around the tests that share it."""
 
-    def __init__(self, executable="chromium"):
+    def __init__(self, executable="chromium", flags=()):
         self.executable = executable
+        self.extra_flags = list(flags)
         self.process = None
         self.next_id = 0
         self.buffer = b""
         self.session = None
         self.problems = []  # console errors, uncaught exceptions and failed loads, as text
+        self.warnings = []  # console and browser warnings (WebGL's among them), as text
 
     def start(self):
         self.profile = tempfile.TemporaryDirectory(prefix="knt-chromium-")
@@ -35,7 +37,7 @@ class Browser:
         flags = ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--disable-extensions",
-                 "--remote-debugging-pipe", "--user-data-dir=" + self.profile.name, "about:blank"]
+                 "--remote-debugging-pipe", "--user-data-dir=" + self.profile.name] + self.extra_flags + ["about:blank"]
 
         def hand_over_pipes():
             os.dup2(to_browser_r, 3)
@@ -104,14 +106,21 @@ class Browser:
         elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
             self.problems.append("console: " + " ".join(str(a.get("value", a.get("description")))
                                                         for a in params["args"]))
+        elif method == "Runtime.consoleAPICalled" and params["type"] == "warning":
+            self.warnings.append("console: " + " ".join(str(a.get("value", a.get("description")))
+                                                        for a in params["args"]))
         elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
             self.problems.append("log: " + params["entry"]["text"])
+        elif method == "Log.entryAdded" and params["entry"]["level"] == "warning":
+            self.warnings.append("log: " + params["entry"]["text"])
 
     # ---- the page -----------------------------------------------------------------------
 
-    def evaluate(self, expression, timeout=30):
-        """The value of a JavaScript expression in the page (awaited when it is a promise)."""
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True, "awaitPromise": True},
+    def evaluate(self, expression, timeout=30, gesture=False):
+        """The value of a JavaScript expression in the page (awaited when it is a promise); with
+        `gesture`, run as if the user had just clicked (what fullscreen and sound ask for)."""
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True, "awaitPromise": True,
+                                                "userGesture": gesture},
                            session=self.session, timeout=timeout)
         if "exceptionDetails" in result:
             details = result["exceptionDetails"]
@@ -138,8 +147,30 @@ class Browser:
                 raise BrowserError("timed out waiting for " + expression + " (" + last + ")")
             time.sleep(0.05)
 
+    def press(self, key):
+        """A key pressed and released on the page, as the user types it."""
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "text": key if kind == "keyDown" else "",
+                                                 "code": "Key" + key.upper() if key.isalpha() else "Digit" + key,
+                                                 "windowsVirtualKeyCode": ord(key.upper())},
+                      session=self.session)
+
+    def on_new_pages(self, source):
+        """Runs `source` in every page opened from now on, before the page's own scripts; returns
+        the handle that forget_script takes."""
+        return self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source},
+                         session=self.session)["identifier"]
+
+    def forget_script(self, handle):
+        self.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": handle}, session=self.session)
+
     def take_problems(self):
         # Events that arrived since the last reply are collected by one more round trip.
         self.evaluate("0")
         problems, self.problems = self.problems, []
         return problems
+
+    def take_warnings(self):
+        self.evaluate("0")
+        warnings, self.warnings = self.warnings, []
+        return warnings

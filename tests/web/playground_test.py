@@ -9,8 +9,10 @@ One browser and one local server serve every case.
 """
 
 import base64
+import contextlib
 import functools
 import http.server
+import math
 import os
 import re
 import subprocess
@@ -20,13 +22,15 @@ import threading
 import time
 import unittest
 import urllib.parse
+import wave
 
 from browser import Browser
 
 SITE, KINETRA = None, None
 browser, server = None, None
 
-READY = "document.documentElement.dataset.state"
+STATE = "document.documentElement.dataset.state"
+READY = "['ready', 'no-webgl2'].includes(%s)" % STATE
 SIZE = (320, 180)
 BPM = 120
 FPS = 30
@@ -106,6 +110,40 @@ def native_frame(prompt, beats, *options):
     return bytes(out)
 
 
+@contextlib.contextmanager
+def page_script(source):
+    """`source` runs in the pages opened inside the block, before their own scripts."""
+    handle = browser.on_new_pages(source)
+    try:
+        yield
+    finally:
+        browser.forget_script(handle)
+
+
+@contextlib.contextmanager
+def screen(width, height, ratio, mobile=False):
+    """The pages inside the block are shown on a screen of this size and pixel ratio."""
+    browser.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": ratio,
+                                                        "mobile": mobile}, session=browser.session)
+    try:
+        yield
+    finally:
+        browser.call("Emulation.clearDeviceMetricsOverride", session=browser.session)
+
+
+def message_lines():
+    return browser.evaluate("""(() => { const m = document.getElementById('message');
+      return m.hidden ? [] : m.textContent.split('\\n'); })()""")
+
+
+def shown_read():
+    return browser.evaluate("document.getElementById('ai-read').textContent")
+
+
+def read(prompt, lang="vi"):
+    return kinetra("read", "--lang", lang, "--", prompt).rstrip("\n")
+
+
 def difference(a, b):
     """Mean absolute difference per channel, and the share of pixels off by more than 24."""
     assert len(a) == len(b)
@@ -120,14 +158,62 @@ def difference(a, b):
 class PageLoad(unittest.TestCase):
     def test_loads_cleanly_and_reads_the_default_prompt(self):
         browser.take_problems()
+        browser.take_warnings()
         browser.open(page_url(), READY)
-        self.assertEqual(browser.evaluate(READY), "ready")
+        self.assertEqual(browser.evaluate(STATE), "ready")
+        browser.wait_for("new Promise((done) => setTimeout(() => done(true), 1000))")  # frames drawn
         self.assertEqual(browser.take_problems(), [])
+        # No call WebGL refuses (Chromium's performance hints are no fault of the page's).
+        self.assertEqual([w for w in browser.take_warnings() if "WebGL" in w], [])
         default = browser.evaluate("document.getElementById('prompt').value")
         self.assertEqual(browser.evaluate("document.getElementById('ai-read').textContent"),
                          kinetra("read", "--", default).rstrip("\n"))
         self.assertTrue(browser.evaluate("document.getElementById('message').hidden"))
 
+
+    def test_ai_read_shows_while_the_picture_starts(self):
+        # What the page shows the moment it says it is starting, before any shader is built.
+        with page_script("""
+            new MutationObserver((changes, observer) => {
+              if (document.documentElement.dataset.state !== 'starting') return;
+              window.kntStarting = {read: document.getElementById('ai-read').textContent,
+                                    sign: !document.getElementById('starting').hidden};
+              observer.disconnect();
+            }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-state']});"""):
+            browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
+        self.assertEqual(browser.evaluate("window.kntStarting || null"),
+                         {"read": read("xoay chậm", "en"), "sign": True})
+        self.assertTrue(browser.evaluate("document.getElementById('starting').hidden"))
+
+    def test_the_page_clock_is_the_visible_default(self):
+        browser.open(page_url(), READY)
+        clock = browser.evaluate("""(() => { const c = document.getElementById('clock');
+          return {value: c.value, text: c.selectedOptions[0].textContent,
+                  hostSync: document.getElementById('param-5') !== null,
+                  page: document.body.innerText}; })()""")
+        self.assertEqual(clock["value"], "page")
+        self.assertIn("Page clock", clock["text"])
+        self.assertFalse(clock["hostSync"])  # the plug-in's "Sync" is set by the page's clock
+        self.assertNotIn("Resolume", clock["page"])
+
+    def test_a_frame_that_fails_does_not_stop_the_picture(self):
+        # The module's drawing call fails once, on the fifth frame.
+        with page_script("""
+            window.kntDraws = 0;
+            let create;
+            Object.defineProperty(window, 'createKinetra', {configurable: true, get: () => create,
+              set: (made) => { create = (...args) => made(...args).then((module) => {
+                const draw = module._kntWebDraw;
+                module._kntWebDraw = (...a) => {
+                  if (++window.kntDraws === 5) throw new Error('a test of a failing frame');
+                  return draw(...a);
+                };
+                return module;
+              }); }});"""):
+            browser.open(page_url(size="32x18"), READY)
+        browser.wait_for("window.kntDraws > 10", timeout=20)
+        self.assertIn("a test of a failing frame", " ".join(message_lines()))
+        browser.take_problems()
 
     def test_plays_on_its_own_clock(self):
         browser.open(page_url(size="%dx%d" % SIZE), READY)
@@ -145,8 +231,13 @@ class PageLoad(unittest.TestCase):
             browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
         finally:
             browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hidden}, session=browser.session)
-        self.assertEqual(browser.evaluate(READY), "no-webgl2")
+        self.assertEqual(browser.evaluate(STATE), "no-webgl2")
         self.assertIn("WebGL 2", browser.evaluate("document.getElementById('message').textContent"))
+        # Nothing that needs the picture is offered.
+        offered = browser.evaluate("""[...document.querySelectorAll('button, input[type=file], #clock')]
+          .filter((e) => e.getClientRects().length > 0).map((e) => e.id)""")
+        for needs_picture in ("input-card", "input-file", "input-camera", "tap", "clock", "record", "fullscreen"):
+            self.assertNotIn(needs_picture, offered)
         self.assertEqual(browser.evaluate("document.getElementById('ai-read').textContent"),
                          kinetra("read", "--lang", "en", "--", "xoay chậm").rstrip("\n"))
         self.assertEqual(browser.take_problems(), [])
@@ -235,8 +326,9 @@ class Address(unittest.TestCase):
         browser.wait_for("location.hash.includes('preset=2')", timeout=5)
 
     def test_the_guide_links_open_their_prompts(self):
-        guide = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                                  "prompt-language.md"), encoding="utf-8").read()
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "prompt-language.md"),
+                  encoding="utf-8") as f:
+            guide = f.read()
         links = re.findall(r"\[([^\]]+)\]\(http://127\.0\.0\.1:8000/#([^)]+)\)", guide)
         self.assertGreater(len(links), 0)
         browser.open(page_url(), READY)
@@ -262,6 +354,279 @@ class Address(unittest.TestCase):
                 self.assertNotEqual(state["message"], "")
                 self.assertNotEqual(state["read"], "")
         self.assertEqual(browser.take_problems(), [])
+
+
+    def test_a_link_opened_in_the_open_page_replaces_its_look(self):
+        browser.open(page_url(prompt="xoay chậm", lang="en"), READY)
+        link = urllib.parse.urlencode({"prompt": "tuyết rơi", "lang": "en", "bpm": 100},
+                                      quote_via=urllib.parse.quote)
+        browser.evaluate("location.hash = %s" % js_string(link))
+        browser.wait_for("document.getElementById('prompt').value === 'tuyết rơi'", timeout=5)
+        self.assertEqual(shown_read(), read("tuyết rơi", "en"))
+        self.assertEqual(browser.evaluate("document.getElementById('param-6').value"), "100")
+        time.sleep(0.5)  # an edit's address would be written by now: the link stays as opened
+        self.assertEqual(urllib.parse.parse_qs(browser.evaluate("location.hash")[1:])["prompt"], ["tuyết rơi"])
+
+    def test_every_problem_of_a_link_is_said_once(self):
+        url = page_url(prompt="x" * 4100, bpm=1000, intensity="abc", lang="klingon", edges=9) + "&mix=%E0%A4%A"
+        browser.open(url, READY)
+        lines = message_lines()
+        for key in ("prompt", "bpm", "intensity", "lang", "edges", "mix"):
+            with self.subTest(key):
+                self.assertEqual(len([line for line in lines if '"%s"' % key in line or "link's " + key in line]), 1,
+                                 lines)
+        self.assertEqual(len(lines), 6, lines)
+        self.assertEqual(browser.evaluate("document.getElementById('prompt').value"), "x" * 4000)
+        # A value beyond the plug-in's range is set to its bound, and the slider shows that.
+        self.assertIn("400 is used", " ".join(lines))
+        self.assertEqual(browser.evaluate("document.getElementById('param-6').value"), "400")
+        # One the plug-in keeps, though beyond a host's slider, is no problem and shows as it is.
+        browser.open(page_url(bpm=300), READY)
+        self.assertEqual(message_lines(), [])
+        self.assertEqual(browser.evaluate("""[document.getElementById('param-6').value,
+          document.querySelector('#param-6 + output').textContent]"""), ["300", "300"])
+
+    def test_a_huge_paste_is_cut_to_what_the_plugin_keeps_and_the_page_lives(self):
+        browser.open(page_url(size="%dx%d" % SIZE), READY)
+        kept = browser.evaluate("""(() => { const box = document.getElementById('prompt');
+          box.value = 'xoay chậm, '.repeat(130000); box.dispatchEvent(new Event('input'));
+          return box.value; })()""")
+        self.assertLessEqual(len(kept.encode()), 4000)
+        self.assertGreater(len(kept.encode()), 3990)
+        self.assertEqual(shown_read(), read(kept))
+        self.assertIn("4000 bytes", " ".join(message_lines()))
+        first = canvas_pixels()
+        browser.wait_for("new Promise((done) => setTimeout(() => done(true), 500))")
+        self.assertNotEqual(canvas_pixels(), first)  # still playing
+        self.assertEqual(browser.take_problems(), [])
+
+
+class Layout(unittest.TestCase):
+    def shown_size(self):
+        return browser.evaluate("""(() => { const c = document.getElementById('view'), r = c.getBoundingClientRect();
+          return {drawn: [c.width, c.height], css: [r.width, r.height], ratio: devicePixelRatio,
+                  text: document.getElementById('draw-size').textContent}; })()""")
+
+    def test_draws_at_the_displayed_size_times_the_pixel_ratio(self):
+        for width, height, ratio, mobile in ((390, 844, 3, True), (1024, 768, 1, False)):
+            with self.subTest(width=width, ratio=ratio), screen(width, height, ratio, mobile):
+                browser.open(page_url(), READY)
+                shown = self.shown_size()
+                full = [round(side * min(ratio, 2)) for side in shown["css"]]
+                # The whole size, or a part of it when frames came late, and the page says which.
+                said = re.search(r"Drawing (\d+)×(\d+)(?: of (\d+)×(\d+))?", shown["text"]).groups()
+                self.assertEqual([int(n) for n in said[2:] if n] or [int(n) for n in said[:2]], full)
+                self.assertEqual(shown["drawn"], [int(n) for n in said[:2]])
+                self.assertAlmostEqual(shown["drawn"][0] / shown["drawn"][1], full[0] / full[1], delta=0.05)
+        browser.open(page_url(size="200x300"), READY)
+        self.assertEqual(self.shown_size()["drawn"], [200, 300])
+
+    def test_draws_less_while_frames_come_late(self):
+        with screen(1280, 900, 2):
+            browser.call("Emulation.setCPUThrottlingRate", {"rate": 8}, session=browser.session)
+            try:
+                browser.open(page_url(), READY)
+                browser.wait_for("document.getElementById('draw-size').textContent.includes('late')", timeout=60)
+            finally:
+                browser.call("Emulation.setCPUThrottlingRate", {"rate": 1}, session=browser.session)
+            shown = self.shown_size()
+        self.assertLess(shown["drawn"][0], round(shown["css"][0] * 2))
+
+    def test_the_controls_fit_a_phone(self):
+        # Each drop-down as wide as its longest choice needs (its width when nothing holds it
+        # in), and nothing beyond the screen's edge.
+        with screen(360, 740, 3, mobile=True):
+            browser.open(page_url(), READY)
+            cut = browser.evaluate("""[...document.querySelectorAll('select, input, button, textarea')]
+              .filter((e) => e.getClientRects().length > 0).filter((e) => {
+                const box = e.getBoundingClientRect();
+                if (box.right > innerWidth + 0.5) return true;
+                if (e.tagName !== 'SELECT') return false;
+                const free = e.cloneNode(true);
+                free.style.position = 'absolute';
+                free.style.width = 'auto';
+                document.body.append(free);
+                const needed = free.getBoundingClientRect().width;
+                free.remove();
+                return needed > box.width + 0.5;
+              }).map((e) => e.id || e.tagName)""")
+        self.assertEqual(cut, [])
+
+
+class Listening(unittest.TestCase):
+    """The page listening to a song through Chromium's fake capture device: the beat it drives
+    the plug-in with (SET_BEATINFO) against the song's own beats, heard in the same samples."""
+
+    BPM, FIRST_BEAT, SECONDS, RATE = 125, 0.25, 40, 44100
+    SETTLED = 10  # seconds the tracker may take to lock on
+
+    # Records the kicks as they arrive (the first sample of each above a fifth of full scale,
+    # on the audio clock) and every beat report the page sends to the plug-in.
+    HOOKS = """
+      window.kntKicks = []; window.kntSent = [];
+      const Worklet = window.AudioWorkletNode;
+      window.AudioWorkletNode = class extends Worklet {
+        constructor(context, name, options) {
+          super(context, name, options);
+          window.kntContext = context;
+          let quietUntil = 0;
+          this.port.addEventListener('message', (e) => {
+            const {samples, frame} = e.data;
+            for (let i = 0; i < samples.length; ++i) {
+              if (Math.abs(samples[i]) < 0.2 || frame + i < quietUntil) continue;
+              window.kntKicks.push((frame + i) / context.sampleRate);
+              quietUntil = frame + i + 0.2 * context.sampleRate;
+            }
+          });
+        }
+      };
+      let create;
+      Object.defineProperty(window, 'createKinetra', {configurable: true, get: () => create,
+        set: (made) => { create = (...args) => made(...args).then((module) => {
+          const beat = module._kntWebBeat;
+          module._kntWebBeat = (bpm, phase) => {
+            window.kntSent.push([window.kntContext.currentTime, bpm, phase]);
+            return beat(bpm, phase);
+          };
+          return module;
+        }); }});"""
+
+    @classmethod
+    def write_song(cls, path):
+        """Kicks (a falling sine, 150 ms) on every beat from FIRST_BEAT, mono 16-bit."""
+        samples = [0.0] * (cls.RATE * cls.SECONDS)
+        kick = [0.8 * math.exp(-x * 25) * math.sin(2 * math.pi * (50 + 80 * math.exp(-x * 40)) * x)
+                for x in (i / cls.RATE for i in range(int(0.15 * cls.RATE)))]
+        beat = cls.FIRST_BEAT
+        while beat < cls.SECONDS:
+            start = round(beat * cls.RATE)
+            for i, value in enumerate(kick[:len(samples) - start]):
+                samples[start + i] = value
+            beat += 60 / cls.BPM
+        with wave.open(path, "wb") as out:
+            out.setnchannels(1)
+            out.setsampwidth(2)
+            out.setframerate(cls.RATE)
+            out.writeframes(b"".join(int(v * 32767).to_bytes(2, "little", signed=True) for v in samples))
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        song = os.path.join(self.folder.name, "kicks.wav")
+        self.write_song(song)
+        self.browser = Browser(flags=["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream",
+                                      "--use-file-for-fake-audio-capture=" + song])
+        self.browser.start()
+
+    def tearDown(self):
+        self.browser.stop()
+        self.folder.cleanup()
+
+    def test_punches_land_on_the_song_beats(self):
+        b = self.browser
+        b.on_new_pages(self.HOOKS)
+        b.open(page_url(prompt="zoom đập theo nhịp", size="64x36"), READY)
+        b.evaluate("""(() => { const clock = document.getElementById('clock');
+          clock.value = 'listen'; clock.dispatchEvent(new Event('change')); })()""", gesture=True)
+        b.wait_for("window.kntKicks.length > 0 && window.kntContext.currentTime - window.kntKicks[0] > %d"
+                   % (self.SETTLED + 10), timeout=90)
+        kicks, sent = b.evaluate("[window.kntKicks, window.kntSent]")
+        self.assertRegex(b.evaluate("document.getElementById('clock-state').textContent"), r"^12[4-6]\.\d bpm heard")
+        # A punch is where the reported position in the bar passes a whole beat.
+        punches = []
+        for (t0, _, phase0), (t1, bpm, phase1) in zip(sent, sent[1:]):
+            x0, x1 = phase0 * 4, phase1 * 4
+            if x1 < x0 - 2:
+                x1 += 4  # the bar turned
+            if math.floor(x1) > math.floor(x0) and t0 > kicks[0] + self.SETTLED:
+                punches.append(t0 + (math.floor(x1) - x0) * 60 / bpm)
+        self.assertGreater(len(punches), 8)
+        misses = [round(min(abs(p - k) for k in kicks), 3) for p in punches]
+        self.assertLess(max(misses), 0.05, misses)
+        # A tap says where the bar starts: the beat nearest it becomes beat 1. The tap comes a
+        # tenth of a second after a kick, so that kick is the nearest beat.
+        kick = b.evaluate("""new Promise((done) => { const wait = () => {
+          const kick = window.kntKicks.at(-1), since = window.kntContext.currentTime - kick;
+          if (since > 0.08 && since < 0.12) done(kick); else setTimeout(wait, 2); }; wait(); })""")
+        b.press("t")
+        t, bpm, phase = b.evaluate("""new Promise((done) => { const count = window.kntSent.length;
+          const wait = () => window.kntSent.length > count ? done(window.kntSent.at(-1)) : setTimeout(wait, 2);
+          wait(); })""")
+        in_bar = phase * 4 - (4 if phase > 0.5 else 0)  # beats since the bar line (before it: < 0)
+        self.assertLess(abs(t - in_bar * 60 / bpm - kick), 0.05)
+        # A recording made while listening carries the sound heard.
+        b.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.folder.name})
+        b.press("r")
+        time.sleep(2)
+        b.press("r")
+        b.wait_for("document.documentElement.dataset.recorded", timeout=10)
+        deadline = time.monotonic() + 10
+        while not [f for f in os.listdir(self.folder.name) if f.endswith(".webm")] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        recorded = [os.path.join(self.folder.name, f) for f in os.listdir(self.folder.name) if f.endswith(".webm")]
+        streams = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
+                                  *recorded], check=True, capture_output=True, text=True).stdout.split()
+        self.assertEqual(sorted(streams), ["audio", "video"])
+        self.assertEqual(b.take_problems(), [])
+
+
+class Stage(unittest.TestCase):
+    """What a VJ plays the page with: keys, the picture alone, recording, sharing."""
+
+    def test_keys_choose_presets_and_show_the_picture_alone(self):
+        browser.open(page_url(size="%dx%d" % SIZE), READY)
+        listed = browser.evaluate("""[...document.querySelectorAll('#preset-list li')]
+          .map((li) => li.querySelector('.hint').textContent)""")
+        self.assertEqual(len(listed), 30)
+        for prompt in listed:
+            self.assertIn(prompt, kinetra("presets"))
+        browser.press("3")
+        self.assertEqual(browser.evaluate("document.getElementById('prompt').value"), listed[2])
+        self.assertEqual(shown_read(), read(listed[2]))
+        browser.evaluate("document.getElementById('prompt').focus()")
+        browser.press("5")  # typed into the prompt, not a preset
+        self.assertEqual(browser.evaluate("document.getElementById('prompt').value"), listed[2] + "5")
+        browser.evaluate("document.getElementById('prompt').blur()")
+        browser.press("f")
+        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'view-frame'", timeout=5)
+        # The picture alone: the canvas is all that shows, and it fills the screen.
+        alone = browser.evaluate("""(() => { const c = document.getElementById('view').getBoundingClientRect();
+          return {shown: [...document.getElementById('view-frame').children]
+                    .filter((e) => e.getClientRects().length > 0).map((e) => e.id),
+                  fills: Math.round(c.width) === innerWidth || Math.round(c.height) === innerHeight}; })()""")
+        self.assertEqual(alone, {"shown": ["view"], "fills": True})
+        browser.evaluate("document.exitFullscreen()")
+        self.assertEqual(browser.take_problems(), [])
+
+    def test_records_the_picture_to_a_webm_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+            browser.open(page_url(size="160x90"), READY)
+            browser.press("r")
+            browser.wait_for("document.getElementById('record').textContent.startsWith('Stop')", timeout=5)
+            time.sleep(2)
+            browser.press("r")
+            browser.wait_for("document.documentElement.dataset.recorded", timeout=10)
+            deadline = time.monotonic() + 10
+            while not [f for f in os.listdir(folder) if f.endswith(".webm")] and time.monotonic() < deadline:
+                time.sleep(0.1)
+            files = [f for f in os.listdir(folder) if f.endswith(".webm")]
+            self.assertEqual(len(files), 1, os.listdir(folder))
+            probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name,width,height", "-of", "csv=p=0", os.path.join(folder, files[0])],
+                                   check=True, capture_output=True, text=True).stdout.strip()
+        self.assertIn(probe, ("vp9,160,90", "vp8,160,90"))
+        self.assertEqual(browser.evaluate("document.getElementById('record').textContent"), "Record")
+
+    def test_copy_link_copies_the_look(self):
+        browser.call("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                                  "origin": "http://127.0.0.1:%d" % server.server_address[1]})
+        browser.call("Emulation.setFocusEmulationEnabled", {"enabled": True}, session=browser.session)
+        browser.open(page_url(prompt="xoay chậm, <b>", bpm=128), READY)
+        browser.evaluate("document.getElementById('share').click()", gesture=True)
+        browser.wait_for("document.getElementById('share').textContent === 'Link copied'", timeout=5)
+        copied = urllib.parse.urlsplit(browser.evaluate("navigator.clipboard.readText()", gesture=True))
+        look = urllib.parse.parse_qs(copied.fragment)
+        self.assertEqual((look["prompt"], look["bpm"]), (["xoay chậm, <b>"], ["128"]))
 
 
 class TapTempo(unittest.TestCase):
@@ -310,7 +675,7 @@ class Inputs(unittest.TestCase):
                     self.choose(path)
                     browser.wait_for("document.getElementById('message').textContent.includes(%s)"
                                      % js_string(refusal), 20)
-                    self.assertEqual(browser.evaluate(READY), "ready")
+                    self.assertEqual(browser.evaluate(STATE), "ready")
         browser.take_problems()  # the browser logs the failed video decode itself
 
 
@@ -319,6 +684,12 @@ class Frames(unittest.TestCase):
         ("zoom đập theo nhịp, xoay nhẹ", 0.6),
         ("pulse zoom on beat, gentle sway", 1.2),
         ("rung theo nhịp, chớp trắng nhịp 1", 2.4),
+        # The picture effects, the history texture's included: a frame every 1/30 s from 0,
+        # as the native render draws them.
+        ("vệt bóng mờ, zoom đập theo nhịp", 1.2),
+        ("zoom đập theo nhịp, đứng hình nhịp 2", 1.6),
+        ("whip pan on the 1", 4.2),
+        ("xoay, tắt hình nhịp 3", 2.5),
     ]
 
     def test_frames_match_the_native_render(self):

@@ -83,12 +83,13 @@ host="$build_dir/smoke_host.exe"
 "$cxx" -std=c++17 -O1 -Wall -Wextra -Werror -I"$source_dir" \
   "$source_dir/tests/windows/smoke_host.cpp" -o "$host" -static -lopengl32 -lgdi32 -luser32
 
-# A private X server on a free display, and a Wine prefix kept in the build directory (its
-# first creation takes a few seconds).
+# A Wine prefix kept in the build directory, made (or mended) in a step of its own, then a
+# private X server on a free display.
+prefix="$build_dir/wine-prefix"
+bash "$source_dir/tests/windows/wine_prefix.sh" "$prefix"
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
-prefix="$build_dir/wine-prefix"
 cleanup() {
   WINEPREFIX="$prefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
