@@ -45,7 +45,7 @@ WEB_BUILD ?= build-web
 WEB_PORT  ?= 8000
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps install-debs bench-deps bench-music configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
+.PHONY: all deps install-debs bench-deps bench-music bench-beats-peers configure build test demo bench docs windows clean sanitize tsan fuzz web web-serve web-bench dist
 
 all: build
 
@@ -176,6 +176,33 @@ bench: deps bench-music
 	    --benchmark_out=$(BENCH_BUILD)/bench/bench_$$b.json --benchmark_out_format=json \
 	    $(BENCH_ARGS) || exit 1; \
 	done
+
+# `kinetra beats` beside aubio's aubiotrack and Essentia's RhythmExtractor2013 (essentia.js, the
+# version pinned in bench/peers/package-lock.json) on the development songs and on the check set
+# (the demo songs of LMMS and Hydrogen, rendered by them); see docs/performance.md. The songs
+# are made once and kept; the outputs and tables go to $(PEERS_BUILD)/results-*/. essentia.js
+# takes most of the hour this runs: PEERS_ARGS="--every 4" measures a quarter of the
+# development songs (all held-out and check songs stay).
+PEERS_BUILD     ?= $(BENCH_BUILD)/peers
+BEATS_MATERIAL  ?= $(MATERIAL)
+CHECK_MATERIAL  ?= $(BENCH_BUILD)/material-check
+PEERS_ARGS      ?=
+PEER_PACKAGES    = aubio-tools lmms hydrogen
+bench-beats-peers: bench-deps
+	@$(MAKE) --no-print-directory install-debs PACKAGES="$(PEER_PACKAGES)"
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory install-debs PACKAGES="nodejs npm"
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNT_WERROR=ON -DKNT_BUILD_TESTS=OFF \
+	  -DKNT_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kinetra
+	mkdir -p $(PEERS_BUILD)
+	cp bench/peers/package.json bench/peers/package-lock.json $(PEERS_BUILD)/
+	cd $(PEERS_BUILD) && npm ci --no-audit --no-fund
+	[ -f $(BEATS_MATERIAL)/index.json ] || python3 bench/material/make_material.py $(BEATS_MATERIAL) --jobs 2
+	[ -f $(CHECK_MATERIAL)/index.json ] || python3 bench/peers/make_check_set.py $(CHECK_MATERIAL) --jobs 2
+	python3 bench/peers/run_peers.py $(BEATS_MATERIAL) $(PEERS_BUILD)/results-development \
+	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2 $(PEERS_ARGS)
+	python3 bench/peers/run_peers.py $(CHECK_MATERIAL) $(PEERS_BUILD)/results-check \
+	  --kinetra $(BENCH_BUILD)/kinetra --node-modules $(PEERS_BUILD)/node_modules --jobs 2 $(PEERS_ARGS)
 
 # Refreshes the generated tables of the prompt-language guide and the parameter page from the
 # code.
