@@ -576,7 +576,8 @@ class Stage(unittest.TestCase):
         browser.open(page_url(size="%dx%d" % SIZE), READY)
         listed = browser.evaluate("""[...document.querySelectorAll('#preset-list li')]
           .map((li) => li.querySelector('.hint').textContent)""")
-        self.assertEqual(len(listed), 30)
+        numbered = [line for line in kinetra("presets").splitlines() if line.split() and line.split()[0].isdigit()]
+        self.assertEqual(len(listed), len(numbered))
         for prompt in listed:
             self.assertIn(prompt, kinetra("presets"))
         browser.press("3")
