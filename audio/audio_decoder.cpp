@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 #include "media/video_io.h"
 
@@ -20,6 +21,41 @@ std::vector<std::string> audioDecoderArguments(const std::string& program, const
           "-f",    "f32le",  "pipe:1"};
 }
 
+namespace {
+
+// The seconds of ffmpeg's "  Duration: 01:00:01.00, bitrate: 705 kb/s" line; 0 without one
+// ("Duration: N/A").
+double durationIn(const std::string& text) {
+  const std::string label = "Duration: ";
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return 0;
+  int hours = 0, minutes = 0;
+  double seconds = 0;
+  if (std::sscanf(text.c_str() + at + label.size(), "%d:%d:%lf", &hours, &minutes, &seconds) != 3) return 0;
+  return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+// The sample rate of the first audio stream ffmpeg describes, as in
+// "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 1 Hz, 1 channels, s16, 16 b/s";
+// 0 without one.
+int sampleRateIn(const std::string& text) {
+  for (size_t at = text.find("Stream #"); at != std::string::npos; at = text.find("Stream #", at + 1)) {
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    const size_t audio = line.find(": Audio: ");
+    if (audio == std::string::npos) continue;
+    for (size_t hz = line.find(" Hz", audio); hz != std::string::npos; hz = line.find(" Hz", hz + 1)) {
+      size_t digits = hz;
+      while (digits > audio && std::isdigit(static_cast<unsigned char>(line[digits - 1]))) --digits;
+      if (digits < hz && line.compare(digits - 2, 2, ", ") == 0)
+        return int(std::min(std::strtoll(line.c_str() + digits, nullptr, 10), (long long)INT_MAX));
+    }
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 ClaimedAudio claimedAudio(const std::string& program, const std::string& path) {
   ClaimedAudio claimed;
   struct stat info;
@@ -32,15 +68,8 @@ ClaimedAudio claimedAudio(const std::string& program, const std::string& path) {
     return claimed;
   probe.finish();
   const std::string text = probe.errorOutput();
-  std::smatch found;
-  // "  Duration: 01:00:01.00, bitrate: 705 kb/s"
-  static const std::regex duration(R"(Duration: (\d+):(\d\d):(\d\d(\.\d+)?))");
-  if (std::regex_search(text, found, duration))
-    claimed.seconds = std::stod(found[1].str()) * 3600 + std::stod(found[2].str()) * 60 + std::stod(found[3].str());
-  // "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 1 Hz, 1 channels, s16, 16 b/s"
-  static const std::regex stream(R"(Stream #\d+:\d+[^:]*: Audio: [^\n]*?, (\d+) Hz)");
-  if (std::regex_search(text, found, stream))
-    claimed.sampleRate = int(std::min(std::strtoll(found[1].str().c_str(), nullptr, 10), (long long)INT_MAX));
+  claimed.seconds = durationIn(text);
+  claimed.sampleRate = sampleRateIn(text);
   return claimed;
 }
 
