@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,13 @@ TEST_F(BeatsCommand, PrintsTheGridOfAClickTrack) {
   EXPECT_EQ(r.err, "");
   const JsonValue json = JsonReader::parse(r.out);
   // Times to the millisecond, tempos and energies to the hundredth, as written.
-  EXPECT_FALSE(std::regex_search(r.out, std::regex(R"(\d\.\d{4,})"))) << r.out;
+  const auto digitsAfterPoint = [](const std::string& text, size_t point) {
+    size_t end = point + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return end - point - 1;
+  };
+  for (size_t point = r.out.find('.'); point != std::string::npos; point = r.out.find('.', point + 1))
+    EXPECT_LT(digitsAfterPoint(r.out, point), 4u) << r.out.substr(point > 8 ? point - 8 : 0, 24);
   EXPECT_NEAR(json["bpm"].number, 120, 0.36);
   EXPECT_EQ(json["duration"].number, SECONDS);
   EXPECT_GT(json["confidence"].number, 0.8);
