@@ -120,7 +120,8 @@ std::vector<double> ontoTheKick(const BeatEvidence& evidence, const std::vector<
     starts.push_back(size_t(std::lower_bound(beats.begin(), beats.end(), change.time) - beats.begin()));
   starts.push_back(beats.size());
 
-  const double eighthBeat = 7.5 / gridTempo(beats);
+  const double beatSeconds = 60 / gridTempo(beats);
+  const double eighthBeat = beatSeconds / 8;
   const auto strength = [&](const std::vector<double>& times, bool bass) {
     double sum = 0;
     for (double t : times) sum += bass ? evidence.bassOnsetNear(t, eighthBeat) : evidence.onsetNear(t, eighthBeat);
@@ -141,7 +142,7 @@ std::vector<double> ontoTheKick(const BeatEvidence& evidence, const std::vector<
     }
     // Where two stretches meet, a moved beat may come within half a beat of the other's.
     for (double t : stretch)
-      if (moved.empty() || t - moved.back() >= 0.5 * 60 / gridTempo(beats)) moved.push_back(std::max(t, 0.0));
+      if (moved.empty() || t - moved.back() >= 0.5 * beatSeconds) moved.push_back(std::max(t, 0.0));
   }
   return moved;
 }
