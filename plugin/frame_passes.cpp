@@ -78,19 +78,16 @@ void FramePasses::drawEffect(const FFGLTextureStruct& input, GLuint lowTexture, 
 }
 
 void FramePasses::drawPassThrough(const FFGLTextureStruct& input, float uvMaxX, float uvMaxY) const {
-  ScopedShaderBinding use(programs->passShader);
-  bindInput(input.Handle);
-  glUniform1i(programs->passLoc.InputTexture, 0);
-  glUniform2f(programs->passLoc.MaxUV, uvMaxX, uvMaxY);
-  quad.Draw();
-  unbindInput();
+  drawTexture(input.Handle, uvMaxX, uvMaxY);
 }
 
-void FramePasses::drawFrame(GLuint texture) const {
+void FramePasses::drawFrame(GLuint texture) const { drawTexture(texture, 1.0f, 1.0f); }
+
+void FramePasses::drawTexture(GLuint texture, float uvMaxX, float uvMaxY) const {
   ScopedShaderBinding use(programs->passShader);
   bindInput(texture);
   glUniform1i(programs->passLoc.InputTexture, 0);
-  glUniform2f(programs->passLoc.MaxUV, 1.0f, 1.0f);
+  glUniform2f(programs->passLoc.MaxUV, uvMaxX, uvMaxY);
   quad.Draw();
   unbindInput();
 }

@@ -45,6 +45,8 @@ class FramePasses {
   void drawFrame(GLuint texture) const;
 
  private:
+  // The part of `texture` up to uvMax, unchanged, with the pass-through shader.
+  void drawTexture(GLuint texture, float uvMaxX, float uvMaxY) const;
   void bindInput(GLuint texture) const;
   void unbindInput() const;
 
