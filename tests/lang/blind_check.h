@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "describe/describe_parts.h"
+#include "lang/lexicon.h"
 #include "lang/tokenizer.h"
 #include "motion/program.h"
 #include "motion/timeline.h"
@@ -41,18 +42,6 @@ inline const char* verdictName(Verdict v) {
     case Verdict::OutOfScope: return "oos";
   }
   return "?";
-}
-
-inline std::vector<std::string> splitOn(const std::string& text, char c) {
-  std::vector<std::string> parts;
-  size_t begin = 0;
-  while (begin <= text.size()) {
-    size_t end = text.find(c, begin);
-    if (end == std::string::npos) end = text.size();
-    if (end > begin) parts.push_back(text.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return parts;
 }
 
 // The steps a scope plays, or null when the program has no such scope.
@@ -82,7 +71,7 @@ inline bool pulseLike(const Op& op) {
 
 inline uint16_t beatsMask(const std::string& list) {
   uint16_t mask = 0;
-  for (const std::string& b : splitOn(list, '+'))
+  for (const std::string& b : split(list, '+'))
     if (b.size() == 1 && b[0] >= '1' && b[0] <= '4') mask |= beatBit(b[0] - '0');
   return mask;
 }
@@ -139,8 +128,8 @@ inline bool kindNamed(Kind k, const std::string& tag) { return tag == kindName(k
 // Whether some op of `steps` matches one of the alternatives, each a kind with its modifiers
 // ("rotate:slow|spin:slow").
 inline bool anyOp(const std::vector<const Step*>& steps, const std::string& alternatives) {
-  for (const std::string& alt : splitOn(alternatives, '|')) {
-    const std::vector<std::string> parts = splitOn(alt, ':');
+  for (const std::string& alt : split(alternatives, '|')) {
+    const std::vector<std::string> parts = split(alt, ':');
     if (parts.empty()) continue;
     for (const Step* step : steps)
       for (const Op& op : step->ops) {
@@ -186,8 +175,8 @@ inline bool movesNothing(const std::vector<const Step*>& steps, const std::vecto
       if (!moves(op.kind)) continue;
       bool named = false;
       for (const std::string& a : asserted)
-        for (const std::string& alt : splitOn(a, '|'))
-          named = named || kindNamed(op.kind, splitOn(alt, ':')[0]);
+        for (const std::string& alt : split(a, '|'))
+          named = named || kindNamed(op.kind, split(alt, ':')[0]);
       if (!named) return false;
     }
   return true;
@@ -204,7 +193,7 @@ struct Outcome {
 inline std::vector<std::string> sequencedScopes(const std::string& expect) {
   std::vector<std::string> scopes;
   std::string scope;
-  for (const std::string& a : splitOn(expect, ' ')) {
+  for (const std::string& a : split(expect, ' ')) {
     if (a.size() > 2 && a.front() == '[' && a.back() == ']') scope = a.substr(1, a.size() - 2);
     if (a == ">") scopes.push_back(scope);
   }
@@ -215,7 +204,7 @@ inline std::vector<std::string> sequencedScopes(const std::string& expect) {
 inline std::vector<std::string> assertedIn(const std::string& expect, const std::string& wanted) {
   std::vector<std::string> kinds;
   std::string scope;
-  for (const std::string& a : splitOn(expect, ' ')) {
+  for (const std::string& a : split(expect, ' ')) {
     if (a.size() > 2 && a.front() == '[' && a.back() == ']') scope = a.substr(1, a.size() - 2);
     else if (scope == wanted && a != ">" && a != "none" && a != "oos" && a[0] != '!' && a[0] != '?')
       kinds.push_back(a);
@@ -229,7 +218,7 @@ inline Outcome check(const Program& p, const std::string& expect) {
   std::string scope;
   int stepIndex = 0;
   bool onlyOos = true;
-  for (const std::string& a : splitOn(expect, ' ')) {
+  for (const std::string& a : split(expect, ' ')) {
     if (a.size() > 2 && a.front() == '[' && a.back() == ']') {
       scope = a.substr(1, a.size() - 2);
       stepIndex = 0;
